@@ -1,0 +1,65 @@
+#include "bench/ratio.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tamsel_bench {
+namespace {
+
+struct RatioSpec {
+  std::string name, baseline;
+  double goal;
+};
+
+std::vector<RatioSpec> &Ratios() {
+  static std::vector<RatioSpec> ratios;
+  return ratios;
+}
+
+// Keeps the time per iteration of every run it prints, in nanoseconds.
+class CollectingReporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> nanos;
+
+  void ReportRuns(const std::vector<Run> &runs) override {
+    for (const Run &run : runs)
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+        nanos[run.benchmark_name()] = run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+} // namespace
+
+int RegisterRatio(const char *name, const char *baseline, double goal) {
+  Ratios().push_back({name, baseline, goal});
+  return 0;
+}
+
+} // namespace tamsel_bench
+
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  tamsel_bench::CollectingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto &ratios = tamsel_bench::Ratios();
+  if (!ratios.empty())
+    std::printf("\n%-48s %-40s %10s %8s\n", "Ratio", "Baseline", "measured", "goal");
+  for (const auto &r : ratios) {
+    const auto a = reporter.nanos.find(r.name), b = reporter.nanos.find(r.baseline);
+    if (a == reporter.nanos.end() || b == reporter.nanos.end() || b->second <= 0)
+      continue; // filtered out of this run
+    const double ratio = a->second / b->second;
+    if (r.goal > 0)
+      std::printf("%-48s %-40s %9.2fx %7.1fx %s\n", r.name.c_str(), r.baseline.c_str(), ratio,
+                  r.goal, ratio <= r.goal ? "met" : "MISSED");
+    else
+      std::printf("%-48s %-40s %9.2fx %8s\n", r.name.c_str(), r.baseline.c_str(), ratio, "-");
+  }
+  benchmark::Shutdown();
+  return 0;
+}
