@@ -28,6 +28,35 @@ function(tamsel_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# tamsel_layer(<name> [DEPS ...] [PRIVATE_DEPS ...]): the layer's library from every .cpp under
+# the calling folder (sources are globbed, so parallel work never edits the same list).
+# Layers register in TAMSEL_ALL_LIBS, highest last, for programs that use everything.
+function(tamsel_layer name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  tamsel_library(${name} SOURCES ${sources} DEPS ${ARG_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
+  set_property(GLOBAL APPEND PROPERTY TAMSEL_ALL_LIBS ${name})
+endfunction()
+
+# tamsel_layer_tests(<layer library> [DEPS ...]): tests/<layer>/*_test.cpp become one unit test
+# program and *_x11_test.cpp one x11 test program.
+function(tamsel_layer_tests lib)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  file(GLOB_RECURSE x11 CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_x11_test.cpp)
+  set(unit ${all})
+  if(x11)
+    list(REMOVE_ITEM unit ${x11})
+  endif()
+  string(REPLACE "tamsel_" "" short ${lib})
+  if(unit)
+    tamsel_test(${short}_tests LABEL unit SOURCES ${unit} DEPS ${lib} ${ARG_DEPS})
+  endif()
+  if(x11)
+    tamsel_test(${short}_x11_tests LABEL x11 SOURCES ${x11} DEPS ${lib} ${ARG_DEPS})
+  endif()
+endfunction()
+
 # tamsel_test(<name> LABEL unit|x11 SOURCES ... DEPS ...)
 # Each test case runs in its own process with a private HOME, XDG folders and runtime folder
 # (see tests/support/test_main.cpp).
