@@ -1,0 +1,109 @@
+#pragma once
+// TComponent: an object with an owner, a name and owned components. The owner frees what it
+// owns; components that refer to each other across owners ask for free notification, so that a
+// reference is cleared when its target goes away.
+
+#include "rtl/persistent.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TReader;
+class TWriter;
+
+enum TComponentStateFlag : uint32_t {
+  csLoading = 1 << 0,
+  csReading = 1 << 1,
+  csWriting = 1 << 2,
+  csDestroying = 1 << 3,
+  csDesigning = 1 << 4,
+  csAncestor = 1 << 5,
+  csUpdating = 1 << 6,
+  csFixups = 1 << 7,
+  csFreeNotification = 1 << 8,
+  csInline = 1 << 9,
+  csDesignInstance = 1 << 10,
+};
+using TComponentState = uint32_t;
+
+enum class TOperation { opInsert, opRemove };
+
+using TGetChildProc = std::function<void(class TComponent *child)>;
+
+class TComponent : public TPersistent {
+  TAMSEL_CLASS(TComponent, TPersistent)
+public:
+  explicit TComponent(TComponent *owner);
+  ~TComponent() override;
+  void BeforeDestruction() override;
+
+  TComponent *Owner() const { return m_owner; }
+  const std::string &Name() const { return m_name; }
+  // A valid identifier or empty, unique (ignoring case) among the owner's components; false and
+  // unchanged otherwise.
+  virtual bool SetName(const std::string &name);
+  int32_t Tag() const { return m_tag; }
+  void SetTag(int32_t tag) { m_tag = tag; }
+
+  int ComponentCount() const { return m_components ? static_cast<int>(m_components->size()) : 0; }
+  // The owned component at Index, null outside the range.
+  TComponent *Components(int index) const;
+  int ComponentIndex() const;
+  TComponent *FindComponent(std::string_view name) const;
+  void InsertComponent(TComponent *component);
+  void RemoveComponent(TComponent *component);
+  void DestroyComponents();
+  // Marks this component and everything it owns as being destroyed.
+  void Destroying();
+
+  TComponentState ComponentState() const { return m_state; }
+  bool HasState(TComponentStateFlag flag) const { return (m_state & flag) != 0; }
+  void SetDesigning(bool designing, bool children = true);
+
+  // Mutual registration: each is told (Notification with opRemove) when the other is freed.
+  void FreeNotification(TComponent *component);
+  void RemoveFreeNotification(TComponent *component);
+  // Told when a component is inserted into or removed from this component's ownership tree, or
+  // when a component it asked about is freed. The default passes it on to what it owns.
+  virtual void Notification(TComponent *component, TOperation operation);
+
+  // Streaming hooks.
+  virtual void Loaded();
+  virtual void ReadState(TReader &reader);
+  virtual void WriteState(TWriter &writer);
+  // Reports the children the writer writes after this component's properties.
+  virtual void GetChildren(const TGetChildProc &, TComponent * /*root*/) {}
+  virtual TComponent *GetChildOwner() { return nullptr; }
+  virtual TComponent *GetChildParent() { return this; }
+  virtual bool HasParent() const { return false; }
+  virtual TComponent *GetParentComponent() const { return nullptr; }
+  virtual void SetParentComponent(TComponent *) {}
+  std::string GetNamePath() const override { return m_name; }
+
+  // Class-library internals the filer uses.
+  void SetState(TComponentState flags, bool on) { m_state = on ? (m_state | flags) : (m_state & ~flags); }
+
+protected:
+  // False refuses renaming Component (owned by this one) from Current to Next.
+  virtual bool ValidateRename(TComponent *component, const std::string &current,
+                              const std::string &next) const;
+  virtual void ValidateInsert(TComponent *) {}
+
+private:
+  void Insert(TComponent *component);
+  void Remove(TComponent *component);
+  void ReleaseFreeNotifications();
+
+  TComponent *m_owner = nullptr;
+  std::string m_name;
+  std::unique_ptr<std::vector<TComponent *>> m_components;
+  std::unique_ptr<std::vector<TComponent *>> m_free_notifies;
+  TComponentState m_state = 0;
+  int32_t m_tag = 0;
+};
+
+// True for a valid component name: a letter or "_" followed by letters, digits and "_".
+bool IsValidIdent(std::string_view name);

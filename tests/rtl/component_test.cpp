@@ -1,0 +1,126 @@
+#include "tests/rtl/sample_classes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_log;
+
+// Records teardown and notifications; Teardown() is virtual and runs during Free().
+class TTracked : public TComponent {
+  TAMSEL_CLASS(TTracked, TComponent)
+public:
+  explicit TTracked(TComponent *owner, std::string label) : TComponent(owner), m_label(std::move(label)) {}
+  ~TTracked() override { g_log.push_back("delete " + m_label); }
+  void BeforeDestruction() override {
+    TComponent::BeforeDestruction();
+    g_log.push_back(std::string("before ") + m_label + (HasState(csDestroying) ? " destroying" : ""));
+  }
+  void Notification(TComponent *c, TOperation op) override {
+    TComponent::Notification(c, op);
+    if (auto *t = dynamic_cast<TTracked *>(c))
+      g_log.push_back(m_label + (op == TOperation::opInsert ? " +" : " -") + t->m_label);
+  }
+
+private:
+  std::string m_label;
+};
+
+const TClassInfo &TTracked::StaticClassInfo() {
+  static const TClassInfo info = ClassInfoBuilder<TTracked>("TTracked").Build();
+  return info;
+}
+
+class Components : public testing::Test {
+protected:
+  void SetUp() override { g_log.clear(); }
+};
+
+TEST_F(Components, OwnersFreeWhatTheyOwnLastFirstAfterTwoPhaseTeardown) {
+  auto *root = new TTracked(nullptr, "root");
+  new TTracked(root, "a");
+  auto *b = new TTracked(root, "b");
+  new TTracked(b, "b1");
+  EXPECT_EQ(root->ComponentCount(), 2);
+  EXPECT_EQ(b->ComponentIndex(), 1);
+  g_log.clear();
+  root->Free();
+  // Each destructor body runs before the components its object owns are freed, last first.
+  EXPECT_EQ(g_log, (std::vector<std::string>{"before root destroying", "delete root",
+                                             "before b destroying", "delete b",
+                                             "before b1 destroying", "delete b1",
+                                             "before a destroying", "delete a"}));
+}
+
+TEST_F(Components, OwnerIsToldOfInsertAndRemove) {
+  TTracked root(nullptr, "root");
+  auto *a = new TTracked(nullptr, "a");
+  root.InsertComponent(a);
+  EXPECT_EQ(a->Owner(), &root);
+  root.RemoveComponent(a);
+  EXPECT_EQ(a->Owner(), nullptr);
+  // The owner passes the news on to everything it owns, the component itself included.
+  EXPECT_EQ(g_log, (std::vector<std::string>{"a +a", "root +a", "a -a", "root -a"}));
+  a->Free();
+}
+
+TEST_F(Components, NamesAreIdentifiersUniqueWithinTheOwner) {
+  TComponent owner(nullptr);
+  auto *a = new TComponent(&owner);
+  auto *b = new TComponent(&owner);
+  EXPECT_TRUE(a->SetName("Button1"));
+  EXPECT_FALSE(b->SetName("button1")); // taken, ignoring case
+  EXPECT_TRUE(b->SetName("Button2"));
+  for (const char *bad : {"1x", "a b", "a-b", "\xC3\xA4"})
+    EXPECT_FALSE(b->SetName(bad)) << bad;
+  EXPECT_EQ(b->Name(), "Button2");
+  EXPECT_TRUE(b->SetName(""));
+  EXPECT_TRUE(a->SetName("BUTTON1")); // its own name in another case
+  EXPECT_EQ(owner.FindComponent("button1"), a);
+  EXPECT_EQ(owner.FindComponent(""), nullptr);
+  EXPECT_EQ(owner.Components(5), nullptr);
+}
+
+TEST_F(Components, FreeNotificationClearsReferencesAcrossOwners) {
+  auto *form1 = new TComponent(nullptr);
+  auto *form2 = new TComponent(nullptr);
+  auto *shape = new TSampleShape(form1);
+  auto *buddy = new TSampleShape(form2);
+  shape->SetBuddy(buddy);
+  EXPECT_TRUE(buddy->HasState(csFreeNotification));
+  form2->Free(); // frees buddy, which tells shape
+  EXPECT_EQ(shape->Buddy(), nullptr);
+  // The other way round: the watcher goes first and leaves nothing dangling behind.
+  auto *form3 = new TComponent(nullptr);
+  auto *other = new TSampleShape(form3);
+  shape->SetBuddy(other);
+  form1->Free();
+  other->SetOpacity(0.5f);
+  form3->Free();
+}
+
+TEST_F(Components, WeakReferencesFollowComponentsFreedByTheirOwner) {
+  auto *owner = new TComponent(nullptr);
+  auto *child = new TSampleShape(owner);
+  const TWeakRef<TSampleShape> ref(child);
+  EXPECT_EQ(ref.Get(), child);
+  owner->Free();
+  EXPECT_EQ(ref.Get(), nullptr);
+}
+
+TEST_F(Components, DesigningSpreadsToOwnedAndNewComponents) {
+  TComponent root(nullptr);
+  auto *a = new TComponent(&root);
+  root.SetDesigning(true);
+  EXPECT_TRUE(a->HasState(csDesigning));
+  auto *b = new TComponent(&root);
+  EXPECT_TRUE(b->HasState(csDesigning));
+  root.SetDesigning(false, false);
+  EXPECT_FALSE(root.HasState(csDesigning));
+  EXPECT_TRUE(b->HasState(csDesigning));
+}
+
+} // namespace
