@@ -50,7 +50,11 @@ bool ReadVersionSection(const std::string &path, uint32_t &ms, uint32_t &ls) {
     return false;
   const uint64_t size = static_cast<uint64_t>(file.tellg());
   unsigned char ident[16];
-  if (size < 64 || !ReadAt(file, 0, ident) || std::memcmp(ident, "\x7F" "ELF", 4) != 0 ||
+  if (size < 64 || !ReadAt(file, 0, ident) ||
+      std::memcmp(ident,
+                  "\x7F"
+                  "ELF",
+                  4) != 0 ||
       ident[4] != 2 /* 64-bit */ || ident[5] != 1 /* little-endian */)
     return false;
   uint64_t shoff;

@@ -16,6 +16,6 @@ std::string GetFileVersionText(const std::string &path, bool short_form);
 // 32-bit words, (a << 16 | b) and (c << 16 | d). Put TAMSEL_VERSION_STAMP in one source file of
 // the executable (a static library would drop an unreferenced stamp).
 inline constexpr const char *kVersionSectionName = ".tamsel.version";
-#define TAMSEL_VERSION_STAMP(a, b, c, d)                                                          \
-  extern "C" __attribute__((section(".tamsel.version"), used))                                   \
+#define TAMSEL_VERSION_STAMP(a, b, c, d)                                                           \
+  extern "C" __attribute__((section(".tamsel.version"), used))                                     \
   const uint32_t tamsel_file_version[2] = {((a) << 16) | (b), ((c) << 16) | (d)}

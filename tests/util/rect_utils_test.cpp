@@ -44,9 +44,11 @@ TEST(Rects, CentringRoundsHalvesToEven) {
 class CenterForm : public testing_support::LoopTest {};
 TEST_F(CenterForm, MovesOntoTheMonitorAndIgnoresBadIndexes) {
   plat::HeadlessWindowSystem system(loop);
-  system.set_monitors({{plat::IntRect{0, 0, 1920, 1080}, plat::IntRect{0, 0, 1920, 1040}, true},
-                       {plat::IntRect{1920, 0, 3200, 1024}, plat::IntRect{1920, 0, 3200, 1024}, false}});
-  auto form = system.create_window({"F", u"", plat::IntRect::FromSize(0, 0, 401, 300), {}}, nullptr);
+  system.set_monitors(
+      {{plat::IntRect{0, 0, 1920, 1080}, plat::IntRect{0, 0, 1920, 1040}, true},
+       {plat::IntRect{1920, 0, 3200, 1024}, plat::IntRect{1920, 0, 3200, 1024}, false}});
+  auto form =
+      system.create_window({"F", u"", plat::IntRect::FromSize(0, 0, 401, 300), {}}, nullptr);
   CenterFormOnMonitor(*form, system, 1);
   EXPECT_EQ(form->bounds(), plat::IntRect::FromSize(1920 + 439, 362, 401, 300));
   CenterFormOnMonitor(*form, system, 2); // two monitors: index 2 names none

@@ -11,7 +11,9 @@ namespace {
 TEST(TrimmedTextTests, IgnoreBlanksAndCase) {
   EXPECT_TRUE(SameTextTrim("  ABC\t", "abc"));
   EXPECT_FALSE(SameTextTrim("AB C", "abc"));
-  EXPECT_TRUE(SameTextTrim("\xC3\x84" "X", " \xC3\xA4x ")); // Ä and ä
+  EXPECT_TRUE(SameTextTrim("\xC3\x84"
+                           "X",
+                           " \xC3\xA4x ")); // Ä and ä
   EXPECT_TRUE(WideSameTextTrim(u" \u0416 ", u"\u0436"));
   EXPECT_TRUE(WideSameTextTrim2(u"a", u"A "));
   EXPECT_TRUE(StartsTextTrim("  Hello world", "HELLO "));

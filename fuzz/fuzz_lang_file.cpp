@@ -1,0 +1,41 @@
+// Language files come from wherever the user got them: any bytes must load without harm, and
+// a lookup gives a translation or the text itself.
+
+#include "util/lang.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string TempFile() {
+  static const std::string path = [] {
+    char name[] = "/tmp/tamsel-fuzz-lang-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd >= 0)
+      close(fd);
+    return std::string(name);
+  }();
+  return path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  const std::string path = TempFile();
+  if (FILE *f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+  }
+  LoadLangFile(Utf8ToWide(path));
+  if (LanguageDisplayName().empty() && size == 0)
+    std::abort(); // an empty file has no name of its own: "LangName" stays
+  GetLangText(u"&Exit", u"Lang", u"");
+  GetLangText(u"Tamsel", u"Lang", u"DesktopRightClickMenuItemName");
+  IsChineseLanguage();
+  return 0;
+}

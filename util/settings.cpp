@@ -1,0 +1,148 @@
+#include "util/settings.h"
+
+#include "util/data_folders.h"
+#include "util/file_utils.h"
+#include "util/lang.h"
+
+#include <cstdio>
+#include <filesystem>
+
+std::unique_ptr<TWideIniFile> SettingsIni;
+WideString SettingsFile;
+WideString AppTitleSetting;
+WideString LangNameSetting;
+bool ClosingFlag = false;
+
+namespace {
+
+// Set when the file on disk must be kept aside before the first flush replaces it.
+bool g_keep_original = false;
+
+TWideIniFile *Settings() {
+  if (!SettingsIni)
+    OpenSettings();
+  return SettingsIni.get();
+}
+
+template <typename Fn> void Guarded(Fn &&fn) {
+  try {
+    if (TWideIniFile *ini = Settings())
+      fn(*ini);
+  } catch (...) {
+  }
+}
+
+} // namespace
+
+void OpenSettings() {
+  try {
+    SettingsIni.reset();
+    SettingsIni = std::make_unique<TWideIniFile>(SettingsFile);
+    g_keep_original = SettingsIni->loadResult() == TWideIniFile::LoadResult::Unreadable ||
+                      SettingsIni->lossyLoad();
+  } catch (...) {
+  }
+}
+
+WideString ReadSettingStr(WideStringView section, WideStringView key, WideStringView def) {
+  WideString result(def);
+  Guarded([&](TWideIniFile &ini) {
+    result = ini.ReadString(section, key, def);
+    if (result == def)
+      ini.DeleteKey(section, key);
+  });
+  return result;
+}
+
+int32_t ReadSettingInt(WideStringView section, WideStringView key, int32_t def) {
+  int32_t result = def;
+  Guarded([&](TWideIniFile &ini) {
+    result = ini.ReadInteger(section, key, def);
+    if (result == def)
+      ini.DeleteKey(section, key);
+  });
+  return result;
+}
+
+float ReadSettingFloat(WideStringView section, WideStringView key, float def) {
+  float result = def;
+  Guarded([&](TWideIniFile &ini) {
+    result = static_cast<float>(ini.ReadFloat(section, key, def));
+    if (result == def)
+      ini.DeleteKey(section, key);
+  });
+  return result;
+}
+
+bool ReadSettingBool(WideStringView section, WideStringView key, bool def) {
+  bool result = def;
+  Guarded([&](TWideIniFile &ini) {
+    result = ini.ReadBool(section, key, def);
+    if (result == def)
+      ini.DeleteKey(section, key);
+  });
+  return result;
+}
+
+void WriteSettingStr(WideStringView section, WideStringView key, WideStringView value,
+                     WideStringView def) {
+  Guarded([&](TWideIniFile &ini) {
+    if (value != def)
+      ini.WriteString(section, key, value);
+    else
+      ini.DeleteKey(section, key);
+  });
+}
+
+void WriteSettingInt(WideStringView section, WideStringView key, int32_t value, int32_t def) {
+  Guarded([&](TWideIniFile &ini) {
+    if (value == def)
+      ini.DeleteKey(section, key);
+    else
+      ini.WriteInteger(section, key, value);
+  });
+}
+
+void WriteSettingFloat(WideStringView section, WideStringView key, float value, float def) {
+  Guarded([&](TWideIniFile &ini) {
+    if (value == def)
+      ini.DeleteKey(section, key);
+    else
+      ini.WriteFloat(section, key, static_cast<double>(value));
+  });
+}
+
+void WriteSettingBool(WideStringView section, WideStringView key, bool value, bool) {
+  Guarded([&](TWideIniFile &ini) { ini.WriteBool(section, key, value); });
+}
+
+void FlushSettings() {
+  if (!SettingsIni)
+    return;
+  try {
+    if (g_keep_original && FileExistsWide(SettingsFile)) {
+      const WideString aside = GetUniqueFileName(SettingsFile + u".unreadable");
+      if (std::rename(WideToUtf8(SettingsFile).c_str(), WideToUtf8(aside).c_str()) != 0)
+        return; // keep the file rather than replace it
+    }
+    if (SettingsIni->UpdateFile())
+      g_keep_original = false;
+  } catch (...) {
+  }
+}
+
+void InitSettings(WideStringView program_folder) {
+  try {
+    if (program_folder.empty())
+      InitDataFolders();
+    else
+      InitDataFolders(program_folder);
+    SettingsFile = DataRoot.empty() ? WideString() : DataRoot + u"Settings.ini";
+    ClosingFlag = false;
+    AppTitleSetting = ReadSettingStr(u"Root", u"AppTitle", u"Tamsel");
+    LangNameSetting = ReadSettingStr(u"Root", u"LangName", u"Default");
+    SetLangFile(LangFolder + LangNameSetting + u".txt");
+    SetLanguageDisplayName(GetLangText(u"LangName", u"Lang", u""));
+  } catch (...) {
+  }
+}
