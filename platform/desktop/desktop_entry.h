@@ -1,0 +1,37 @@
+#pragma once
+// Desktop entry files (.desktop), the shortcuts of Linux desktops, read through GIO.
+
+#include "rtl/wide_string.h"
+
+#include <string>
+#include <vector>
+
+namespace plat {
+
+struct DesktopEntry {
+  WideString name;    // Name, in the user's language
+  WideString comment; // Comment
+  // The program the Exec line starts, found through PATH when it is not absolute; empty when
+  // it cannot be found.
+  std::string program;
+  std::vector<std::string> arguments; // the rest of the Exec line, field codes dropped
+  std::string working_dir;            // Path
+  std::string icon;                   // Icon: a theme icon name or a file
+  std::vector<std::string> categories;
+  bool terminal = false;
+  bool autorun = false; // an autostart entry written by the launcher's own autorun switch
+};
+
+// Key marking the autostart entry that the launcher writes for itself.
+inline constexpr const char *kAutoRunKey = "X-Tamsel-AutoRun";
+
+// Reads an application entry meant to be shown: false for links and folders, entries that are
+// hidden, not shown in this desktop, whose TryExec program is missing, files over 1 MB and
+// anything unreadable. Out is untouched then.
+bool read_desktop_entry(const std::string &path, DesktopEntry &out);
+
+// The entry's display name (Name) even when it is not meant to be shown; empty when the file
+// is no desktop entry.
+WideString desktop_entry_name(const std::string &path);
+
+} // namespace plat
