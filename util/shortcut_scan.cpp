@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace {
 
@@ -56,15 +57,33 @@ bool InCategories(const ShortcutFileInfo &info, const Source &source) {
   return false;
 }
 
-// Desktop entries commonly start their programs through a runner (env, flatpak, a shell), so
-// for them the arguments are part of what makes the program.
-bool IsEntryListed(const TXShortcutList &list, const TXShortcut &record) {
-  return std::any_of(list.begin(), list.end(), [&](const TXShortcut &r) {
-    return WideSameTextTrim(r.Path, record.Path) && WideSameTextTrim(r.Arguments, record.Arguments);
-  });
-}
+// What the list already holds, for quick tests while scanning: the same comparison as
+// IsPathListed (trimmed, case ignored), kept in sets. Desktop entries commonly start their
+// programs through a runner (env, flatpak, a shell), so for them the arguments are part of
+// what makes the program.
+class Listed {
+public:
+  explicit Listed(const TXShortcutList &list) {
+    for (const TXShortcut &r : list)
+      add(r);
+  }
+  bool has(const TXShortcut &r, bool with_arguments) const {
+    return with_arguments ? m_entries.count(EntryKey(r)) > 0 : m_paths.count(PathKey(r)) > 0;
+  }
+  void add(const TXShortcut &r) {
+    m_paths.insert(PathKey(r));
+    m_entries.insert(EntryKey(r));
+  }
 
-void ScanFolder(TXShortcutList &list, const Source &source) {
+private:
+  static WideString PathKey(const TXShortcut &r) { return WideLowerCase(TrimView(r.Path)); }
+  static WideString EntryKey(const TXShortcut &r) {
+    return PathKey(r) + u'\0' + WideLowerCase(TrimView(r.Arguments));
+  }
+  std::unordered_set<WideString> m_paths, m_entries;
+};
+
+void ScanFolder(TXShortcutList &list, Listed &listed, const Source &source) {
   if (source.folder.empty())
     return;
   const WideString folder = Utf8ToWide(source.folder);
@@ -81,10 +100,10 @@ void ScanFolder(TXShortcutList &list, const Source &source) {
       continue;
     if (!IsProgramPath(record.Path))
       continue;
-    const bool listed =
-        info.desktop_entry ? IsEntryListed(list, record) : IsPathListed(list, record.Path);
-    if (!listed)
-      list.push_back(std::move(record));
+    if (listed.has(record, info.desktop_entry))
+      continue;
+    listed.add(record);
+    list.push_back(std::move(record));
   }
 }
 
@@ -145,8 +164,9 @@ bool IsPathListed(const TXShortcutList &list, WideStringView path) {
 }
 
 void ScanShortcuts(TXShortcutList &list, int mode) {
+  Listed listed(list);
   for (const Source &source : Sources(mode))
-    ScanFolder(list, source);
+    ScanFolder(list, listed, source);
   if (mode == 0) {
     ScanUninstallKeys(list, RegRoot::CurrentUser);
     ScanUninstallKeys(list, RegRoot::LocalMachine);
