@@ -1,6 +1,7 @@
 // Finding the shortcuts of the user's programs, keeping real programs once each.
 
 #include "platform/desktop/xdg_dirs.h"
+#include "platform/shell/user_folders.h"
 #include "rtl/text.h"
 #include "util/shortcut_file.h"
 #include "util/shortcuts.h"
@@ -195,19 +196,19 @@ WideString GetFolderPath(int id) {
   case csidl::CommonPrograms:
     return WithSlash(first(dirs.system_applications));
   case csidl::Personal:
-    return WithSlash(plat::user_dir(plat::UserDir::Documents));
+    return WithSlash(plat::shell::user_folder(plat::shell::UserFolder::Documents));
   case csidl::MyMusic:
-    return WithSlash(plat::user_dir(plat::UserDir::Music));
+    return WithSlash(plat::shell::user_folder(plat::shell::UserFolder::Music));
   case csidl::MyPictures:
-    return WithSlash(plat::user_dir(plat::UserDir::Pictures));
+    return WithSlash(plat::shell::user_folder(plat::shell::UserFolder::Pictures));
   case csidl::MyVideo:
-    return WithSlash(plat::user_dir(plat::UserDir::Videos));
+    return WithSlash(plat::shell::user_folder(plat::shell::UserFolder::Videos));
   case csidl::Templates:
-    return WithSlash(plat::user_dir(plat::UserDir::Templates));
+    return WithSlash(plat::shell::user_folder(plat::shell::UserFolder::Templates));
   case csidl::AppData:
-    return WithSlash(plat::user_config_dir());
+    return WithSlash(plat::shell::config_folder());
   case csidl::LocalAppData:
-    return WithSlash(plat::user_data_dir());
+    return WithSlash(plat::shell::data_folder());
   default:
     return {}; // the all-users desktop and folders this system does not have
   }

@@ -18,11 +18,4 @@ struct ShortcutDirs {
 
 const ShortcutDirs &shortcut_dirs();
 
-// Further user folders named by the XDG user-dirs configuration; empty when none is set.
-enum class UserDir { Documents, Music, Pictures, Videos, Templates };
-std::string user_dir(UserDir kind);
-// $XDG_CONFIG_HOME and $XDG_DATA_HOME (with their defaults).
-std::string user_config_dir();
-std::string user_data_dir();
-
 } // namespace plat
