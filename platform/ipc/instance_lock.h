@@ -1,0 +1,24 @@
+#pragma once
+// A lock that at most one process holds at a time: flock on a lock file in the runtime folder.
+// The system releases it when the holder ends, however it ends.
+
+#include <memory>
+#include <string_view>
+
+namespace plat::ipc {
+
+class InstanceLock {
+public:
+  // The lock named Name, or nullptr when another process (or another InstanceLock of this
+  // process) holds it, or when there is no runtime folder.
+  static std::unique_ptr<InstanceLock> try_acquire(std::string_view name);
+  ~InstanceLock();
+  InstanceLock(const InstanceLock &) = delete;
+  InstanceLock &operator=(const InstanceLock &) = delete;
+
+private:
+  explicit InstanceLock(int fd) : m_fd(fd) {}
+  int m_fd;
+};
+
+} // namespace plat::ipc
