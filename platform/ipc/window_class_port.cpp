@@ -130,17 +130,17 @@ SendResult Exchange(std::string_view class_name, const std::string &frame, int64
         return SendResult::Failed;
       }
     }
-    if (!SendAll(fd, frame)) {
-      close(fd);
-      if (cached)
-        continue; // the receiver closed it since the last send (EPIPE): nothing was delivered
-      return SendResult::Failed;
-    }
+    // A receiver that refuses us answers at once and closes, perhaps before our frame is out:
+    // its answer is still there to read when the send fails.
+    const bool sent = SendAll(fd, frame);
     char bytes[kAnswerSize];
     Answer answer;
     if (!ReceiveAll(fd, bytes, sizeof bytes) ||
-        !decode_answer(std::string_view(bytes, sizeof bytes), answer)) {
+        !decode_answer(std::string_view(bytes, sizeof bytes), answer) ||
+        (!sent && answer.status != AnswerStatus::Refused)) {
       close(fd);
+      if (!sent && cached)
+        continue; // the receiver closed it since the last send (EPIPE): nothing was delivered
       return SendResult::Failed;
     }
     if (answer.status == AnswerStatus::Refused) {
