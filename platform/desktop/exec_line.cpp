@@ -55,15 +55,16 @@ std::string quote_exec_argument(std::string_view argument) {
   bool plain = !argument.empty();
   for (char c : argument)
     plain = plain && !IsReserved(c);
-  if (plain)
-    return std::string(argument);
-  std::string out = "\"";
+  std::string out = plain ? "" : "\"";
   for (char c : argument) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\')
+    if (!plain && (c == '"' || c == '`' || c == '$' || c == '\\'))
       out.push_back('\\');
+    if (c == '%')
+      out.push_back('%');
     out.push_back(c);
   }
-  out.push_back('"');
+  if (!plain)
+    out.push_back('"');
   return out;
 }
 
@@ -123,9 +124,10 @@ bool split_exec_line(std::string_view line, std::vector<std::string> &out) {
   return !out.empty();
 }
 
-std::string escape_exec_value(std::string_view command_line) {
+std::string escape_key_file_value(std::string_view value) {
   std::string out;
-  for (char c : command_line) {
+  for (size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
     switch (c) {
     case '\\':
       out += "\\\\";
@@ -139,8 +141,8 @@ std::string escape_exec_value(std::string_view command_line) {
     case '\r':
       out += "\\r";
       break;
-    case '%':
-      out += "%%";
+    case ' ':
+      out += i == 0 ? "\\s" : " ";
       break;
     default:
       out.push_back(c);

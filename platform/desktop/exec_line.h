@@ -11,7 +11,8 @@
 namespace plat {
 
 // The argument as it must appear in a command line: unchanged when it needs no quoting, else
-// in double quotes with the four characters escaped. An empty argument becomes "".
+// in double quotes with the four characters escaped; a literal '%' is doubled. An empty
+// argument becomes "".
 std::string quote_exec_argument(std::string_view argument);
 // The arguments quoted and joined with single blanks.
 std::string join_exec_arguments(const std::vector<std::string> &arguments);
@@ -20,8 +21,8 @@ std::string join_exec_arguments(const std::vector<std::string> &arguments);
 // turning "%%" into "%". False (and Out empty) for an unterminated quote or an empty line.
 bool split_exec_line(std::string_view line, std::vector<std::string> &out);
 
-// The value as it must be written in a desktop entry file, where '\' itself, newlines and tabs
-// are escaped once more and a literal '%' is written "%%".
-std::string escape_exec_value(std::string_view command_line);
+// A text as it must be written as a value in a desktop entry file, where '\' itself, newlines,
+// tabs and a leading blank are escaped once more.
+std::string escape_key_file_value(std::string_view value);
 
 } // namespace plat
