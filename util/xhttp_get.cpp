@@ -78,11 +78,15 @@ void TXHTTPGet::Completed(plat::http::Response response, bool simple) {
   m_result = response.ok() && (simple || !response.body.empty());
   m_string_result = m_result ? std::move(response.body) : std::string();
   try {
+    // Handlers are called through copies: freeing this component frees its event fields,
+    // and with them a handler bound to a function, while that handler still runs.
     if (m_result) {
-      const std::string body = m_string_result; // the handler may free this component
-      OnDoneString(this, body);
+      const std::string body = m_string_result;
+      const TXDoneStringEvent done = OnDoneString;
+      done(this, body);
     } else {
-      OnError(this);
+      const TNotifyEvent error = OnError;
+      error(this);
     }
   } catch (...) {
     // A failing handler must not stop the next request.
