@@ -1,0 +1,52 @@
+#include "vector/graphics/kp_bounds.h"
+
+#include "vector/graphics/kp_geometry.h"
+
+TkpBounds::TkpBounds(const TkpRect &default_value) : m_default(default_value) {
+  SetRect(default_value);
+}
+
+void TkpBounds::Change() {
+  if (OnChange)
+    OnChange(this);
+}
+
+void TkpBounds::SetEdge(float &edge, float value) {
+  if (value == edge)
+    return;
+  edge = value;
+  Change();
+}
+
+void TkpBounds::SetLeft(float value) { SetEdge(m_left, value); }
+void TkpBounds::SetTop(float value) { SetEdge(m_top, value); }
+void TkpBounds::SetRight(float value) { SetEdge(m_right, value); }
+void TkpBounds::SetBottom(float value) { SetEdge(m_bottom, value); }
+
+void TkpBounds::SetRect(const TkpRect &value) {
+  if (value == Rect())
+    return;
+  m_left = value.Left;
+  m_top = value.Top;
+  m_right = value.Right;
+  m_bottom = value.Bottom;
+  Change();
+}
+
+TkpRect TkpBounds::MarginRect(const TkpRect &r) const {
+  return {r.Left + m_left, r.Top + m_top, r.Right - m_right, r.Bottom - m_bottom};
+}
+
+TkpRect TkpBounds::PaddinRect(const TkpRect &r) const {
+  return {r.Left - m_left, r.Top - m_top, r.Right + m_right, r.Bottom + m_bottom};
+}
+
+bool TkpBounds::MarginEmpty() const {
+  return m_left == 0 && m_top == 0 && m_right == 0 && m_bottom == 0;
+}
+
+bool TkpBounds::Empty() const { return plIsRectEmpty(Rect()); }
+
+std::string TkpBounds::RectText() const { return plRectToString(Rect()); }
+
+void TkpBounds::SetRectText(std::string_view text) { SetRect(plStringToRect(text)); }

@@ -1,0 +1,67 @@
+#pragma once
+// Line attributes: the stroke enumerations, the line part of a pen (TkpPen joins it to a
+// brush), and XPen, a plain colour pen with an on/off switch (the scene's guider line).
+
+#include "vector/graphics/kp_notify.h"
+#include "vector/graphics/kp_types.h"
+
+#include <cstdint>
+
+enum TkpStrokeCap : int32_t { plCapFlat = 0, plCapRound = 1 };
+enum TkpStrokeJoin : int32_t { plJoinMiter = 0, plJoinRound = 1, plJoinBevel = 2 };
+enum TkpStrokeDash : int32_t {
+  plDashSolid = 0,
+  plDashDash = 1,
+  plDashDot = 2,
+  plDashDashDot = 3,
+  plDashDashDotDot = 4,
+  plDashCustom = 5,
+};
+
+// What a pen adds to a brush. Each setter returns whether the value changed, for the pen to
+// notify; a negative size becomes 0. Each value is streamed only when it is not its default.
+struct TkpPenLine {
+  TkpStrokeCap Cap = plCapFlat;
+  TkpStrokeJoin Join = plJoinMiter;
+  TkpStrokeDash Dash = plDashSolid;
+  int32_t Size = 1;
+
+  bool SetCap(TkpStrokeCap value);
+  bool SetJoin(TkpStrokeJoin value);
+  bool SetDash(TkpStrokeDash value);
+  bool SetSize(int32_t value);
+  friend bool operator==(const TkpPenLine &, const TkpPenLine &) = default;
+};
+
+class XPen {
+public:
+  XPen() = default;
+  XPen(const XPen &) = delete;
+  XPen &operator=(const XPen &) = delete;
+
+  bool Enabled() const { return m_enabled; }
+  void SetEnabled(bool value);
+  TkpColor Color() const { return m_color; }
+  void SetColor(TkpColor value);
+  int32_t Size() const { return m_size; }
+  // A value of 0 or less becomes 1; a value other than the current one notifies even then.
+  void SetSize(int32_t value);
+  TkpStrokeDash Style() const { return m_style; }
+  void SetStyle(TkpStrokeDash value);
+  TkpStrokeCap Cap() const { return m_cap; }
+  void SetCap(TkpStrokeCap value);
+  TkpStrokeJoin Join() const { return m_join; }
+  void SetJoin(TkpStrokeJoin value);
+
+  TkpNotifyEvent OnChange;
+
+private:
+  template <typename T> void Store(T &field, T value);
+
+  bool m_enabled = false;
+  TkpColor m_color = 0xFF000000u;
+  int32_t m_size = 1;
+  TkpStrokeDash m_style = plDashSolid;
+  TkpStrokeCap m_cap = plCapFlat;
+  TkpStrokeJoin m_join = plJoinMiter;
+};

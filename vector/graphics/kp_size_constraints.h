@@ -1,0 +1,44 @@
+#pragma once
+// TkpSizeConstraints: the minimum and maximum size of a visual object; 0 means no limit. The
+// setters keep a non-zero maximum at or above its minimum.
+
+#include "vector/graphics/kp_notify.h"
+
+#include <cstdint>
+
+// 0 .. 2147483647; negative values are taken as 0.
+using TkpConstraintSize = int32_t;
+
+class TkpSizeConstraints {
+public:
+  TkpSizeConstraints() = default;
+  TkpSizeConstraints(const TkpSizeConstraints &) = delete;
+  TkpSizeConstraints &operator=(const TkpSizeConstraints &) = delete;
+  virtual ~TkpSizeConstraints() = default;
+
+  // Notifies the owner.
+  virtual void Change();
+
+  TkpConstraintSize MaxHeight() const { return m_max_height; }
+  TkpConstraintSize MaxWidth() const { return m_max_width; }
+  TkpConstraintSize MinHeight() const { return m_min_height; }
+  TkpConstraintSize MinWidth() const { return m_min_width; }
+  // A new maximum below the minimum pulls the minimum down; a new minimum above a non-zero
+  // maximum pushes the maximum up.
+  void SetMaxHeight(TkpConstraintSize value);
+  void SetMaxWidth(TkpConstraintSize value);
+  void SetMinHeight(TkpConstraintSize value);
+  void SetMinWidth(TkpConstraintSize value);
+
+  // Copies the four values into Dest and calls its Change once.
+  void AssignTo(TkpSizeConstraints &dest) const;
+  void Assign(const TkpSizeConstraints &source) { source.AssignTo(*this); }
+
+  TkpNotifyEvent OnChange;
+
+private:
+  void SetMax(TkpConstraintSize &max, TkpConstraintSize &min, TkpConstraintSize value);
+  void SetMin(TkpConstraintSize &max, TkpConstraintSize &min, TkpConstraintSize value);
+
+  TkpConstraintSize m_max_height = 0, m_max_width = 0, m_min_height = 0, m_min_width = 0;
+};

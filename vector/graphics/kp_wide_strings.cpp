@@ -1,0 +1,399 @@
+#include "vector/graphics/kp_wide_strings.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace {
+
+bool IsLineBreak(WideChar c) {
+  return c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r' || c == 0x2028 || c == 0x2029;
+}
+
+std::filesystem::path PathOf(WideStringView file_name) {
+  const std::string utf8 = WideToUtf8(file_name);
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+bool ReadWholeFile(WideStringView file_name, std::string &bytes) {
+  std::ifstream file(PathOf(file_name), std::ios::binary);
+  if (!file)
+    return false;
+  std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad())
+    return false;
+  bytes = std::move(content);
+  return true;
+}
+
+// Writes to a temporary file beside the target and renames it over the target, so that a
+// failed write never leaves a truncated file behind.
+bool WriteFileAtomically(WideStringView file_name, std::string_view bytes) {
+  if (file_name.empty())
+    return false;
+  const std::filesystem::path target = PathOf(file_name);
+  std::filesystem::path temp = target;
+  temp += ".~tmp";
+  {
+    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    if (!file)
+      return false;
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.flush();
+    if (!file) {
+      file.close();
+      std::error_code ignored;
+      std::filesystem::remove(temp, ignored);
+      return false;
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temp, target, error);
+  if (error) {
+    std::filesystem::remove(temp, error);
+    return false;
+  }
+  return true;
+}
+
+WideString DecodeUtf16(std::string_view bytes, bool big_endian) {
+  WideString text(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto lo = static_cast<unsigned char>(bytes[2 * i + (big_endian ? 1 : 0)]);
+    const auto hi = static_cast<unsigned char>(bytes[2 * i + (big_endian ? 0 : 1)]);
+    text[i] = static_cast<WideChar>(lo | (hi << 8));
+  }
+  return text;
+}
+
+} // namespace
+
+int TkpWideStrings::CompareStrings(WideStringView, WideStringView) const { return 0; }
+
+TObject *TkpWideStrings::GetObject(int) const { return nullptr; }
+
+WideString TkpWideStrings::GetTextStr() const {
+  WideString text;
+  const int count = GetCount();
+  for (int i = 0; i < count; ++i) {
+    text += Get(i);
+    text += u"\r\n";
+  }
+  return text;
+}
+
+void TkpWideStrings::Put(int index, const WideString &s) {
+  if (index < 0 || index >= GetCount())
+    return;
+  TObject *object = GetObject(index);
+  Delete(index);
+  InsertObject(index, s, object);
+}
+
+void TkpWideStrings::PutObject(int, TObject *) {}
+
+void TkpWideStrings::SetCapacity(int) {}
+
+void TkpWideStrings::SetTextStr(WideStringView text) {
+  BeginUpdate();
+  Clear();
+  size_t start = 0, i = 0;
+  while (i < text.size()) {
+    if (!IsLineBreak(text[i])) {
+      ++i;
+      continue;
+    }
+    Add(WideString(text.substr(start, i - start)));
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+      ++i;
+    start = ++i;
+  }
+  if (start < text.size())
+    Add(WideString(text.substr(start)));
+  EndUpdate();
+}
+
+void TkpWideStrings::SetUpdateState(bool) {}
+
+int TkpWideStrings::AddObject(const WideString &s, TObject *object) {
+  const int index = Add(s);
+  PutObject(index, object);
+  return index;
+}
+
+void TkpWideStrings::AddStrings(std::span<const std::string> strings) {
+  BeginUpdate();
+  for (const std::string &s : strings)
+    AddObject(Utf8ToWide(s), nullptr);
+  EndUpdate();
+}
+
+void TkpWideStrings::AddWideStrings(const TkpWideStrings &strings) {
+  BeginUpdate();
+  const int count = strings.GetCount();
+  for (int i = 0; i < count; ++i)
+    AddObject(strings.Get(i), strings.GetObject(i));
+  EndUpdate();
+}
+
+void TkpWideStrings::Exchange(int index1, int index2) {
+  const int count = GetCount();
+  if (index1 < 0 || index1 >= count || index2 < 0 || index2 >= count)
+    return;
+  BeginUpdate();
+  const WideString s1 = Get(index1);
+  TObject *o1 = GetObject(index1);
+  Put(index1, Get(index2));
+  PutObject(index1, GetObject(index2));
+  Put(index2, s1);
+  PutObject(index2, o1);
+  EndUpdate();
+}
+
+int TkpWideStrings::IndexOf(WideStringView s) const {
+  const int count = GetCount();
+  for (int i = 0; i < count; ++i)
+    if (CompareStrings(Get(i), s) == 0)
+      return i;
+  return -1;
+}
+
+int TkpWideStrings::IndexOfName(WideStringView name) const {
+  const int count = GetCount();
+  for (int i = 0; i < count; ++i) {
+    const WideString s = Get(i);
+    const size_t at = s.find(u'=');
+    if (at != WideString::npos && CompareStrings(WideStringView(s).substr(0, at), name) == 0)
+      return i;
+  }
+  return -1;
+}
+
+int TkpWideStrings::IndexOfValue(WideStringView value) const {
+  const int count = GetCount();
+  for (int i = 0; i < count; ++i) {
+    const WideString s = Get(i);
+    const size_t at = s.find(u'=');
+    if (at != WideString::npos && CompareStrings(WideStringView(s).substr(at + 1), value) == 0)
+      return i;
+  }
+  return -1;
+}
+
+bool TkpWideStrings::LoadFromFile(WideStringView file_name) {
+  std::string bytes;
+  if (!ReadWholeFile(file_name, bytes))
+    return false;
+  LoadFromStream(bytes);
+  return true;
+}
+
+void TkpWideStrings::LoadFromStream(std::string_view bytes) {
+  WideString text;
+  if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')
+    text = DecodeUtf16(bytes.substr(2), false);
+  else if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF')
+    text = DecodeUtf16(bytes.substr(2), true);
+  else if (bytes.starts_with("\xEF\xBB\xBF"))
+    text = Utf8ToWide(bytes.substr(3));
+  else
+    text = Utf8ToWide(bytes);
+  BeginUpdate();
+  SetTextStr(text);
+  EndUpdate();
+}
+
+void TkpWideStrings::Move(int current, int target) {
+  const int count = GetCount();
+  if (current == target || current < 0 || current >= count || target < 0 || target >= count)
+    return;
+  BeginUpdate();
+  const WideString s = Get(current);
+  TObject *object = GetObject(current);
+  Delete(current);
+  InsertObject(target, s, object);
+  EndUpdate();
+}
+
+bool TkpWideStrings::SaveToFile(WideStringView file_name) const {
+  return WriteFileAtomically(file_name, SaveToStream());
+}
+
+bool TkpWideStrings::SaveToAnsiFile(WideStringView file_name) const {
+  return WriteFileAtomically(file_name, WideToUtf8(GetTextStr()));
+}
+
+std::string TkpWideStrings::SaveToStream() const {
+  const WideString text = GetTextStr();
+  std::string bytes = "\xFF\xFE";
+  bytes.reserve(2 + text.size() * 2);
+  for (WideChar c : text) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return bytes;
+}
+
+void TkpWideStrings::SetText(const WideChar *text) {
+  SetTextStr(text ? WideStringView(text) : WideStringView());
+}
+
+int TkpWideStrings::Add(const WideString &s) {
+  const int index = GetCount();
+  Insert(index, s);
+  return index;
+}
+
+void TkpWideStrings::BeginUpdate() {
+  if (m_update_count++ == 0)
+    SetUpdateState(true);
+}
+
+void TkpWideStrings::EndUpdate() {
+  if (m_update_count == 0)
+    return;
+  if (--m_update_count == 0)
+    SetUpdateState(false);
+}
+
+void TkpWideStrings::InsertObject(int index, const WideString &s, TObject *object) {
+  if (index < 0 || index > GetCount())
+    return;
+  Insert(index, s);
+  PutObject(index, object);
+}
+
+int TkpWideStrings::IndexOfObject(const TObject *object) const {
+  const int count = GetCount();
+  for (int i = 0; i < count; ++i)
+    if (GetObject(i) == object)
+      return i;
+  return -1;
+}
+
+bool TkpWideStrings::Equals(const TkpWideStrings &other) const {
+  const int count = GetCount();
+  if (count != other.GetCount())
+    return false;
+  for (int i = 0; i < count; ++i)
+    if (Get(i) != other.Get(i))
+      return false;
+  return true;
+}
+
+WideString TkpWideStrings::Names(int index) const {
+  const WideString s = Get(index);
+  const size_t at = s.find(u'=');
+  return at == WideString::npos ? WideString() : s.substr(0, at);
+}
+
+WideString TkpWideStrings::Values(WideStringView name) const {
+  const int index = IndexOfName(name);
+  return index < 0 ? WideString() : ValueFromIndex(index);
+}
+
+void TkpWideStrings::SetValues(WideStringView name, WideStringView value) {
+  int index = IndexOfName(name);
+  if (value.empty()) {
+    if (index >= 0)
+      Delete(index);
+    return;
+  }
+  if (index < 0)
+    index = Add(WideString());
+  Put(index, WideString(name) + u"=" + WideString(value));
+}
+
+WideString TkpWideStrings::ValueFromIndex(int index) const {
+  if (index < 0)
+    return {};
+  const WideString s = Get(index);
+  const size_t at = s.find(u'=');
+  return at == WideString::npos ? WideString() : s.substr(at + 1);
+}
+
+void TkpWideStrings::SetValueFromIndex(int index, WideStringView value) {
+  if (value.empty()) {
+    if (index >= 0)
+      Delete(index);
+    return;
+  }
+  if (index < 0)
+    index = Add(WideString());
+  Put(index, Names(index) + u"=" + WideString(value));
+}
+
+WideString TkpWideStrings::CommaText() const {
+  WideString text;
+  const int count = GetCount();
+  for (int i = 0; i < count; ++i) {
+    if (i > 0)
+      text += u',';
+    text += Get(i);
+  }
+  return text;
+}
+
+void TkpWideStrings::SetCommaText(WideStringView text) {
+  // A NUL ends the text, as it ends a zero-terminated one.
+  text = text.substr(0, text.find(u'\0'));
+  auto skip_blanks = [&](size_t &i) {
+    while (i < text.size() && text[i] <= u' ')
+      ++i;
+  };
+  BeginUpdate();
+  Clear();
+  size_t i = 0;
+  skip_blanks(i);
+  while (i < text.size()) {
+    const size_t start = i;
+    while (i < text.size() && text[i] > u' ' && text[i] != u',')
+      ++i;
+    Add(WideString(text.substr(start, i - start)));
+    skip_blanks(i);
+    if (i < text.size() && text[i] == u',') {
+      ++i;
+      skip_blanks(i);
+    }
+  }
+  EndUpdate();
+}
+
+void TkpWideStrings::SetCaseSensitive(bool value) {
+  if (value == m_case_sensitive)
+    return;
+  m_case_sensitive = value;
+  if (m_sorted)
+    SortWithFlagOff();
+}
+
+void TkpWideStrings::SetSorted(bool value) {
+  if (value == m_sorted)
+    return;
+  if (value)
+    Sort(); // the flag is still off, so the list really sorts
+  m_sorted = value;
+}
+
+void TkpWideStrings::SortWithFlagOff() {
+  m_sorted = false;
+  Sort();
+  m_sorted = true;
+}
+
+void TkpWideStrings::Assign(const TkpWideStrings &source) {
+  if (&source == this)
+    return;
+  BeginUpdate();
+  Clear();
+  AddWideStrings(source);
+  EndUpdate();
+}
+
+void TkpWideStrings::Assign(std::span<const std::string> source) {
+  BeginUpdate();
+  Clear();
+  AddStrings(source);
+  EndUpdate();
+}
