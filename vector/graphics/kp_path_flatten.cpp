@@ -40,8 +40,9 @@ float TkpPathData::SampleStep(float flatness) const {
   return f >= 0.05f ? f : 0.05f;
 }
 
-// Samples of the cubic from P0 over the controls P1, P2 to P3 at t = 0, 1/(n-1), ... with t
-// summed in single precision; n follows the distance from P1 to P3.
+// Samples of the cubic from P0 over the controls P1, P2 to P3 at t = 0, 1/(n-1), ..., 1; n
+// follows the distance from P1 to P3. Each t is computed, not summed, so that the last sample
+// is the end point itself.
 void TkpPathData::AppendCurveSamples(const TkpPoint &p0, const TkpPoint &p1, const TkpPoint &p2,
                                      const TkpPoint &p3, float step,
                                      std::vector<TkpPoint> &out) const {
@@ -50,10 +51,8 @@ void TkpPathData::AppendCurveSamples(const TkpPoint &p0, const TkpPoint &p1, con
   const double cx = 3.0 * (p1.X - p0.X), cy = 3.0 * (p1.Y - p0.Y);
   const double bx = 3.0 * (p2.X - p1.X) - cx, by = 3.0 * (p2.Y - p1.Y) - cy;
   const double ax = p3.X - p0.X - cx - bx, ay = p3.Y - p0.Y - cy - by;
-  const float dt = 1.0f / static_cast<float>(n - 1);
-  float t = 0;
-  for (int64_t i = 0; i < n; ++i, t += dt) {
-    const double t2 = double(t) * t, t3 = t2 * t;
+  for (int64_t i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / static_cast<double>(n - 1), t2 = t * t, t3 = t2 * t;
     out.push_back({static_cast<float>(ax * t3 + bx * t2 + cx * t + p0.X),
                    static_cast<float>(ay * t3 + by * t2 + cy * t + p0.Y)});
   }

@@ -4,6 +4,8 @@
 
 #include "vector/graphics/kp_numbers.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -18,7 +20,31 @@ void AppendXY(std::string &out, const TkpPoint &p) {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsCommand(char c) {
-  return std::string_view("zmlchvsqtaZMLCHVSQTA").find(c) != std::string_view::npos;
+  switch (c) {
+  case 'z':
+  case 'm':
+  case 'l':
+  case 'c':
+  case 'h':
+  case 'v':
+  case 's':
+  case 'q':
+  case 't':
+  case 'a':
+  case 'Z':
+  case 'M':
+  case 'L':
+  case 'C':
+  case 'H':
+  case 'V':
+  case 'S':
+  case 'Q':
+  case 'T':
+  case 'A':
+    return true;
+  default:
+    return false;
+  }
 }
 
 } // namespace
@@ -198,13 +224,17 @@ std::string TkpPathData::Data() const {
 }
 
 void TkpPathData::SetData(std::string_view text) {
+  // Tabs and line breaks are dropped before reading, so they join what they separate.
+  auto dropped = [](char c) { return c == '\t' || c == '\n' || c == '\r'; };
   std::string cleaned;
-  cleaned.reserve(text.size());
-  for (char c : text)
-    if (c != '\t' && c != '\n' && c != '\r')
-      cleaned.push_back(c);
+  if (std::any_of(text.begin(), text.end(), dropped)) {
+    cleaned.reserve(text.size());
+    std::copy_if(text.begin(), text.end(), std::back_inserter(cleaned),
+                 [&](char c) { return !dropped(c); });
+    text = cleaned;
+  }
   m_points.clear();
   m_start = {};
-  TkpPathTextReader(*this, cleaned).Run();
+  TkpPathTextReader(*this, text).Run();
   Change();
 }

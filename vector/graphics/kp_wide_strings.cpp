@@ -246,8 +246,9 @@ int TkpWideStrings::Add(const WideString &s) {
 }
 
 void TkpWideStrings::BeginUpdate() {
-  if (m_update_count++ == 0)
-    SetUpdateState(true);
+  if (m_update_count == 0)
+    SetUpdateState(true); // still outside the update, so OnChanging fires
+  ++m_update_count;
 }
 
 void TkpWideStrings::EndUpdate() {
