@@ -1,0 +1,94 @@
+#pragma once
+// A small tree of keys with named values, in place of the system registry. A key is a path of
+// names separated by '\' whose first name is the root ("HKEY_CURRENT_USER\Software\Tamsel");
+// a leading '\' is ignored. Key and value names are compared without regard to case; the empty
+// value name is the key's default value. Values are texts (UTF-8) or 32-bit numbers.
+//
+// A file-backed store reads its file when made, notices when another process rewrote it, and
+// writes every change at once, atomically. All operations are thread-safe and never throw.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <variant>
+#include <vector>
+
+namespace plat {
+
+class RegistryStore {
+public:
+  using Value = std::variant<std::string, uint32_t>;
+
+  RegistryStore();                          // in memory only
+  explicit RegistryStore(std::string file); // backed by this file
+  ~RegistryStore();
+  RegistryStore(const RegistryStore &) = delete;
+  RegistryStore &operator=(const RegistryStore &) = delete;
+
+  const std::string &file() const { return m_file; }
+
+  bool key_exists(std::string_view key) const;
+  // Names as first written, in the order they were created.
+  std::vector<std::string> subkeys(std::string_view key) const;
+  std::vector<std::string> value_names(std::string_view key) const;
+  std::optional<Value> read(std::string_view key, std::string_view name) const;
+  std::optional<std::string> read_string(std::string_view key, std::string_view name) const;
+  std::optional<uint32_t> read_dword(std::string_view key, std::string_view name) const;
+
+  // Create the key and its parents as needed. False when the key is blank or the file could
+  // not be written (the change is then undone).
+  bool write(std::string_view key, std::string_view name, Value value);
+  bool write_string(std::string_view key, std::string_view name, std::string_view value);
+  bool write_dword(std::string_view key, std::string_view name, uint32_t value);
+  bool create_key(std::string_view key);
+  // False when there was nothing to delete.
+  bool delete_value(std::string_view key, std::string_view name);
+  bool delete_key(std::string_view key); // with everything below it
+
+  // The text of the whole store as its file holds it.
+  std::string serialize() const;
+  // Replaces the contents with those of a file's text; lines that cannot be read are skipped.
+  void deserialize(std::string_view text);
+
+private:
+  struct Node;
+  Node *find(std::string_view key, bool create) const;
+  void refresh() const;
+  void parse(std::string_view text) const;
+  bool commit() const;
+
+  std::string m_file;
+  mutable std::mutex m_mutex;
+  mutable std::unique_ptr<Node> m_root;
+  struct FileStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    int64_t mtime_ns = 0;
+    int64_t size = -1;
+    bool operator==(const FileStamp &) const = default;
+  };
+  mutable FileStamp m_stamp;
+};
+
+// The store of this user: registry.reg in the Tamsel folder of the configuration folder, made
+// on first use, unless a test installed another.
+RegistryStore &CurrentRegistry();
+
+// Installs a store (an in-memory one in tests) for the lifetime of this object.
+class [[nodiscard]] ScopedRegistry {
+public:
+  explicit ScopedRegistry(RegistryStore &store);
+  ~ScopedRegistry();
+  ScopedRegistry(const ScopedRegistry &) = delete;
+  ScopedRegistry &operator=(const ScopedRegistry &) = delete;
+
+private:
+  RegistryStore *m_previous;
+};
+
+} // namespace plat
