@@ -1,0 +1,79 @@
+#include "platform/dialogs/message_box.h"
+
+#include "platform/window.h"
+#include "platform/x11/x11_window_system.h"
+
+#include <atomic>
+
+namespace plat {
+namespace {
+
+std::atomic<MessageBoxService *> g_current{nullptr};
+
+class DisplayMessageBox final : public MessageBoxService {
+public:
+  int show(const MessageBoxRequest &request) override {
+    EventLoop *main = EventLoop::main();
+    if (main && main->is_loop_thread())
+      return run(*main, request);
+    EventLoop own; // a worker thread waits in a loop of its own
+    return run(own, request);
+  }
+
+private:
+  static int run(EventLoop &loop, const MessageBoxRequest &request) {
+    try {
+      const std::unique_ptr<WindowSystem> system = open_x11_window_system(loop);
+      return system ? RunMessageBox(*system, loop, request) : NeutralAnswer(request);
+    } catch (...) {
+      return NeutralAnswer(request);
+    }
+  }
+};
+
+} // namespace
+
+std::vector<int> ButtonAnswers(MessageButtons buttons) {
+  switch (buttons) {
+  case MessageButtons::Ok:
+    return {IdOk};
+  case MessageButtons::OkCancel:
+    return {IdOk, IdCancel};
+  case MessageButtons::YesNoCancel:
+    return {IdYes, IdNo, IdCancel};
+  }
+  return {IdOk};
+}
+
+int NeutralAnswer(const MessageBoxRequest &request) {
+  return request.buttons == MessageButtons::Ok ? IdOk : IdCancel;
+}
+
+MessageBoxService &CurrentMessageBox() {
+  if (MessageBoxService *installed = g_current.load(std::memory_order_acquire))
+    return *installed;
+  static const std::unique_ptr<MessageBoxService> display = make_display_message_box();
+  return *display;
+}
+
+std::unique_ptr<MessageBoxService> make_display_message_box() {
+  return std::make_unique<DisplayMessageBox>();
+}
+
+ScopedMessageBox::ScopedMessageBox(MessageBoxService &service)
+    : m_previous(g_current.exchange(&service)) {}
+
+ScopedMessageBox::~ScopedMessageBox() { g_current.store(m_previous); }
+
+int RecordingMessageBox::show(const MessageBoxRequest &request) {
+  std::lock_guard lock(m_mutex);
+  m_shown.push_back(request);
+  return answer != 0 ? answer : NeutralAnswer(request);
+}
+
+std::vector<MessageBoxRequest> RecordingMessageBox::shown() const {
+  std::lock_guard lock(m_mutex);
+  return m_shown;
+}
+
+} // namespace plat
