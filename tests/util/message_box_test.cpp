@@ -26,7 +26,7 @@ TEST_P(MessageBoxKinds, MapToIconButtonsAndDefault) {
   plat::ScopedMessageBox scoped(recording);
   EXPECT_EQ(ShowMessageBox(u"Text", GetParam().kind), GetParam().neutral);
   ASSERT_EQ(recording.shown().size(), 1u);
-  const plat::MessageBoxRequest &r = recording.shown()[0];
+  const plat::MessageBoxRequest r = recording.shown()[0];
   EXPECT_EQ(r.text, u"Text");
   EXPECT_EQ(r.icon, GetParam().icon);
   EXPECT_EQ(r.buttons, GetParam().buttons);
