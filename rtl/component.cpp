@@ -1,6 +1,7 @@
 #include "rtl/component.h"
 
 #include "rtl/class_info.h"
+#include "rtl/filer.h"
 #include "rtl/text.h"
 
 #include <algorithm>
@@ -199,8 +200,8 @@ void TComponent::Notification(TComponent *component, TOperation operation) {
 
 void TComponent::Loaded() { SetState(csLoading, false); }
 
-void TComponent::ReadState(TReader &) {}
-void TComponent::WriteState(TWriter &) {}
+void TComponent::ReadState(TReader &reader) { reader.ReadData(this); }
+void TComponent::WriteState(TWriter &writer) { writer.WriteData(this); }
 
 const TClassInfo &TComponent::StaticClassInfo() {
   static const TClassInfo info = [] {

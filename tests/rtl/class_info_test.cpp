@@ -24,7 +24,7 @@ TEST(ClassInfo, PropertiesInheritInOrderAndRedeclarationsReplace) {
     names.push_back(p->Name());
   EXPECT_EQ(names, (std::vector<std::string>{"Name", "Tag", "Fill", "Opacity", "Visible", "Corners",
                                              "Caption", "Big", "Buddy", "xRadius", "Data",
-                                             "OnClick"}));
+                                             "OnClick", "Hint", "Stops"}));
   EXPECT_DOUBLE_EQ(TSampleFaintShape::StaticClassInfo().FindProperty("opacity")->DefaultFloat(), 0.5);
   EXPECT_DOUBLE_EQ(TSampleShape::StaticClassInfo().FindProperty("OPACITY")->DefaultFloat(), 1.0);
   EXPECT_EQ(TSampleShape::StaticClassInfo().FindProperty("Nope"), nullptr);

@@ -1,5 +1,7 @@
 #include "tests/rtl/sample_classes.h"
 
+#include <cstdio>
+
 const TEnumInfo &SampleStyleInfo() {
   static const TEnumInfo info("TSampleStyle", {"ssNone", "ssSolid", "ssGradient"});
   return info;
@@ -83,6 +85,8 @@ const TClassInfo &TSampleShape::StaticClassInfo() {
     b.Float("xRadius", &Self::xRadius, &Self::xRadius).AlwaysStored();
     b.VariantValue("Data", &Self::Data, &Self::Data);
     b.Event("OnClick", &Self::OnClick);
+    b.String("Hint", &Self::Hint, &Self::Hint);
+    b.Object("Stops", &Self::Stops, &Self::SetStops);
     return b.Build();
   }();
   return info;
@@ -104,5 +108,77 @@ const TClassInfo &TSampleForm::StaticClassInfo() {
     b.Method<&Self::OtherClick>("OtherClick");
     return b.Build();
   }();
+  return info;
+}
+
+void TSampleShape::DefineProperties(TFiler &filer) {
+  filer.DefineProperty(
+      "Point",
+      [this](TReader &reader) {
+        std::string text;
+        if (reader.Format().ReadString(text))
+          std::sscanf(text.c_str(), "(%d,%d)", &point_x, &point_y);
+      },
+      [this](TWriter &writer) {
+        writer.Format().WriteString("(" + std::to_string(point_x) + "," + std::to_string(point_y) + ")");
+      },
+      point_x != 0 || point_y != 0);
+  filer.DefineBinaryProperty(
+      "Blob",
+      [this](TStream &stream) {
+        blob.resize(static_cast<size_t>(stream.Size()));
+        stream.ReadBuffer(blob.data(), stream.Size());
+      },
+      [this](TStream &stream) { stream.WriteBuffer(blob.data(), static_cast<int64_t>(blob.size())); },
+      !blob.empty());
+}
+
+bool TSampleStop::Assign(const TPersistent *source) {
+  const auto *stop = dynamic_cast<const TSampleStop *>(source);
+  if (!stop)
+    return TCollectionItem::Assign(source);
+  Offset = stop->Offset;
+  Color = stop->Color;
+  return true;
+}
+
+const TClassInfo &TSampleStop::StaticClassInfo() {
+  static const TClassInfo info = [] {
+    ClassInfoBuilder<TSampleStop> b("TSampleStop");
+    b.Float("Offset", &Self::Offset, &Self::Offset);
+    b.Integer("Color", &Self::Color, &Self::Color).Default(0);
+    return b.Build();
+  }();
+  return info;
+}
+
+TSampleNode::~TSampleNode() {
+  if (m_parent)
+    std::erase(m_parent->m_nodes, this);
+  for (TSampleNode *n : m_nodes)
+    n->m_parent = nullptr;
+}
+
+void TSampleNode::SetParentComponent(TComponent *parent) {
+  if (m_parent)
+    std::erase(m_parent->m_nodes, this);
+  m_parent = dynamic_cast<TSampleNode *>(parent);
+  if (m_parent)
+    m_parent->m_nodes.push_back(this);
+}
+
+void TSampleNode::GetChildren(const TGetChildProc &proc, TComponent *) {
+  for (TSampleNode *n : m_nodes)
+    proc(n);
+}
+
+void TSampleNode::Loaded() {
+  loading_seen_in_loaded = HasState(csLoading);
+  TSampleShape::Loaded();
+  ++loaded_calls;
+}
+
+const TClassInfo &TSampleNode::StaticClassInfo() {
+  static const TClassInfo info = ClassInfoBuilder<TSampleNode>("TSampleNode").Build();
   return info;
 }

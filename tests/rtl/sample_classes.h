@@ -2,8 +2,10 @@
 // Small classes shaped like the toolkit's, for the runtime's tests.
 
 #include "rtl/class_info.h"
+#include "rtl/collection.h"
 #include "rtl/component.h"
 #include "rtl/event.h"
+#include "rtl/filer.h"
 
 enum TSampleStyle { ssNone, ssSolid, ssGradient };
 enum TSampleCorner { scTopLeft, scTopRight, scBottomLeft, scBottomRight };
@@ -29,6 +31,16 @@ private:
   TSampleStyle m_style = ssSolid;
 };
 
+// A collection item, like a gradient stop.
+class TSampleStop : public TCollectionItem {
+  TAMSEL_CLASS(TSampleStop, TCollectionItem)
+public:
+  using TCollectionItem::TCollectionItem;
+  double Offset = 0;
+  uint32_t Color = 0;
+  bool Assign(const TPersistent *source) override;
+};
+
 class TSampleShape : public TComponent {
   TAMSEL_CLASS(TSampleShape, TComponent)
 public:
@@ -51,12 +63,21 @@ public:
   void SetBuddy(TSampleShape *value);
   void Notification(TComponent *component, TOperation operation) override;
 
+  TCollection *Stops() const { return m_stops.get(); }
+  void SetStops(TCollection *value) { m_stops->Assign(value); }
+  // Streamed through DefineProperties: "Point" as text when not (0,0), "Blob" as binary data.
+  void DefineProperties(TFiler &filer) override;
+
   TNotifyEvent OnClick;
   double xRadius = 0;
   Variant Data;
+  std::string Hint;
+  int point_x = 0, point_y = 0;
+  std::vector<uint8_t> blob;
 
 private:
   TSampleBrush *m_fill;
+  std::unique_ptr<TCollection> m_stops = TCollection::Of<TSampleStop>();
   float m_opacity = 1.0f;
   bool m_visible = true;
   uint32_t m_corners = 0xF;
@@ -72,6 +93,26 @@ public:
   explicit TSampleFaintShape(TComponent *owner) : TSampleShape(owner) { SetOpacity(0.5f); }
 };
 
+// A tree node: children stream inside their parent's record, like the toolkit's objects.
+class TSampleNode : public TSampleShape {
+  TAMSEL_CLASS(TSampleNode, TSampleShape)
+public:
+  using TSampleShape::TSampleShape;
+  ~TSampleNode() override;
+  bool HasParent() const override { return true; }
+  TComponent *GetParentComponent() const override { return m_parent; }
+  void SetParentComponent(TComponent *parent) override;
+  void GetChildren(const TGetChildProc &proc, TComponent *) override;
+  void Loaded() override;
+  const std::vector<TSampleNode *> &Nodes() const { return m_nodes; }
+  int loaded_calls = 0;
+  bool loading_seen_in_loaded = false;
+
+private:
+  TSampleNode *m_parent = nullptr;
+  std::vector<TSampleNode *> m_nodes;
+};
+
 // A form-like root with published handlers.
 class TSampleForm : public TComponent {
   TAMSEL_CLASS(TSampleForm, TComponent)
@@ -79,6 +120,11 @@ public:
   using TComponent::TComponent;
   void Button1Click(TObject *sender) { clicks.push_back(sender); }
   void OtherClick(TObject *) { ++others; }
+  // A form writes the components it owns.
+  void GetChildren(const TGetChildProc &proc, TComponent *) override {
+    for (int i = 0; i < ComponentCount(); ++i)
+      proc(Components(i));
+  }
   std::vector<TObject *> clicks;
   int others = 0;
 };

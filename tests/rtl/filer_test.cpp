@@ -1,0 +1,321 @@
+#include "rtl/object_text.h"
+#include "tests/rtl/sample_classes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// Registers the sample classes for creation by name while a test runs.
+class Filer : public testing::Test {
+protected:
+  void SetUp() override {
+    for (const TClassInfo *cls : {&TSampleForm::StaticClassInfo(), &TSampleShape::StaticClassInfo(),
+                                  &TSampleNode::StaticClassInfo()})
+      RegisterClass(*cls);
+  }
+  void TearDown() override {
+    for (const TClassInfo *cls : {&TSampleForm::StaticClassInfo(), &TSampleShape::StaticClassInfo(),
+                                  &TSampleNode::StaticClassInfo()})
+      UnRegisterClass(*cls);
+  }
+
+  static TBytes Save(TComponent *root) {
+    TMemoryStream stream;
+    TWriter writer(stream);
+    EXPECT_TRUE(writer.WriteRootComponent(root));
+    writer.Format().Flush();
+    return TBytes(stream.Bytes().begin(), stream.Bytes().end());
+  }
+  // Reads a new root from the bytes; handled errors are counted.
+  TComponent *Load(const TBytes &bytes, bool handle_errors = true) {
+    TBytesStream stream(bytes);
+    TReader reader(stream);
+    reader.OnError = [&](TReader &, const std::string &message, bool &handled) {
+      errors.push_back(message);
+      handled = handle_errors;
+    };
+    return reader.ReadRootComponent(nullptr);
+  }
+  std::vector<std::string> errors;
+};
+
+// A form with one shape holding a non-default value of every kind.
+TSampleForm *MakeForm() {
+  auto *form = new TSampleForm(nullptr);
+  form->SetName("Form1");
+  auto *shape = new TSampleShape(form);
+  shape->SetName("Shape1");
+  auto *other = new TSampleShape(form);
+  other->SetName("Shape2");
+  shape->SetTag(-3);
+  shape->SetBig(int64_t{1} << 40);
+  shape->SetOpacity(0.1f);
+  shape->xRadius = 0; // always stored
+  shape->SetVisible(false);
+  shape->SetCorners(0b0101);
+  shape->SetCaption(u"caf\u00E9 \u4E2D");
+  shape->Hint = "h\xC3\xA9";
+  shape->Fill()->SetColor(0xFF00FF00u);
+  shape->Fill()->SetStyle(ssGradient);
+  shape->Data = Variant(2.5);
+  shape->SetBuddy(other); // a reference to a sibling read after it
+  shape->OnClick = TNotifyEvent::Bind<&TSampleForm::Button1Click>(form);
+  shape->point_x = 3;
+  shape->point_y = -4;
+  shape->blob = {0, 1, 2, 255};
+  for (double offset : {0.0, 0.5, 1.0}) {
+    auto *stop = static_cast<TSampleStop *>(shape->Stops()->Add());
+    stop->Offset = offset;
+    stop->Color = 0x80FF0000u;
+  }
+  return form;
+}
+
+TEST_F(Filer, EveryValueKindRoundTrips) {
+  TSampleForm *form = MakeForm();
+  const TBytes bytes = Save(form);
+  form->Free();
+
+  TComponent *root = Load(bytes);
+  ASSERT_NE(root, nullptr);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  auto *copy = dynamic_cast<TSampleForm *>(root);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Name(), "Form1");
+  auto *shape = dynamic_cast<TSampleShape *>(copy->FindComponent("Shape1"));
+  ASSERT_NE(shape, nullptr);
+  EXPECT_EQ(shape->Tag(), -3);
+  EXPECT_EQ(shape->Big(), int64_t{1} << 40);
+  EXPECT_EQ(shape->Opacity(), 0.1f);
+  EXPECT_FALSE(shape->Visible());
+  EXPECT_EQ(shape->Corners(), 0b0101u);
+  EXPECT_EQ(shape->Caption(), u"caf\u00E9 \u4E2D");
+  EXPECT_EQ(shape->Hint, "h\xC3\xA9");
+  EXPECT_EQ(shape->Fill()->Color(), 0xFF00FF00u);
+  EXPECT_EQ(shape->Fill()->Style(), ssGradient);
+  EXPECT_EQ(shape->Data, Variant(2.5));
+  EXPECT_EQ(shape->Buddy(), copy->FindComponent("Shape2"));
+  EXPECT_EQ(shape->point_x, 3);
+  EXPECT_EQ(shape->point_y, -4);
+  EXPECT_EQ(shape->blob, (std::vector<uint8_t>{0, 1, 2, 255}));
+  ASSERT_EQ(shape->Stops()->Count(), 3);
+  EXPECT_EQ(static_cast<TSampleStop *>(shape->Stops()->Items(1))->Offset, 0.5);
+  EXPECT_EQ(static_cast<TSampleStop *>(shape->Stops()->Items(2))->Color, 0x80FF0000u);
+  shape->OnClick(shape); // bound to the new form's published method
+  EXPECT_EQ(copy->clicks, std::vector<TObject *>{shape});
+  // Saving the copy gives the same bytes.
+  EXPECT_EQ(Save(copy), bytes);
+  copy->Free();
+}
+
+TEST_F(Filer, DefaultsStayOutAndTheTextFormHoldsTheSameTree) {
+  TSampleForm form(nullptr);
+  auto *shape = new TSampleShape(&form);
+  shape->SetName("Plain");
+  shape->SetOpacity(0.5f);
+  std::string text;
+  ASSERT_TRUE(ObjectBinaryToText(Save(&form), text));
+  EXPECT_EQ(text, "object TSampleForm\n"
+                  "  object Plain: TSampleShape\n"
+                  "    Opacity = 0.5\n"
+                  "    xRadius = 0.0\n"
+                  "  end\n"
+                  "end\n");
+  TBytes back;
+  ASSERT_TRUE(ObjectTextToBinary(text, back));
+  EXPECT_EQ(back, Save(&form));
+}
+
+TEST_F(Filer, ChildrenReadIntoTheirParentsAndEveryComponentGetsLoadedOnce) {
+  auto *tree = new TSampleNode(nullptr);
+  auto *a = new TSampleNode(tree);
+  a->SetParentComponent(tree);
+  auto *a1 = new TSampleNode(tree);
+  a1->SetParentComponent(a);
+  a1->SetTag(11);
+  auto *b = new TSampleNode(tree);
+  b->SetParentComponent(tree);
+  const TBytes bytes = Save(tree);
+  tree->Free();
+
+  auto *copy = dynamic_cast<TSampleNode *>(Load(bytes));
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->Nodes().size(), 2u);
+  ASSERT_EQ(copy->Nodes()[0]->Nodes().size(), 1u);
+  EXPECT_EQ(copy->Nodes()[0]->Nodes()[0]->Tag(), 11);
+  EXPECT_EQ(copy->Nodes()[0]->Nodes()[0]->Owner(), copy); // the root owns what it read
+  for (TSampleNode *n : {copy, copy->Nodes()[0], copy->Nodes()[0]->Nodes()[0], copy->Nodes()[1]}) {
+    EXPECT_EQ(n->loaded_calls, 1);
+    EXPECT_TRUE(n->loading_seen_in_loaded);
+    EXPECT_FALSE(n->HasState(csLoading));
+    EXPECT_FALSE(n->HasState(csReading));
+  }
+  copy->Free();
+}
+
+// Builds a stream by hand: a TSampleShape root with the given property writer.
+template <typename F> TBytes Stream(F properties, const char *cls = "TSampleShape") {
+  TStreamFormatWriter w;
+  w.WriteSignature();
+  w.WriteComponentHeader({0, 0, cls, ""});
+  properties(w);
+  w.WriteListEnd();
+  w.WriteListEnd();
+  return w.TakeBytes();
+}
+
+TEST_F(Filer, UnreadablePropertiesAreSkippedWhenHandled) {
+  const TBytes bytes = Stream([](TStreamFormatWriter &w) {
+    w.WritePropName("Nope");
+    w.WriteListBegin();
+    w.WriteInteger(1);
+    w.WriteListEnd();
+    w.WritePropName("Tag");
+    w.WriteString("not a number");
+    w.WritePropName("Fill.Style");
+    w.WriteIdent("ssPlaid");
+    w.WritePropName("OnClick");
+    w.WriteIdent("NoSuchHandler");
+    w.WritePropName("Opacity");
+    w.WriteFloat(0.25);
+  });
+  TComponent *root = Load(bytes);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(errors.size(), 4u);
+  EXPECT_EQ(static_cast<TSampleShape *>(root)->Opacity(), 0.25f);
+  root->Free();
+  // Unhandled, the read stops at the first error, but the root is returned, fully Loaded.
+  errors.clear();
+  root = Load(bytes, false);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_EQ(static_cast<TSampleShape *>(root)->Opacity(), 1.0f);
+  EXPECT_FALSE(root->HasState(csLoading));
+  root->Free();
+}
+
+TEST_F(Filer, AnUnknownChildClassIsPassedOverWithItsChildren) {
+  TStreamFormatWriter w;
+  w.WriteSignature();
+  w.WriteComponentHeader({0, 0, "TSampleNode", ""});
+  w.WriteListEnd();
+  w.WriteComponentHeader({0, 0, "TMystery", "M"});
+  w.WritePropName("X");
+  w.WriteInteger(1);
+  w.WriteListEnd();
+  w.WriteComponentHeader({0, 0, "TSampleNode", ""});
+  w.WriteListEnd();
+  w.WriteListEnd();
+  w.WriteListEnd();
+  w.WriteComponentHeader({0, 0, "TSampleNode", "After"});
+  w.WritePropName("Tag");
+  w.WriteInteger(5);
+  w.WriteListEnd();
+  w.WriteListEnd();
+  w.WriteListEnd();
+  auto *root = dynamic_cast<TSampleNode *>(Load(w.TakeBytes()));
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->Nodes().size(), 1u);
+  EXPECT_EQ(root->Nodes()[0]->Name(), "After");
+  EXPECT_EQ(root->Nodes()[0]->Tag(), 5);
+  EXPECT_EQ(errors.size(), 1u);
+  root->Free();
+}
+
+TEST_F(Filer, ExtendedValuesReadIntoSinglesAsTheNearestSingle) {
+  const TBytes bytes = Stream([](TStreamFormatWriter &w) {
+    w.WritePropName("Opacity");
+    w.WriteExtended(DecimalToExtended(false, "1", 0)); // 0.1 to 64 bits of precision
+    w.WritePropName("xRadius");
+    w.WriteInteger(7); // an integer is a valid float value
+  });
+  auto *shape = static_cast<TSampleShape *>(Load(bytes));
+  ASSERT_NE(shape, nullptr);
+  EXPECT_EQ(shape->Opacity(), 0.1f);
+  EXPECT_EQ(shape->xRadius, 7.0);
+  shape->Free();
+}
+
+TEST_F(Filer, CollectionItemsWithAndWithoutIndexReadAlike) {
+  const TBytes bytes = Stream([](TStreamFormatWriter &w) {
+    w.WritePropName("Stops");
+    w.WriteCollectionBegin();
+    w.WriteCollectionItemBegin(std::nullopt);
+    w.WritePropName("Offset");
+    w.WriteFloat(0.25);
+    w.WriteListEnd();
+    w.WriteCollectionItemBegin(7);
+    w.WritePropName("Offset");
+    w.WriteFloat(0.75);
+    w.WriteListEnd();
+    w.WriteListEnd();
+  });
+  auto *shape = static_cast<TSampleShape *>(Load(bytes));
+  ASSERT_NE(shape, nullptr);
+  ASSERT_EQ(shape->Stops()->Count(), 2);
+  EXPECT_EQ(static_cast<TSampleStop *>(shape->Stops()->Items(0))->Offset, 0.25);
+  EXPECT_EQ(static_cast<TSampleStop *>(shape->Stops()->Items(1))->Offset, 0.75);
+  shape->Free();
+}
+
+TEST_F(Filer, ReadsIntoAnExistingRootFromTheStreamPosition) {
+  TSampleForm source(nullptr);
+  source.SetName("Other");
+  new TSampleShape(&source);
+  TMemoryStream stream;
+  stream.WriteBuffer("junk", 4);
+  {
+    TWriter writer(stream);
+    writer.WriteRootComponent(&source);
+  }
+  stream.SetPosition(4);
+  EXPECT_EQ(TReader::PeekRootClassName(stream), "TSampleForm");
+  EXPECT_EQ(stream.Position(), 4);
+  TSampleForm target(nullptr);
+  target.SetName("Keep");
+  TReader reader(stream);
+  reader.IgnoreRootName = true;
+  EXPECT_EQ(reader.ReadRootComponent(&target), &target);
+  EXPECT_EQ(target.Name(), "Keep");
+  EXPECT_EQ(target.ComponentCount(), 1);
+}
+
+TEST_F(Filer, SetNameHookRenamesChildren) {
+  TSampleForm source(nullptr);
+  (new TSampleShape(&source))->SetName("Named");
+  TBytesStream stream(Save(&source));
+  TReader reader(stream);
+  reader.OnSetName = [](TReader &, TComponent *, std::string &name) { name.clear(); };
+  TComponent *root = reader.ReadRootComponent(nullptr);
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->ComponentCount(), 1);
+  EXPECT_EQ(root->Components(0)->Name(), "");
+  root->Free();
+}
+
+TEST_F(Filer, EveryTruncationFailsCleanly) {
+  TSampleForm *form = MakeForm();
+  const TBytes bytes = Save(form);
+  form->Free();
+  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    const TBytes part(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(cut));
+    TComponent *root = Load(part);
+    if (root) {
+      EXPECT_FALSE(root->HasState(csLoading)) << cut;
+      root->Free();
+    } else {
+      EXPECT_LT(cut, 30u); // only a stream cut before the root's header yields nothing
+    }
+  }
+}
+
+TEST_F(Filer, UnregisteredRootClassYieldsNothing) {
+  const TBytes bytes = Stream([](TStreamFormatWriter &) {}, "TNotRegistered");
+  EXPECT_EQ(Load(bytes), nullptr);
+  const TBytes wrong = {'T', 'P', 'F', '1', 0, 0};
+  EXPECT_EQ(Load(wrong), nullptr);
+}
+
+} // namespace
