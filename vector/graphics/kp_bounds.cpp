@@ -6,10 +6,7 @@ TkpBounds::TkpBounds(const TkpRect &default_value) : m_default(default_value) {
   SetRect(default_value);
 }
 
-void TkpBounds::Change() {
-  if (OnChange)
-    OnChange(this);
-}
+void TkpBounds::Change() { OnChange(this); }
 
 void TkpBounds::SetEdge(float &edge, float value) {
   if (value == edge)
@@ -33,6 +30,14 @@ void TkpBounds::SetRect(const TkpRect &value) {
   Change();
 }
 
+bool TkpBounds::Assign(const TPersistent *source) {
+  const auto *bounds = dynamic_cast<const TkpBounds *>(source);
+  if (!bounds)
+    return TPersistent::Assign(source);
+  SetRect(bounds->Rect());
+  return true;
+}
+
 TkpRect TkpBounds::MarginRect(const TkpRect &r) const {
   return {r.Left + m_left, r.Top + m_top, r.Right - m_right, r.Bottom - m_bottom};
 }
@@ -50,3 +55,16 @@ bool TkpBounds::Empty() const { return plIsRectEmpty(Rect()); }
 std::string TkpBounds::RectText() const { return plRectToString(Rect()); }
 
 void TkpBounds::SetRectText(std::string_view text) { SetRect(plStringToRect(text)); }
+
+// The edges are published for scripts and property paths; streams carry them as "Rect".
+const TClassInfo &TkpBounds::StaticClassInfo() {
+  static const TClassInfo info = [] {
+    ClassInfoBuilder<TkpBounds> b("TkpBounds");
+    b.Float("Left", &Self::Left, &Self::SetLeft).Stored(false);
+    b.Float("Top", &Self::Top, &Self::SetTop).Stored(false);
+    b.Float("Right", &Self::Right, &Self::SetRight).Stored(false);
+    b.Float("Bottom", &Self::Bottom, &Self::SetBottom).Stored(false);
+    return b.Build();
+  }();
+  return info;
+}

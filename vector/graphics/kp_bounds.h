@@ -2,17 +2,18 @@
 // TkpBounds: four edge values (margins, paddings, insets) owned by another object, streamed as
 // the rectangle text "Rect" when they differ from the value given at construction.
 
-#include "vector/graphics/kp_notify.h"
+#include "rtl/class_info.h"
+#include "rtl/event.h"
+#include "rtl/persistent.h"
 #include "vector/graphics/kp_types.h"
 
 #include <string>
 #include <string_view>
 
-class TkpBounds {
+class TkpBounds : public TPersistent {
+  TAMSEL_CLASS(TkpBounds, TPersistent)
 public:
   explicit TkpBounds(const TkpRect &default_value = {});
-  TkpBounds(const TkpBounds &) = delete;
-  TkpBounds &operator=(const TkpBounds &) = delete;
 
   float Left() const { return m_left; }
   float Top() const { return m_top; }
@@ -26,7 +27,8 @@ public:
   TkpRect Rect() const { return {m_left, m_top, m_right, m_bottom}; }
   // Nothing when all four are unchanged; else stores them and notifies once.
   void SetRect(const TkpRect &value);
-  void Assign(const TkpBounds &source) { SetRect(source.Rect()); }
+  // From other bounds: their Rect.
+  bool Assign(const TPersistent *source) override;
 
   // R shrunk by the four values.
   TkpRect MarginRect(const TkpRect &r) const;
@@ -46,7 +48,7 @@ public:
   std::string RectText() const;
   void SetRectText(std::string_view text);
 
-  TkpNotifyEvent OnChange;
+  TNotifyEvent OnChange;
 
 private:
   void SetEdge(float &edge, float value);

@@ -26,10 +26,7 @@ void TkpPathData::Append(TkpPathPointKind kind, const TkpPoint &p) {
   m_points.push_back({kind, p});
 }
 
-void TkpPathData::Change() {
-  if (OnChange)
-    OnChange(this);
-}
+void TkpPathData::Change() { OnChange(this); }
 
 void TkpPathData::MoveTo(const TkpPoint &p) {
   Append(plPathPointMoveTo, p);
@@ -166,10 +163,25 @@ void TkpPathData::SetResourceName(const WideString &value) {
   Change();
 }
 
-void TkpPathData::Assign(const TkpPathData &source) {
-  if (&source != this) {
-    m_points = source.m_points;
-    m_start = source.m_start;
+bool TkpPathData::Assign(const TPersistent *source) {
+  const auto *path = dynamic_cast<const TkpPathData *>(source);
+  if (!path)
+    return TPersistent::Assign(source);
+  if (path != this) {
+    m_points = path->m_points;
+    m_start = path->m_start;
   }
   Change();
+  return true;
+}
+
+// Data is only the text view of the points, which streams carry in binary as "Path".
+const TClassInfo &TkpPathData::StaticClassInfo() {
+  static const TClassInfo info = [] {
+    ClassInfoBuilder<TkpPathData> b("TkpPathData");
+    b.String("Data", &Self::Data, &Self::SetData).Stored(false);
+    b.WideText("ResourceName", &Self::ResourceName, &Self::SetResourceName);
+    return b.Build();
+  }();
+  return info;
 }

@@ -4,8 +4,10 @@
 // of their subpath). It reads and writes an SVG-like path text and a binary form, measures,
 // transforms and flattens itself, and builds ellipses, shaped rectangles and arcs.
 
+#include "rtl/class_info.h"
+#include "rtl/event.h"
+#include "rtl/persistent.h"
 #include "rtl/wide_string.h"
-#include "vector/graphics/kp_notify.h"
 #include "vector/graphics/kp_types.h"
 
 #include <cstdint>
@@ -45,12 +47,9 @@ enum TkpCornerType : int32_t {
   plCornerInnerLine = 3,
 };
 
-class TkpPathData {
+class TkpPathData : public TPersistent {
+  TAMSEL_CLASS(TkpPathData, TPersistent)
 public:
-  TkpPathData() = default;
-  TkpPathData(const TkpPathData &) = delete;
-  TkpPathData &operator=(const TkpPathData &) = delete;
-
   // Building. None of these notifies; the last point of an empty path counts as (0, 0).
   void MoveTo(const TkpPoint &p);
   void MoveToRel(const TkpPoint &delta);
@@ -116,10 +115,10 @@ public:
   const WideString &ResourceName() const { return m_resource_name; }
   void SetResourceName(const WideString &value);
 
-  // Copies the points of Source and notifies once.
-  void Assign(const TkpPathData &source);
+  // From another path: a private copy of its points, notified once.
+  bool Assign(const TPersistent *source) override;
 
-  TkpNotifyEvent OnChange;
+  TNotifyEvent OnChange;
 
 private:
   void Append(TkpPathPointKind kind, const TkpPoint &p);

@@ -5,6 +5,7 @@
 #include "vector/graphics/kp_numbers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <string>
 
@@ -71,7 +72,22 @@ public:
   }
 
 private:
+  // A command whose points overflow the single range is dropped as a whole.
   void Execute(char letter) {
+    const size_t before = m_path.m_points.size();
+    const TkpPoint start = m_path.m_start;
+    ExecuteLetter(letter);
+    const auto finite = [](const TkpPathPoint &p) {
+      return std::isfinite(p.Point.X) && std::isfinite(p.Point.Y);
+    };
+    if (!std::all_of(m_path.m_points.begin() + static_cast<std::ptrdiff_t>(before),
+                     m_path.m_points.end(), finite)) {
+      m_path.m_points.resize(before);
+      m_path.m_start = start;
+    }
+  }
+
+  void ExecuteLetter(char letter) {
     switch (letter) {
     case 'M':
       m_path.MoveTo(ReadPoint());

@@ -2,7 +2,9 @@
 // Line attributes: the stroke enumerations, the line part of a pen (TkpPen joins it to a
 // brush), and XPen, a plain colour pen with an on/off switch (the scene's guider line).
 
-#include "vector/graphics/kp_notify.h"
+#include "rtl/class_info.h"
+#include "rtl/event.h"
+#include "rtl/persistent.h"
 #include "vector/graphics/kp_types.h"
 
 #include <cstdint>
@@ -17,6 +19,9 @@ enum TkpStrokeDash : int32_t {
   plDashDashDotDot = 4,
   plDashCustom = 5,
 };
+const TEnumInfo &StrokeCapInfo();
+const TEnumInfo &StrokeJoinInfo();
+const TEnumInfo &StrokeDashInfo();
 
 // What a pen adds to a brush. Each setter returns whether the value changed, for the pen to
 // notify; a negative size becomes 0. Each value is streamed only when it is not its default.
@@ -33,12 +38,9 @@ struct TkpPenLine {
   friend bool operator==(const TkpPenLine &, const TkpPenLine &) = default;
 };
 
-class XPen {
+class XPen : public TPersistent {
+  TAMSEL_CLASS(XPen, TPersistent)
 public:
-  XPen() = default;
-  XPen(const XPen &) = delete;
-  XPen &operator=(const XPen &) = delete;
-
   bool Enabled() const { return m_enabled; }
   void SetEnabled(bool value);
   TkpColor Color() const { return m_color; }
@@ -53,7 +55,7 @@ public:
   TkpStrokeJoin Join() const { return m_join; }
   void SetJoin(TkpStrokeJoin value);
 
-  TkpNotifyEvent OnChange;
+  TNotifyEvent OnChange;
 
 private:
   template <typename T> void Store(T &field, T value);

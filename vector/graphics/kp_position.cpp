@@ -6,10 +6,7 @@
 TkpPosition::TkpPosition(const TkpPoint &default_value)
     : m_y(default_value.Y), m_x(default_value.X), m_default(default_value) {}
 
-void TkpPosition::Change() {
-  if (OnChange)
-    OnChange(this);
-}
+void TkpPosition::Change() { OnChange(this); }
 
 void TkpPosition::SetX(float value) {
   if (value == m_x)
@@ -33,6 +30,25 @@ void TkpPosition::SetPoint(const TkpPoint &value) {
 
 void TkpPosition::Reflect(const TkpVector &normal) { SetVector(plVectorReflect(Vector(), normal)); }
 
+bool TkpPosition::Assign(const TPersistent *source) {
+  const auto *position = dynamic_cast<const TkpPosition *>(source);
+  if (!position)
+    return TPersistent::Assign(source);
+  SetPoint(position->Point());
+  return true;
+}
+
 std::string TkpPosition::PointText() const { return plPointToString(Point()); }
 
 void TkpPosition::SetPointText(std::string_view text) { SetPoint(plStringToPoint(text)); }
+
+// X and Y are published for scripts and property paths; streams carry them as "Point".
+const TClassInfo &TkpPosition::StaticClassInfo() {
+  static const TClassInfo info = [] {
+    ClassInfoBuilder<TkpPosition> b("TkpPosition");
+    b.Float("X", &Self::X, &Self::SetX).Stored(false);
+    b.Float("Y", &Self::Y, &Self::SetY).Stored(false);
+    return b.Build();
+  }();
+  return info;
+}

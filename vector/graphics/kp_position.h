@@ -2,17 +2,18 @@
 // TkpPosition: a point (positions, scales, rotation centres, gradient ends) owned by another
 // object, streamed as the point text "Point" when it differs from the construction value.
 
-#include "vector/graphics/kp_notify.h"
+#include "rtl/class_info.h"
+#include "rtl/event.h"
+#include "rtl/persistent.h"
 #include "vector/graphics/kp_types.h"
 
 #include <string>
 #include <string_view>
 
-class TkpPosition {
+class TkpPosition : public TPersistent {
+  TAMSEL_CLASS(TkpPosition, TPersistent)
 public:
   explicit TkpPosition(const TkpPoint &default_value = {});
-  TkpPosition(const TkpPosition &) = delete;
-  TkpPosition &operator=(const TkpPosition &) = delete;
 
   float X() const { return m_x; }
   float Y() const { return m_y; }
@@ -28,7 +29,8 @@ public:
   bool Empty() const { return m_x == 0 && m_y == 0; }
   // Mirrors the vector about the normal: V - 2 (V . N) N.
   void Reflect(const TkpVector &normal);
-  void Assign(const TkpPosition &source) { SetPoint(source.Point()); }
+  // From another position: its Point.
+  bool Assign(const TPersistent *source) override;
 
   const TkpPoint &DefaultValue() const { return m_default; }
   void SetDefaultValue(const TkpPoint &value) { m_default = value; }
@@ -38,7 +40,7 @@ public:
   std::string PointText() const;
   void SetPointText(std::string_view text);
 
-  TkpNotifyEvent OnChange;
+  TNotifyEvent OnChange;
 
 private:
   friend class TkpTransform; // copies coordinates without notifications

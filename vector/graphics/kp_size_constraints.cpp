@@ -1,9 +1,6 @@
 #include "vector/graphics/kp_size_constraints.h"
 
-void TkpSizeConstraints::Change() {
-  if (OnChange)
-    OnChange(this);
-}
+void TkpSizeConstraints::Change() { OnChange(this); }
 
 void TkpSizeConstraints::SetMax(TkpConstraintSize &max, TkpConstraintSize &min,
                                 TkpConstraintSize value) {
@@ -42,12 +39,28 @@ void TkpSizeConstraints::SetMinWidth(TkpConstraintSize value) {
   SetMin(m_max_width, m_min_width, value);
 }
 
-void TkpSizeConstraints::AssignTo(TkpSizeConstraints &dest) const {
-  if (&dest == this)
-    return;
-  dest.m_max_height = m_max_height;
-  dest.m_max_width = m_max_width;
-  dest.m_min_height = m_min_height;
-  dest.m_min_width = m_min_width;
-  dest.Change();
+bool TkpSizeConstraints::AssignTo(TPersistent *dest) const {
+  auto *constraints = dynamic_cast<TkpSizeConstraints *>(dest);
+  if (!constraints)
+    return false;
+  if (constraints != this) {
+    constraints->m_max_height = m_max_height;
+    constraints->m_max_width = m_max_width;
+    constraints->m_min_height = m_min_height;
+    constraints->m_min_width = m_min_width;
+    constraints->Change();
+  }
+  return true;
+}
+
+const TClassInfo &TkpSizeConstraints::StaticClassInfo() {
+  static const TClassInfo info = [] {
+    ClassInfoBuilder<TkpSizeConstraints> b("TkpSizeConstraints");
+    b.Integer("MaxHeight", &Self::MaxHeight, &Self::SetMaxHeight).Default(0);
+    b.Integer("MaxWidth", &Self::MaxWidth, &Self::SetMaxWidth).Default(0);
+    b.Integer("MinHeight", &Self::MinHeight, &Self::SetMinHeight).Default(0);
+    b.Integer("MinWidth", &Self::MinWidth, &Self::SetMinWidth).Default(0);
+    return b.Build();
+  }();
+  return info;
 }

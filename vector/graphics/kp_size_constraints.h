@@ -2,20 +2,18 @@
 // TkpSizeConstraints: the minimum and maximum size of a visual object; 0 means no limit. The
 // setters keep a non-zero maximum at or above its minimum.
 
-#include "vector/graphics/kp_notify.h"
+#include "rtl/class_info.h"
+#include "rtl/event.h"
+#include "rtl/persistent.h"
 
 #include <cstdint>
 
 // 0 .. 2147483647; negative values are taken as 0.
 using TkpConstraintSize = int32_t;
 
-class TkpSizeConstraints {
+class TkpSizeConstraints : public TPersistent {
+  TAMSEL_CLASS(TkpSizeConstraints, TPersistent)
 public:
-  TkpSizeConstraints() = default;
-  TkpSizeConstraints(const TkpSizeConstraints &) = delete;
-  TkpSizeConstraints &operator=(const TkpSizeConstraints &) = delete;
-  virtual ~TkpSizeConstraints() = default;
-
   // Notifies the owner.
   virtual void Change();
 
@@ -30,11 +28,12 @@ public:
   void SetMinHeight(TkpConstraintSize value);
   void SetMinWidth(TkpConstraintSize value);
 
-  // Copies the four values into Dest and calls its Change once.
-  void AssignTo(TkpSizeConstraints &dest) const;
-  void Assign(const TkpSizeConstraints &source) { source.AssignTo(*this); }
+  TNotifyEvent OnChange;
 
-  TkpNotifyEvent OnChange;
+protected:
+  // Into other constraints: the four values, then the destination's Change once. Nothing for
+  // any other destination. Assigning constraints to constraints comes here.
+  bool AssignTo(TPersistent *dest) const override;
 
 private:
   void SetMax(TkpConstraintSize &max, TkpConstraintSize &min, TkpConstraintSize value);

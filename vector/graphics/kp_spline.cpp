@@ -68,3 +68,8 @@ void TkpSpline::SplineXY(float t, float &x, float &y) const {
   x = Evaluate(m_x, t);
   y = Evaluate(m_y, t);
 }
+
+const TClassInfo &TkpSpline::StaticClassInfo() {
+  static const TClassInfo info = ClassInfoBuilder<TkpSpline>("TkpSpline").Build();
+  return info;
+}

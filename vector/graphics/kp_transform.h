@@ -1,16 +1,18 @@
 #pragma once
 // TkpTransform: a 3x3 matrix built from a position, a scale and an angle (a radial gradient's
-// transform). The owned positions are never replaced, only copied into.
+// transform). It owns its positions and never replaces them, only copies into them.
 
-#include "vector/graphics/kp_notify.h"
+#include "rtl/class_info.h"
+#include "rtl/event.h"
+#include "rtl/persistent.h"
 #include "vector/graphics/kp_position.h"
 #include "vector/graphics/kp_types.h"
 
-class TkpTransform {
+class TkpTransform : public TPersistent {
+  TAMSEL_CLASS(TkpTransform, TPersistent)
 public:
   TkpTransform();
-  TkpTransform(const TkpTransform &) = delete;
-  TkpTransform &operator=(const TkpTransform &) = delete;
+  ~TkpTransform() override;
 
   // Scale on the diagonal, Position in the translation row, rotated first when the angle is
   // not 0.
@@ -18,34 +20,30 @@ public:
 
   float RotateAngle() const { return m_rotate_angle; }
   void SetRotateAngle(float value);
-  TkpPosition &Position() { return m_position; }
-  const TkpPosition &Position() const { return m_position; }
-  void SetPosition(const TkpPosition &value) { m_position.Assign(value); }
-  TkpPosition &Scale() { return m_scale; }
-  const TkpPosition &Scale() const { return m_scale; }
-  void SetScale(const TkpPosition &value) { m_scale.Assign(value); }
+  TkpPosition *Position() const { return m_position; }
+  void SetPosition(const TkpPosition *value) { m_position->Assign(value); }
+  TkpPosition *Scale() const { return m_scale; }
+  void SetScale(const TkpPosition *value) { m_scale->Assign(value); }
   // Streamed, but no part of the matrix.
-  TkpPosition &RotateCenter() { return m_rotate_center; }
-  const TkpPosition &RotateCenter() const { return m_rotate_center; }
-  void SetRotateCenter(const TkpPosition &value) { m_rotate_center.Assign(value); }
+  TkpPosition *RotateCenter() const { return m_rotate_center; }
+  void SetRotateCenter(const TkpPosition *value) { m_rotate_center->Assign(value); }
   // Not streamed: its X and Y become m13 and m23.
-  TkpPosition &Projection() { return m_projection; }
+  TkpPosition *Projection() const { return m_projection; }
 
-  // Copies the four positions and the angle without their notifications, then recomputes the
-  // matrix and notifies once.
-  void Assign(const TkpTransform &source);
+  // From another transform: the four positions and the angle are copied without their
+  // notifications, then the matrix is recomputed and the change notified once.
+  bool Assign(const TPersistent *source) override;
 
-  bool RotateAngleStored() const { return m_rotate_angle != 0; }
-
-  TkpNotifyEvent OnChange;
+  TNotifyEvent OnChange;
 
 private:
+  void PositionChanged(TObject *sender);
   void MatrixChanged();
 
   TkpMatrix m_matrix;
   float m_rotate_angle = 0;
-  TkpPosition m_position{{0, 0}};
-  TkpPosition m_scale{{1, 1}};
-  TkpPosition m_projection{{0, 0}};
-  TkpPosition m_rotate_center{{0.5f, 0.5f}};
+  TkpPosition *m_position;
+  TkpPosition *m_scale;
+  TkpPosition *m_projection;
+  TkpPosition *m_rotate_center;
 };

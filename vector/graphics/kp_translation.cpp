@@ -85,8 +85,8 @@ void LoadLangFromStrings(const TkpWideStrings *strings) {
     return;
   // Copied first: Strings may be the table that the reset frees.
   TkpWideStringList copy;
-  copy.Assign(*strings);
-  LoadTable([&](TkpWideStringList &table) { table.Assign(copy); });
+  copy.Assign(strings);
+  LoadTable([&](TkpWideStringList &table) { table.Assign(&copy); });
 }
 
 void LoadLangFromStrings(std::span<const std::string> strings) {

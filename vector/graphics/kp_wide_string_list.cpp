@@ -166,12 +166,12 @@ void TkpWideStringList::Clear() {
 }
 
 void TkpWideStringList::Changed() {
-  if (UpdateCount() == 0 && OnChange)
+  if (UpdateCount() == 0)
     OnChange(this);
 }
 
 void TkpWideStringList::Changing() {
-  if (UpdateCount() == 0 && OnChanging)
+  if (UpdateCount() == 0)
     OnChanging(this);
 }
 
@@ -198,4 +198,9 @@ void TkpWideStringList::InsertItem(int index, const WideString &s) {
 void TkpWideStringList::Grow() {
   const int delta = m_capacity > 64 ? m_capacity / 4 : (m_capacity > 8 ? 16 : 4);
   SetCapacity(m_capacity + delta);
+}
+
+const TClassInfo &TkpWideStringList::StaticClassInfo() {
+  static const TClassInfo info = ClassInfoBuilder<TkpWideStringList>("TkpWideStringList").Build();
+  return info;
 }

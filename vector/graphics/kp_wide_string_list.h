@@ -3,7 +3,7 @@
 // events. Sorting, finding and adding to a sorted list all use the one comparison of
 // CompareStrings, so a sorted list can always find what it holds.
 
-#include "vector/graphics/kp_notify.h"
+#include "rtl/event.h"
 #include "vector/graphics/kp_wide_strings.h"
 
 #include <cstdint>
@@ -17,6 +17,7 @@ int CompareWideStringsIgnoreCase(WideStringView s1, WideStringView s2);
 int CompareWideStringsCase(WideStringView s1, WideStringView s2);
 
 class TkpWideStringList : public TkpWideStrings {
+  TAMSEL_CLASS(TkpWideStringList, TkpWideStrings)
 public:
   TkpWideStringList() = default;
   ~TkpWideStringList() override;
@@ -56,8 +57,8 @@ public:
   bool SortByObject() const { return m_sort_by_object; }
   void SetSortByObject(bool value) { m_sort_by_object = value; }
 
-  TkpNotifyEvent OnChange;
-  TkpNotifyEvent OnChanging;
+  TNotifyEvent OnChange;
+  TNotifyEvent OnChanging;
 
 private:
   struct Item {

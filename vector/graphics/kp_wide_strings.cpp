@@ -383,13 +383,31 @@ void TkpWideStrings::SortWithFlagOff() {
   m_sorted = true;
 }
 
-void TkpWideStrings::Assign(const TkpWideStrings &source) {
-  if (&source == this)
-    return;
-  BeginUpdate();
-  Clear();
-  AddWideStrings(source);
-  EndUpdate();
+bool TkpWideStrings::Assign(const TPersistent *source) {
+  const auto *strings = dynamic_cast<const TkpWideStrings *>(source);
+  if (!strings)
+    return TPersistent::Assign(source);
+  if (strings != this) {
+    BeginUpdate();
+    Clear();
+    AddWideStrings(*strings);
+    EndUpdate();
+  }
+  return true;
+}
+
+bool TkpWideStrings::AssignTo(TPersistent *dest) const {
+  auto *strings = dynamic_cast<TkpWideStrings *>(dest);
+  if (!strings)
+    return false;
+  if (strings != this)
+    strings->AddWideStrings(*this);
+  return true;
+}
+
+const TClassInfo &TkpWideStrings::StaticClassInfo() {
+  static const TClassInfo info = ClassInfoBuilder<TkpWideStrings>("TkpWideStrings").Build();
+  return info;
 }
 
 void TkpWideStrings::Assign(std::span<const std::string> source) {

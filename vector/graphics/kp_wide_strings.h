@@ -3,21 +3,17 @@
 // pointer that the list does not own. Indexes are 0-based; a bad index never raises: reads give
 // an empty string or nil, writes change nothing.
 
+#include "rtl/class_info.h"
+#include "rtl/persistent.h"
 #include "rtl/wide_string.h"
 
 #include <span>
 #include <string>
 #include <string_view>
 
-class TObject;
-
-class TkpWideStrings {
+class TkpWideStrings : public TPersistent {
+  TAMSEL_CLASS(TkpWideStrings, TPersistent)
 public:
-  TkpWideStrings() = default;
-  TkpWideStrings(const TkpWideStrings &) = delete;
-  TkpWideStrings &operator=(const TkpWideStrings &) = delete;
-  virtual ~TkpWideStrings() = default;
-
   // Every pair compares equal here; lists override it.
   virtual int CompareStrings(WideStringView s1, WideStringView s2) const;
   virtual WideString Get(int index) const = 0;
@@ -96,11 +92,14 @@ public:
   bool Sorted() const { return m_sorted; }
   void SetSorted(bool value);
 
-  // Clear, then every string and object of Source, inside one update.
-  void Assign(const TkpWideStrings &source);
+  // From another wide list: Clear, then its strings and objects, inside one update.
+  bool Assign(const TPersistent *source) override;
+  // The same from 8-bit (UTF-8) strings.
   void Assign(std::span<const std::string> source);
 
 protected:
+  // Into another wide list: adds this list's strings and objects to it.
+  bool AssignTo(TPersistent *dest) const override;
   void SortWithFlagOff();
 
 private:

@@ -73,7 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
                       {C, {6, 0}}}},
         PathTextCase{"M 1,1 s 1,1 2,0", {{M, {1, 1}}, {C, {2, 2}}, {C, {2, 2}}, {C, {3, 1}}}},
         PathTextCase{"hello", {{L, {0, 0}}, {L, {0, 0}}, {L, {0, 0}}}}, // h, l, l without numbers
-        PathTextCase{"#?!", {}}, PathTextCase{"", {}}, PathTextCase{"   ", {}}));
+        PathTextCase{"#?!", {}},
+        PathTextCase{"M 3e38,0 m 3e38,0 L 1,1",
+                     {{M, {3e38f, 0}}, {L, {1, 1}}}}, // overflow: dropped
+        PathTextCase{"", {}}, PathTextCase{"   ", {}}));
 
 TEST(PathText, WritesEveryRecordWithATrailingSpace) {
   TkpPathData path;
@@ -91,7 +94,7 @@ TEST(PathText, WritesEveryRecordWithATrailingSpace) {
 TEST(PathText, SettingNotifiesOnceEvenForBadText) {
   TkpPathData path;
   int changes = 0;
-  path.OnChange = [&](void *) { ++changes; };
+  path.OnChange = TNotifyEvent::FromFunction([&](TObject *) { ++changes; });
   path.SetData("M 1,1 ?? L 2,2");
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(RecordsOf(path), (Records{{M, {1, 1}}}));
@@ -231,7 +234,7 @@ TEST_P(PathFlatten, SamplesFollowTheTolerance) {
   path.CurveTo({0, 50}, {100, 50}, {100, 0});
   const Records before = RecordsOf(path);
   int changes = 0;
-  path.OnChange = [&](void *) { ++changes; };
+  path.OnChange = TNotifyEvent::FromFunction([&](TObject *) { ++changes; });
   path.Flatten(GetParam().flatness);
   EXPECT_EQ(changes, 1);
   const Records r = RecordsOf(path);
@@ -254,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(Tolerances, PathFlatten,
 TEST(PathFlatten, KeepsMovesLinesAndClosesAndLeavesEmptyPathsAlone) {
   TkpPathData path;
   int changes = 0;
-  path.OnChange = [&](void *) { ++changes; };
+  path.OnChange = TNotifyEvent::FromFunction([&](TObject *) { ++changes; });
   path.Flatten(1);
   EXPECT_EQ(changes, 0);
   path.SetData("M 0,0 L 10,0 C 10,5 5,10 0,10 Z M 20,20 L 30,30");
@@ -295,7 +298,7 @@ TEST(PathBinary, StreamsTwelveByteRecords) {
   EXPECT_EQ(bytes.substr(0, 8), std::string("\x04\0\0\0\0\0\0\0", 8));
   TkpPathData back;
   int changes = 0;
-  back.OnChange = [&](void *) { ++changes; };
+  back.OnChange = TNotifyEvent::FromFunction([&](TObject *) { ++changes; });
   ASSERT_TRUE(back.LoadBinary(bytes));
   EXPECT_EQ(RecordsOf(back), RecordsOf(path));
   EXPECT_EQ(changes, 1);
@@ -370,8 +373,8 @@ TEST(PathBuilding, RelativeAndSmoothForms) {
                                       {C, {10, 4}}}));
   TkpPathData copy;
   int changes = 0;
-  copy.OnChange = [&](void *) { ++changes; };
-  copy.Assign(path);
+  copy.OnChange = TNotifyEvent::FromFunction([&](TObject *) { ++changes; });
+  copy.Assign(&path);
   EXPECT_EQ(RecordsOf(copy), RecordsOf(path));
   EXPECT_EQ(changes, 1);
   copy.SetResourceName(u"Check");

@@ -14,7 +14,7 @@ namespace {
 // Counts the change notifications of any value object.
 template <typename T> int *CountChanges(T &object) {
   auto count = std::make_shared<int>(0);
-  object.OnChange = [count](void *) { ++*count; };
+  object.OnChange = TNotifyEvent::FromFunction([count](TObject *) { ++*count; });
   return count.get(); // kept alive by the handler
 }
 
@@ -42,7 +42,7 @@ TEST(Position, SettersNotifyOnChangeAndPointAlways) {
   position.SetPoint(position.Point());
   EXPECT_EQ(*changes, 2);
   TkpPosition other({7, 8});
-  position.Assign(other);
+  position.Assign(&other);
   EXPECT_EQ(position.Point(), (TkpPoint{7, 8}));
   EXPECT_EQ(*changes, 3);
   position.Reflect({0, 1, 0});
@@ -87,8 +87,8 @@ TEST(Transform, BuildsItsMatrixFromPositionScaleAndAngle) {
   TkpTransform transform;
   int *changes = CountChanges(transform);
   EXPECT_EQ(transform.Matrix(), TkpMatrix{});
-  transform.Scale().SetPoint({2, 3});
-  transform.Position().SetPoint({10, 20});
+  transform.Scale()->SetPoint({2, 3});
+  transform.Position()->SetPoint({10, 20});
   EXPECT_EQ(*changes, 2);
   EXPECT_EQ(transform.Matrix(), (TkpMatrix{2, 0, 0, 0, 3, 0, 10, 20, 1}));
   transform.SetRotateAngle(90);
@@ -100,21 +100,22 @@ TEST(Transform, BuildsItsMatrixFromPositionScaleAndAngle) {
   EXPECT_EQ(m.m31, 10);
   transform.SetRotateAngle(90);
   EXPECT_EQ(*changes, 3);
-  EXPECT_TRUE(transform.RotateAngleStored());
-  EXPECT_FALSE(transform.RotateCenter().PointStored());
-  EXPECT_TRUE(transform.Scale().PointStored());
+  EXPECT_FALSE(
+      transform.ClassInfo().FindProperty("RotateAngle")->IsDefaultValue(&transform)); // written
+  EXPECT_FALSE(transform.RotateCenter()->PointStored());
+  EXPECT_TRUE(transform.Scale()->PointStored());
 
   TkpTransform copy;
   int *copy_changes = CountChanges(copy);
-  copy.Assign(transform);
+  copy.Assign(&transform);
   EXPECT_EQ(*copy_changes, 1);
   EXPECT_EQ(copy.Matrix(), transform.Matrix());
-  EXPECT_EQ(copy.Scale().Point(), (TkpPoint{2, 3}));
+  EXPECT_EQ(copy.Scale()->Point(), (TkpPoint{2, 3}));
 
   TkpPosition other({0, 0});
   other.SetPoint({4, 4});
-  copy.SetPosition(other);
-  EXPECT_EQ(copy.Position().Point(), (TkpPoint{4, 4}));
+  copy.SetPosition(&other);
+  EXPECT_EQ(copy.Position()->Point(), (TkpPoint{4, 4}));
   EXPECT_EQ(copy.Matrix().m31, 4);
 }
 
@@ -190,7 +191,7 @@ TEST(SizeConstraints, KeepMaximaAtOrAboveMinima) {
 
   TkpSizeConstraints copy;
   int *copy_changes = CountChanges(copy);
-  copy.Assign(c);
+  copy.Assign(&c);
   EXPECT_EQ(*copy_changes, 1);
   EXPECT_EQ(copy.MinWidth(), 50);
   EXPECT_EQ(copy.MaxHeight(), 60);

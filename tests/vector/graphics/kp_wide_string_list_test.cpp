@@ -23,8 +23,8 @@ std::vector<WideString> Lines(const TkpWideStrings &list) {
 // Counts the events a list fires.
 struct EventCounter {
   explicit EventCounter(TkpWideStringList &list) {
-    list.OnChange = [this](void *) { ++changed; };
-    list.OnChanging = [this](void *) { ++changing; };
+    list.OnChange = TNotifyEvent::FromFunction([this](TObject *) { ++changed; });
+    list.OnChanging = TNotifyEvent::FromFunction([this](TObject *) { ++changing; });
   }
   int changed = 0, changing = 0;
 };
@@ -205,7 +205,7 @@ TEST(ListObjects, TravelWithTheirStrings) {
   EXPECT_EQ(index, 1);
 
   TkpWideStringList copy;
-  copy.Assign(list);
+  copy.Assign(&list);
   EXPECT_TRUE(copy.Equals(list));
   EXPECT_EQ(copy.Objects(0), two);
 }
