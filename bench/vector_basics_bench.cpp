@@ -135,7 +135,7 @@ void BM_WideStringListSort(benchmark::State &state) {
   TkpWideStringList list;
   for (auto _ : state) {
     state.PauseTiming();
-    list.Assign(source);
+    list.Assign(&source);
     state.ResumeTiming();
     list.Sort();
     benchmark::DoNotOptimize(list.Count());

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   TkpWideStringList sorted;
   sorted.SetSorted(true);
-  sorted.Assign(list);
+  sorted.Assign(&list);
   for (int i = 0; i < sorted.Count(); ++i)
     if (sorted.IndexOf(sorted.Strings(i)) < 0)
       std::abort();
