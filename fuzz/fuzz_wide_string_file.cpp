@@ -11,9 +11,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char *>(data), size);
   TkpWideStringList list;
-  list.LoadFromStream(bytes);
+  list.LoadFromBytes(bytes);
   TkpWideStringList back;
-  back.LoadFromStream(list.SaveToStream());
+  back.LoadFromBytes(list.SaveToBytes());
   if (!back.Equals(list))
     std::abort();
 

@@ -1,5 +1,6 @@
 #include "vector/graphics/kp_bounds.h"
 
+#include "rtl/filer.h"
 #include "vector/graphics/kp_geometry.h"
 
 TkpBounds::TkpBounds(const TkpRect &default_value) : m_default(default_value) {
@@ -55,6 +56,17 @@ bool TkpBounds::Empty() const { return plIsRectEmpty(Rect()); }
 std::string TkpBounds::RectText() const { return plRectToString(Rect()); }
 
 void TkpBounds::SetRectText(std::string_view text) { SetRect(plStringToRect(text)); }
+
+void TkpBounds::DefineProperties(TFiler &filer) {
+  filer.DefineProperty(
+      "Rect",
+      [this](TReader &reader) {
+        std::string text;
+        if (reader.Format().ReadString(text))
+          SetRectText(text);
+      },
+      [this](TWriter &writer) { writer.Format().WriteString(RectText()); }, RectStored());
+}
 
 // The edges are published for scripts and property paths; streams carry them as "Rect".
 const TClassInfo &TkpBounds::StaticClassInfo() {

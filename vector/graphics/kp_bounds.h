@@ -29,6 +29,8 @@ public:
   void SetRect(const TkpRect &value);
   // From other bounds: their Rect.
   bool Assign(const TPersistent *source) override;
+  // "Rect", written when the edges differ from the default.
+  void DefineProperties(TFiler &filer) override;
 
   // R shrunk by the four values.
   TkpRect MarginRect(const TkpRect &r) const;

@@ -1,7 +1,9 @@
 #include "vector/graphics/kp_path_data.h"
 
+#include "rtl/filer.h"
 #include "vector/graphics/kp_matrix.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace {
@@ -154,6 +156,22 @@ bool TkpPathData::LoadBinary(std::string_view bytes) {
       m_start = p.Point;
   Change();
   return true;
+}
+
+void TkpPathData::DefineProperties(TFiler &filer) {
+  filer.DefineBinaryProperty(
+      "Path",
+      [this](TStream &stream) {
+        std::string bytes(static_cast<size_t>(std::max<int64_t>(stream.Size(), 0)), '\0');
+        stream.SetPosition(0);
+        if (stream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size())))
+          LoadBinary(bytes);
+      },
+      [this](TStream &stream) {
+        const std::string bytes = SaveBinary();
+        stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+      },
+      PathStored());
 }
 
 void TkpPathData::SetResourceName(const WideString &value) {

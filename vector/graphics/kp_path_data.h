@@ -111,6 +111,8 @@ public:
   bool LoadBinary(std::string_view bytes);
   // The binary form is written only for a path with points.
   bool PathStored() const { return !m_points.empty(); }
+  // "Path": the binary form.
+  void DefineProperties(TFiler &filer) override;
 
   const WideString &ResourceName() const { return m_resource_name; }
   void SetResourceName(const WideString &value);

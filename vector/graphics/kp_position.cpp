@@ -1,5 +1,6 @@
 #include "vector/graphics/kp_position.h"
 
+#include "rtl/filer.h"
 #include "vector/graphics/kp_geometry.h"
 #include "vector/graphics/kp_matrix.h"
 
@@ -41,6 +42,17 @@ bool TkpPosition::Assign(const TPersistent *source) {
 std::string TkpPosition::PointText() const { return plPointToString(Point()); }
 
 void TkpPosition::SetPointText(std::string_view text) { SetPoint(plStringToPoint(text)); }
+
+void TkpPosition::DefineProperties(TFiler &filer) {
+  filer.DefineProperty(
+      "Point",
+      [this](TReader &reader) {
+        std::string text;
+        if (reader.Format().ReadString(text))
+          SetPointText(text);
+      },
+      [this](TWriter &writer) { writer.Format().WriteString(PointText()); }, PointStored());
+}
 
 // X and Y are published for scripts and property paths; streams carry them as "Point".
 const TClassInfo &TkpPosition::StaticClassInfo() {

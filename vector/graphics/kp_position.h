@@ -31,6 +31,8 @@ public:
   void Reflect(const TkpVector &normal);
   // From another position: its Point.
   bool Assign(const TPersistent *source) override;
+  // "Point", written when the point differs from the default.
+  void DefineProperties(TFiler &filer) override;
 
   const TkpPoint &DefaultValue() const { return m_default; }
   void SetDefaultValue(const TkpPoint &value) { m_default = value; }

@@ -1,5 +1,8 @@
 #include "vector/graphics/kp_wide_strings.h"
 
+#include "rtl/filer.h"
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -185,11 +188,24 @@ bool TkpWideStrings::LoadFromFile(WideStringView file_name) {
   std::string bytes;
   if (!ReadWholeFile(file_name, bytes))
     return false;
-  LoadFromStream(bytes);
+  LoadFromBytes(bytes);
   return true;
 }
 
-void TkpWideStrings::LoadFromStream(std::string_view bytes) {
+void TkpWideStrings::LoadFromStream(TStream &stream) {
+  const int64_t position = stream.Position(), size = stream.Size();
+  std::string bytes(static_cast<size_t>(std::max<int64_t>(size - position, 0)), '\0');
+  const int64_t read = stream.Read(bytes.data(), static_cast<int64_t>(bytes.size()));
+  bytes.resize(static_cast<size_t>(std::max<int64_t>(read, 0)));
+  LoadFromBytes(bytes);
+}
+
+bool TkpWideStrings::SaveToStream(TStream &stream) const {
+  const std::string bytes = SaveToBytes();
+  return stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+void TkpWideStrings::LoadFromBytes(std::string_view bytes) {
   WideString text;
   if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')
     text = DecodeUtf16(bytes.substr(2), false);
@@ -217,14 +233,14 @@ void TkpWideStrings::Move(int current, int target) {
 }
 
 bool TkpWideStrings::SaveToFile(WideStringView file_name) const {
-  return WriteFileAtomically(file_name, SaveToStream());
+  return WriteFileAtomically(file_name, SaveToBytes());
 }
 
 bool TkpWideStrings::SaveToAnsiFile(WideStringView file_name) const {
   return WriteFileAtomically(file_name, WideToUtf8(GetTextStr()));
 }
 
-std::string TkpWideStrings::SaveToStream() const {
+std::string TkpWideStrings::SaveToBytes() const {
   const WideString text = GetTextStr();
   std::string bytes = "\xFF\xFE";
   bytes.reserve(2 + text.size() * 2);
@@ -403,6 +419,33 @@ bool TkpWideStrings::AssignTo(TPersistent *dest) const {
   if (strings != this)
     strings->AddWideStrings(*this);
   return true;
+}
+
+void TkpWideStrings::DefineProperties(TFiler &filer) {
+  auto read = [this](TReader &reader) {
+    TStreamFormatReader &format = reader.Format();
+    if (!format.ReadListBegin())
+      return;
+    BeginUpdate();
+    Clear();
+    while (!format.EndOfList()) {
+      WideString s;
+      if (format.ReadWideString(s))
+        Add(s);
+      else if (!format.SkipValue())
+        break;
+    }
+    format.ReadListEnd();
+    EndUpdate();
+  };
+  auto write = [this](TWriter &writer) {
+    TStreamFormatWriter &format = writer.Format();
+    format.WriteListBegin();
+    for (int i = 0; i < GetCount(); ++i)
+      format.WriteWideString(Get(i));
+    format.WriteListEnd();
+  };
+  filer.DefineProperty("strings", read, write, GetCount() > 0);
 }
 
 const TClassInfo &TkpWideStrings::StaticClassInfo() {

@@ -5,6 +5,7 @@
 
 #include "rtl/class_info.h"
 #include "rtl/persistent.h"
+#include "rtl/streams.h"
 #include "rtl/wide_string.h"
 
 #include <span>
@@ -41,20 +42,25 @@ public:
   virtual void Insert(int index, const WideString &s) = 0;
   // False, with the list unchanged, when the file cannot be read.
   virtual bool LoadFromFile(WideStringView file_name);
-  // UTF-16 after FF FE (little-endian) or FE FF (big-endian), else 8-bit text (UTF-8, a UTF-8
-  // byte-order mark skipped). A final odd byte of UTF-16 is ignored.
-  virtual void LoadFromStream(std::string_view bytes);
+  // From the stream's position to its end, as LoadFromBytes reads them.
+  virtual void LoadFromStream(TStream &stream);
   virtual void Move(int current, int target);
   // Replaces the file atomically; false when it cannot be written.
   virtual bool SaveToFile(WideStringView file_name) const;
   virtual bool SaveToAnsiFile(WideStringView file_name) const;
-  // FF FE and the text as UTF-16 little-endian.
-  virtual std::string SaveToStream() const;
+  // SaveToBytes at the stream's position; false when the stream takes fewer bytes.
+  virtual bool SaveToStream(TStream &stream) const;
   virtual void SetText(const WideChar *text);
   virtual void Sort() {}
   virtual int Add(const WideString &s);
   virtual void Delete(int) {}
   virtual void Clear() {}
+
+  // UTF-16 after FF FE (little-endian) or FE FF (big-endian), else 8-bit text (UTF-8, a UTF-8
+  // byte-order mark skipped). A final odd byte of UTF-16 is ignored.
+  void LoadFromBytes(std::string_view bytes);
+  // FF FE and the text as UTF-16 little-endian.
+  std::string SaveToBytes() const;
 
   // OnChanging fires once when the first update starts, OnChange once when the last one ends.
   void BeginUpdate();
@@ -96,6 +102,8 @@ public:
   bool Assign(const TPersistent *source) override;
   // The same from 8-bit (UTF-8) strings.
   void Assign(std::span<const std::string> source);
+  // "strings": a list of wide strings, written when the list is not empty.
+  void DefineProperties(TFiler &filer) override;
 
 protected:
   // Into another wide list: adds this list's strings and objects to it.

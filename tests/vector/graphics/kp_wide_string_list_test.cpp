@@ -43,16 +43,27 @@ TEST(WideStringText, SplitsAtEveryLineBreak) {
   EXPECT_EQ(list.Text(), u"one\r\n");
 }
 
+TEST(WideStringStreams, ReadFromThePositionToTheEnd) {
+  TStringStream stream(std::string("skip", 4) + "a\nb");
+  stream.SetPosition(4);
+  TkpWideStringList list;
+  list.LoadFromStream(stream);
+  EXPECT_EQ(Lines(list), (std::vector<WideString>{u"a", u"b"}));
+  TMemoryStream out;
+  ASSERT_TRUE(list.SaveToStream(out));
+  EXPECT_EQ(out.Size(), 2 + 2 * 6);
+}
+
 TEST(WideStringStreams, WriteUtf16WithByteOrderMark) {
   TkpWideStringList list;
   list.Add(u"a");
   list.Add(u"b");
-  const std::string bytes = list.SaveToStream();
+  const std::string bytes = list.SaveToBytes();
   EXPECT_EQ(bytes, std::string("\xFF\xFE"
                                "a\0\r\0\n\0b\0\r\0\n\0",
                                14));
   TkpWideStringList back;
-  back.LoadFromStream(bytes);
+  back.LoadFromBytes(bytes);
   EXPECT_EQ(Lines(back), (std::vector<WideString>{u"a", u"b"}));
 }
 
@@ -66,7 +77,7 @@ class WideStringLoad : public testing::TestWithParam<StreamCase> {};
 TEST_P(WideStringLoad, ReadsByTheByteOrderMark) {
   TkpWideStringList list;
   list.Add(u"old");
-  list.LoadFromStream(GetParam().bytes);
+  list.LoadFromBytes(GetParam().bytes);
   EXPECT_EQ(Lines(list), GetParam().lines);
 }
 
