@@ -1,73 +1,15 @@
 #include "vector/graphics/kp_wide_strings.h"
 
+#include "platform/file_io.h"
 #include "rtl/filer.h"
+#include "util/text_file.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 
 namespace {
 
 bool IsLineBreak(WideChar c) {
   return c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r' || c == 0x2028 || c == 0x2029;
-}
-
-std::filesystem::path PathOf(WideStringView file_name) {
-  const std::string utf8 = WideToUtf8(file_name);
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-bool ReadWholeFile(WideStringView file_name, std::string &bytes) {
-  std::ifstream file(PathOf(file_name), std::ios::binary);
-  if (!file)
-    return false;
-  std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad())
-    return false;
-  bytes = std::move(content);
-  return true;
-}
-
-// Writes to a temporary file beside the target and renames it over the target, so that a
-// failed write never leaves a truncated file behind.
-bool WriteFileAtomically(WideStringView file_name, std::string_view bytes) {
-  if (file_name.empty())
-    return false;
-  const std::filesystem::path target = PathOf(file_name);
-  std::filesystem::path temp = target;
-  temp += ".~tmp";
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    if (!file)
-      return false;
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.flush();
-    if (!file) {
-      file.close();
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-      return false;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temp, target, error);
-  if (error) {
-    std::filesystem::remove(temp, error);
-    return false;
-  }
-  return true;
-}
-
-WideString DecodeUtf16(std::string_view bytes, bool big_endian) {
-  WideString text(bytes.size() / 2, u'\0');
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto lo = static_cast<unsigned char>(bytes[2 * i + (big_endian ? 1 : 0)]);
-    const auto hi = static_cast<unsigned char>(bytes[2 * i + (big_endian ? 0 : 1)]);
-    text[i] = static_cast<WideChar>(lo | (hi << 8));
-  }
-  return text;
 }
 
 } // namespace
@@ -163,22 +105,23 @@ int TkpWideStrings::IndexOf(WideStringView s) const {
 }
 
 int TkpWideStrings::IndexOfName(WideStringView name) const {
-  const int count = GetCount();
-  for (int i = 0; i < count; ++i) {
-    const WideString s = Get(i);
-    const size_t at = s.find(u'=');
-    if (at != WideString::npos && CompareStrings(WideStringView(s).substr(0, at), name) == 0)
-      return i;
-  }
-  return -1;
+  return IndexOfPart(name, NameValuePart::Name);
 }
 
 int TkpWideStrings::IndexOfValue(WideStringView value) const {
+  return IndexOfPart(value, NameValuePart::Value);
+}
+
+int TkpWideStrings::IndexOfPart(WideStringView wanted, NameValuePart part) const {
   const int count = GetCount();
   for (int i = 0; i < count; ++i) {
     const WideString s = Get(i);
     const size_t at = s.find(u'=');
-    if (at != WideString::npos && CompareStrings(WideStringView(s).substr(at + 1), value) == 0)
+    if (at == WideString::npos)
+      continue;
+    const WideStringView view(s);
+    if (CompareStrings(part == NameValuePart::Name ? view.substr(0, at) : view.substr(at + 1),
+                       wanted) == 0)
       return i;
   }
   return -1;
@@ -186,7 +129,8 @@ int TkpWideStrings::IndexOfValue(WideStringView value) const {
 
 bool TkpWideStrings::LoadFromFile(WideStringView file_name) {
   std::string bytes;
-  if (!ReadWholeFile(file_name, bytes))
+  if (file_name.empty() ||
+      plat::read_whole_file(WideToUtf8(file_name), bytes) != plat::ReadStatus::Ok)
     return false;
   LoadFromBytes(bytes);
   return true;
@@ -206,17 +150,8 @@ bool TkpWideStrings::SaveToStream(TStream &stream) const {
 }
 
 void TkpWideStrings::LoadFromBytes(std::string_view bytes) {
-  WideString text;
-  if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')
-    text = DecodeUtf16(bytes.substr(2), false);
-  else if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF')
-    text = DecodeUtf16(bytes.substr(2), true);
-  else if (bytes.starts_with("\xEF\xBB\xBF"))
-    text = Utf8ToWide(bytes.substr(3));
-  else
-    text = Utf8ToWide(bytes);
   BeginUpdate();
-  SetTextStr(text);
+  SetTextStr(DecodeTextFile(bytes));
   EndUpdate();
 }
 
@@ -233,23 +168,15 @@ void TkpWideStrings::Move(int current, int target) {
 }
 
 bool TkpWideStrings::SaveToFile(WideStringView file_name) const {
-  return WriteFileAtomically(file_name, SaveToBytes());
+  return !file_name.empty() && plat::write_file_atomically(WideToUtf8(file_name), SaveToBytes());
 }
 
 bool TkpWideStrings::SaveToAnsiFile(WideStringView file_name) const {
-  return WriteFileAtomically(file_name, WideToUtf8(GetTextStr()));
+  return !file_name.empty() &&
+         plat::write_file_atomically(WideToUtf8(file_name), WideToUtf8(GetTextStr()));
 }
 
-std::string TkpWideStrings::SaveToBytes() const {
-  const WideString text = GetTextStr();
-  std::string bytes = "\xFF\xFE";
-  bytes.reserve(2 + text.size() * 2);
-  for (WideChar c : text) {
-    bytes.push_back(static_cast<char>(c & 0xFF));
-    bytes.push_back(static_cast<char>(c >> 8));
-  }
-  return bytes;
-}
+std::string TkpWideStrings::SaveToBytes() const { return EncodeUtf16LeWithBom(GetTextStr()); }
 
 void TkpWideStrings::SetText(const WideChar *text) {
   SetTextStr(text ? WideStringView(text) : WideStringView());

@@ -106,6 +106,9 @@ public:
   void DefineProperties(TFiler &filer) override;
 
 protected:
+  enum class NameValuePart { Name, Value };
+  // The first "name=value" string whose part compares equal to Wanted.
+  int IndexOfPart(WideStringView wanted, NameValuePart part) const;
   // Into another wide list: adds this list's strings and objects to it.
   bool AssignTo(TPersistent *dest) const override;
   void SortWithFlagOff();
