@@ -84,7 +84,7 @@ BENCHMARK(BM_PathTextWrite)->Unit(benchmark::kMicrosecond);
 
 // A copy runs at memory speed, so these ratios are large; the goals catch regressions.
 TAMSEL_BENCH_RATIO("BM_PathTextParse", "BM_PathTextCopy", 600);
-TAMSEL_BENCH_RATIO("BM_PathTextParseAndFlatten", "BM_PathTextCopy", 2500);
+TAMSEL_BENCH_RATIO("BM_PathTextParseAndFlatten", "BM_PathTextCopy", 1500);
 TAMSEL_BENCH_RATIO("BM_PathTextWrite", "BM_PathTextCopy", 1000);
 
 // 100,000 words of 4 to 16 letters in mixed case, some of them outside ASCII.

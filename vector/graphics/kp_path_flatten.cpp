@@ -12,6 +12,23 @@ namespace {
 // A bound on the samples of one curve, so that hostile coordinates cannot ask for billions.
 constexpr int64_t kMaxCurveSamples = 65536;
 
+// The samples of a curve whose first control point is P1 and whose end is P3.
+int64_t CurveSampleCount(const TkpPoint &p1, const TkpPoint &p3, float step) {
+  const double distance = std::hypot(double(p1.X) - p3.X, double(p1.Y) - p3.Y);
+  return std::clamp<int64_t>(Round(distance / step), 2, kMaxCurveSamples);
+}
+
+// The points a flattened copy of the records holds, so that it is allocated once.
+size_t FlattenedCount(std::span<const TkpPathPoint> records, float step) {
+  size_t count = 0;
+  ForEachPathSegment(records, [&](TkpPathPointKind kind, const TkpPathPoint *r) {
+    count += kind == plPathPointCurveTo
+                 ? static_cast<size_t>(CurveSampleCount(r[0].Point, r[2].Point, step))
+                 : 2; // a close may add a figure break too
+  });
+  return count;
+}
+
 } // namespace
 
 TkpRect TkpPathData::GetBounds() const {
@@ -46,8 +63,7 @@ float TkpPathData::SampleStep(float flatness) const {
 void TkpPathData::AppendCurveSamples(const TkpPoint &p0, const TkpPoint &p1, const TkpPoint &p2,
                                      const TkpPoint &p3, float step,
                                      std::vector<TkpPoint> &out) const {
-  const double distance = std::hypot(double(p1.X) - p3.X, double(p1.Y) - p3.Y);
-  const int64_t n = std::clamp<int64_t>(Round(distance / step), 2, kMaxCurveSamples);
+  const int64_t n = CurveSampleCount(p1, p3, step);
   const double cx = 3.0 * (p1.X - p0.X), cy = 3.0 * (p1.Y - p0.Y);
   const double bx = 3.0 * (p2.X - p1.X) - cx, by = 3.0 * (p2.Y - p1.Y) - cy;
   const double ax = p3.X - p0.X - cx - bx, ay = p3.Y - p0.Y - cy - by;
@@ -64,7 +80,7 @@ void TkpPathData::Flatten(float flatness) {
   const float step = SampleStep(flatness);
   const std::vector<TkpPathPoint> records = std::move(m_points);
   m_points.clear();
-  m_points.reserve(records.size());
+  m_points.reserve(FlattenedCount(records, step));
   std::vector<TkpPoint> samples;
   ForEachPathSegment(records, [&](TkpPathPointKind kind, const TkpPathPoint *r) {
     switch (kind) {
@@ -97,7 +113,7 @@ TkpPolygon TkpPathData::MakePolygon(float flatness, TkpPoint &size) const {
   const TkpRect bounds = GetBounds();
   size = {std::fabs(bounds.Right - bounds.Left), std::fabs(bounds.Bottom - bounds.Top)};
   const float step = SampleStep(flatness);
-  polygon.reserve(m_points.size());
+  polygon.reserve(FlattenedCount(m_points, step));
   TkpPoint start, current;
   ForEachPathSegment(m_points, [&](TkpPathPointKind kind, const TkpPathPoint *r) {
     switch (kind) {
