@@ -21,31 +21,7 @@ void AppendXY(std::string &out, const TkpPoint &p) {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsCommand(char c) {
-  switch (c) {
-  case 'z':
-  case 'm':
-  case 'l':
-  case 'c':
-  case 'h':
-  case 'v':
-  case 's':
-  case 'q':
-  case 't':
-  case 'a':
-  case 'Z':
-  case 'M':
-  case 'L':
-  case 'C':
-  case 'H':
-  case 'V':
-  case 'S':
-  case 'Q':
-  case 'T':
-  case 'A':
-    return true;
-  default:
-    return false;
-  }
+  return c != '\0' && std::string_view("zmlchvsqtaZMLCHVSQTA").find(c) != std::string_view::npos;
 }
 
 } // namespace
