@@ -1,0 +1,53 @@
+#pragma once
+// Choosing a folder: the desktop's own folder chooser through the xdg-desktop-portal
+// FileChooser, so the user gets the dialog of their desktop. Tests install a
+// RecordingFolderPicker.
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+struct FolderPickRequest {
+  std::string title;          // UTF-8
+  std::string initial_folder; // selected when the dialog opens, when it exists
+};
+
+class FolderPicker {
+public:
+  virtual ~FolderPicker() = default;
+  // The chosen folder (a path without a trailing "/"), or nullopt when cancelled or when no
+  // chooser is available. Keeps the calling thread's event loop running while it waits.
+  virtual std::optional<std::string> pick(const FolderPickRequest &request) = 0;
+};
+
+FolderPicker &CurrentFolderPicker();
+std::unique_ptr<FolderPicker> make_portal_folder_picker();
+
+class [[nodiscard]] ScopedFolderPicker {
+public:
+  explicit ScopedFolderPicker(FolderPicker &picker);
+  ~ScopedFolderPicker();
+  ScopedFolderPicker(const ScopedFolderPicker &) = delete;
+  ScopedFolderPicker &operator=(const ScopedFolderPicker &) = delete;
+
+private:
+  FolderPicker *m_previous;
+};
+
+// Remembers every request and answers with Answer.
+class RecordingFolderPicker final : public FolderPicker {
+public:
+  std::optional<std::string> pick(const FolderPickRequest &request) override;
+  std::vector<FolderPickRequest> requests() const;
+  std::optional<std::string> answer;
+
+private:
+  mutable std::mutex m_mutex;
+  std::vector<FolderPickRequest> m_requests;
+};
+
+} // namespace plat
