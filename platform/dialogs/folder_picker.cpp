@@ -1,6 +1,7 @@
 #include "platform/dialogs/folder_picker.h"
 
 #include "platform/event_loop.h"
+#include "platform/shell/session_bus.h"
 
 #include <atomic>
 #include <gio/gio.h>
@@ -39,11 +40,8 @@ void OnResponse(GDBusConnection *, const char *, const char *, const char *, con
 class PortalFolderPicker final : public FolderPicker {
 public:
   std::optional<std::string> pick(const FolderPickRequest &request) override {
-    const char *address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
-    const char *runtime = g_getenv("XDG_RUNTIME_DIR");
-    const std::string bus_path = runtime ? std::string(runtime) + "/bus" : std::string();
-    if (!(address && *address) && (bus_path.empty() || access(bus_path.c_str(), F_OK) != 0))
-      return std::nullopt; // no session bus: never start one for this
+    if (!shell::session_bus_running())
+      return std::nullopt; // never start a bus for this
     GMainContext *context = g_main_context_new();
     g_main_context_push_thread_default(context);
     std::optional<std::string> result = run(request, context);

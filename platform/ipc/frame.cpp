@@ -1,5 +1,7 @@
 #include "platform/ipc/frame.h"
 
+#include <algorithm>
+
 namespace plat::ipc {
 namespace {
 

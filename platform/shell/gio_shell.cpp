@@ -1,5 +1,6 @@
 #include "platform/shell/shell.h"
 
+#include "platform/shell/session_bus.h"
 #include "platform/shell/user_folders.h"
 
 #include <filesystem>
@@ -42,10 +43,7 @@ std::string ToUri(const std::string &path_or_uri) {
 
 // The session bus, but only when one is running: never start one just for this.
 GDBusConnection *SessionBus() {
-  const char *address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
-  const char *runtime = g_getenv("XDG_RUNTIME_DIR");
-  const std::string bus = runtime ? std::string(runtime) + "/bus" : std::string();
-  if (!(address && *address) && (bus.empty() || access(bus.c_str(), F_OK) != 0))
+  if (!session_bus_running())
     return nullptr;
   ErrorHolder e;
   return g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &e.error);
