@@ -79,7 +79,10 @@ TEST_F(SettingsTest, AnUnreadableFileIsKeptAsideNotOverwritten) {
   EXPECT_EQ(ReadFile(file).substr(0, 2), "\xFF\xFE");
   WriteSettingInt(u"Root", u"B", 3, 0);
   FlushSettings(); // only the first flush keeps the original
-  EXPECT_FALSE(fs::exists(dir / "Settings.ini.unreadable (1)"));
+  size_t files = 0;
+  for ([[maybe_unused]] const auto &entry : fs::directory_iterator(dir.path()))
+    ++files;
+  EXPECT_EQ(files, 2u); // Settings.ini and the one copy set aside
 }
 
 TEST_F(SettingsTest, AFailedFlushKeepsTheValuesInMemory) {
