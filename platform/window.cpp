@@ -1,9 +1,20 @@
 #include "platform/window.h"
 
+#include <atomic>
+
 namespace plat {
 namespace {
 constexpr size_t kMaxUpdateRects = 32; // beyond this the region collapses to its bounds
+std::atomic<WindowSystem *> g_active_system{nullptr};
+} // namespace
+
+WindowSystem::~WindowSystem() {
+  WindowSystem *self = this;
+  g_active_system.compare_exchange_strong(self, nullptr);
 }
+
+WindowSystem *ActiveWindowSystem() { return g_active_system.load(); }
+void SetActiveWindowSystem(WindowSystem *system) { g_active_system.store(system); }
 
 Window::Window(EventLoop &loop, const WindowOptions &options, MessageHandler handler)
     : m_loop(loop), m_flags(options.flags) {
@@ -24,7 +35,9 @@ Window::Window(EventLoop &loop, const WindowOptions &options, MessageHandler han
 
 Window::~Window() { m_loop.destroy_target(m_handle); }
 
-void Window::invalidate() { invalidate(IntRect::FromSize(0, 0, client_size().width, client_size().height)); }
+void Window::invalidate() {
+  invalidate(IntRect::FromSize(0, 0, client_size().width, client_size().height));
+}
 
 void Window::invalidate(const IntRect &rect) {
   const IntSize size = client_size();

@@ -14,6 +14,9 @@
 
 namespace plat {
 
+// A window of the display system, ours or another program's (an X window id); 0 is none.
+using NativeWindow = uint64_t;
+
 enum class WindowFlags : uint32_t {
   None = 0,
   Borderless = 1 << 0,   // no frame or title bar
@@ -22,9 +25,16 @@ enum class WindowFlags : uint32_t {
   Layered = 1 << 3,      // shown from per-pixel-alpha pixels (present_layered)
   NoActivate = 1 << 4,   // does not take focus when shown
   ClickThrough = 1 << 5, // mouse input passes to what lies below
+  BottomMost = 1 << 6,   // stays below ordinary windows (on the desktop)
 };
 constexpr WindowFlags operator|(WindowFlags a, WindowFlags b) {
   return static_cast<WindowFlags>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));
+}
+constexpr WindowFlags operator&(WindowFlags a, WindowFlags b) {
+  return static_cast<WindowFlags>(static_cast<uint32_t>(a) & static_cast<uint32_t>(b));
+}
+constexpr WindowFlags operator~(WindowFlags a) {
+  return static_cast<WindowFlags>(~static_cast<uint32_t>(a));
 }
 constexpr bool HasFlag(WindowFlags set, WindowFlags flag) {
   return (static_cast<uint32_t>(set) & static_cast<uint32_t>(flag)) != 0;
@@ -56,7 +66,14 @@ public:
   virtual bool visible() const = 0;
   virtual void set_title(WideStringView title) = 0;
   virtual void set_capture(bool capture) = 0;
+  // Changes take effect at once: top-most, below, click-through, tool window, no-activate.
+  // Layered is fixed when the window is created.
   virtual void set_flags(WindowFlags flags) { m_flags = flags; }
+  // Raises the window and gives it the keyboard focus; true when it is then the foreground
+  // window.
+  virtual bool activate() { return false; }
+  // The display system's id of this window.
+  virtual NativeWindow native_id() const { return m_handle; }
 
   // The update region: invalidated rectangles in client pixels, drawn by one paint message.
   void invalidate();
@@ -93,7 +110,7 @@ struct Monitor {
 
 class WindowSystem {
 public:
-  virtual ~WindowSystem() = default;
+  virtual ~WindowSystem();
   virtual std::unique_ptr<Window> create_window(const WindowOptions &options,
                                                 MessageHandler handler) = 0;
   virtual std::vector<Monitor> monitors() const = 0;
@@ -102,6 +119,22 @@ public:
   virtual IntPoint cursor_pos() const = 0;
   // What the screen shows in an area, as opaque pixels; false when it cannot be read.
   virtual bool grab_screen(const IntRect &area, PixelBuffer &out) const = 0;
+
+  // The desktop: the window of the program that draws the desktop's wallpaper and icons, the
+  // top-level window under the pointer, the one with the keyboard focus; 0 when there is none.
+  virtual NativeWindow desktop_window() const { return 0; }
+  virtual NativeWindow window_under_cursor() const { return 0; }
+  virtual NativeWindow foreground_window() const { return 0; }
+  // Whether a compositing manager draws the screen.
+  virtual bool is_compositing() const { return false; }
+  // The wallpaper the desktop set on the screen's background, screen-sized; false when none
+  // is known.
+  virtual bool grab_wallpaper(PixelBuffer & /*out*/) const { return false; }
 };
+
+// The window system the program runs on, for routines that ask about the whole desktop; null
+// when there is none (no display). Set at start-up; cleared when that system is destroyed.
+WindowSystem *ActiveWindowSystem();
+void SetActiveWindowSystem(WindowSystem *system);
 
 } // namespace plat

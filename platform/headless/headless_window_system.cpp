@@ -64,11 +64,38 @@ bool HeadlessWindowSystem::grab_screen(const IntRect &area, PixelBuffer &out) co
 }
 
 HeadlessWindow *HeadlessWindowSystem::window_at(IntPoint screen) const {
-  for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it)
-    if ((*it)->visible() && !HasFlag((*it)->flags(), WindowFlags::ClickThrough) &&
-        (*it)->bounds().contains(screen))
-      return *it;
+  auto layer = [](const HeadlessWindow *w) {
+    return HasFlag(w->flags(), WindowFlags::TopMost) ? 0
+           : HasFlag(w->flags(), WindowFlags::BottomMost) ? 2
+                                                     : 1;
+  };
+  for (int wanted = 0; wanted < 3; ++wanted)
+    for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it)
+      if (layer(*it) == wanted && (*it)->visible() &&
+          !HasFlag((*it)->flags(), WindowFlags::ClickThrough) && (*it)->bounds().contains(screen))
+        return *it;
   return nullptr;
+}
+
+void HeadlessWindowSystem::raise(HeadlessWindow *window) {
+  std::erase(m_windows, window);
+  m_windows.push_back(window);
+}
+
+NativeWindow HeadlessWindowSystem::window_under_cursor() const {
+  const HeadlessWindow *w = window_at(m_cursor);
+  return w ? w->native_id() : 0;
+}
+
+NativeWindow HeadlessWindowSystem::foreground_window() const {
+  return m_focus ? m_focus->native_id() : 0;
+}
+
+bool HeadlessWindowSystem::grab_wallpaper(PixelBuffer &out) const {
+  if (m_wallpaper.empty())
+    return false;
+  out = m_wallpaper;
+  return true;
 }
 
 HeadlessWindow *HeadlessWindowSystem::mouse_target(IntPoint screen) const {
@@ -99,7 +126,8 @@ void HeadlessWindowSystem::post_mouse(uint32_t id, IntPoint screen, uint64_t ext
   if (id == msg::MouseWheel) // wheel messages carry screen coordinates
     m_loop.post(target->handle(), id, extra_wparam | mouse_flags(), PackPoint(screen.x, screen.y));
   else
-    m_loop.post(target->handle(), id, mouse_flags(), PackPoint(screen.x - b.left, screen.y - b.top));
+    m_loop.post(target->handle(), id, mouse_flags(),
+                PackPoint(screen.x - b.left, screen.y - b.top));
 }
 
 namespace {
@@ -234,14 +262,22 @@ void HeadlessWindow::set_capture(bool capture) {
     m_system->m_capture = nullptr;
 }
 
+bool HeadlessWindow::activate() {
+  if (!m_system || !m_visible)
+    return false;
+  m_system->raise(this);
+  m_system->set_focus(this);
+  return true;
+}
+
 void HeadlessWindow::present(const PixelsView &pixels, const IntRect &area) {
   if (pixels.empty())
     return;
   const int w = m_bounds.width(), h = m_bounds.height();
   if (m_presented.width != w || m_presented.height != h)
     m_presented = PixelBuffer(w, h);
-  const IntRect part =
-      area.intersected(IntRect::FromSize(0, 0, std::min(w, pixels.width), std::min(h, pixels.height)));
+  const IntRect part = area.intersected(
+      IntRect::FromSize(0, 0, std::min(w, pixels.width), std::min(h, pixels.height)));
   for (int y = part.top; y < part.bottom; ++y)
     for (int x = part.left; x < part.right; ++x)
       m_presented.at(x, y) = pixels.at(x, y);

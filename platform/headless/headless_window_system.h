@@ -24,8 +24,17 @@ public:
   bool is_key_down(int vk) const override;
   IntPoint cursor_pos() const override { return m_cursor; }
   bool grab_screen(const IntRect &area, PixelBuffer &out) const override;
+  NativeWindow desktop_window() const override { return m_desktop; }
+  NativeWindow window_under_cursor() const override;
+  NativeWindow foreground_window() const override;
+  bool is_compositing() const override { return m_compositing; }
+  bool grab_wallpaper(PixelBuffer &out) const override;
 
   void set_monitors(std::vector<Monitor> monitors) { m_monitors = std::move(monitors); }
+  // The desktop as tests stage it: its window (one of ours, say), compositing, the wallpaper.
+  void set_desktop_window(NativeWindow window) { m_desktop = window; }
+  void set_compositing(bool on) { m_compositing = on; }
+  void set_wallpaper(PixelBuffer wallpaper) { m_wallpaper = std::move(wallpaper); }
 
   // Input, in screen pixels. Buttons: 0 left, 1 right, 2 middle.
   void move_mouse(IntPoint screen);
@@ -44,7 +53,10 @@ public:
 
 private:
   friend class HeadlessWindow;
+  // The visible window that takes the pointer there: top-most windows first, then ordinary
+  // ones, then those kept below, each group from the top.
   HeadlessWindow *window_at(IntPoint screen) const;
+  void raise(HeadlessWindow *window);
   HeadlessWindow *mouse_target(IntPoint screen) const;
   uint32_t mouse_flags() const;
   void post_mouse(uint32_t id, IntPoint screen, uint64_t extra_wparam = 0);
@@ -57,6 +69,9 @@ private:
   HeadlessWindow *m_capture = nullptr;
   IntPoint m_cursor;
   std::array<bool, 256> m_keys{};
+  NativeWindow m_desktop = 0;
+  bool m_compositing = false;
+  PixelBuffer m_wallpaper;
 };
 
 class HeadlessWindow final : public Window {
@@ -71,6 +86,7 @@ public:
   bool visible() const override { return m_visible; }
   void set_title(WideStringView title) override { m_title = WideString(title); }
   void set_capture(bool capture) override;
+  bool activate() override;
   void present(const PixelsView &pixels, const IntRect &area) override;
   void present_layered(const PixelsView &pixels, uint8_t constant_alpha) override;
 

@@ -1,5 +1,6 @@
 #include "platform/x11/x11_window_system.h"
 
+#include "platform/x11/x11_internal.h"
 #include "platform/x11/x11_keys.h"
 
 #include <X11/Xatom.h>
@@ -11,78 +12,30 @@
 #include <unordered_map>
 
 namespace plat {
-namespace {
-
-class X11WindowSystem;
-
-class X11Window final : public Window {
-public:
-  X11Window(X11WindowSystem &system, EventLoop &loop, const WindowOptions &options,
-            MessageHandler handler);
-  ~X11Window() override;
-
-  IntRect bounds() const override { return m_bounds; }
-  void set_bounds(const IntRect &bounds) override;
-  void set_visible(bool visible) override;
-  bool visible() const override { return m_visible; }
-  void set_title(WideStringView title) override;
-  void set_capture(bool capture) override;
-  void present(const PixelsView &pixels, const IntRect &area) override;
-  void present_layered(const PixelsView &pixels, uint8_t constant_alpha) override;
-
-  ::Window xid() const { return m_xid; }
-  void handle_event(const XEvent &event);
-
-private:
-  void put_pixels(const PixelsView &pixels, const IntRect &area);
-  void post_button(const XButtonEvent &event, bool down);
-  uint32_t mouse_flags(unsigned int state) const;
-
-  X11WindowSystem &m_system;
-  ::Window m_xid = 0;
-  GC m_gc = nullptr;
-  int m_depth = 24;
-  IntRect m_bounds;
-  bool m_visible = false;
-  // Double clicks are recognised here, as the system does for windows that want them.
-  unsigned int m_last_button = 0;
-  ::Time m_last_press = 0;
-  IntPoint m_last_press_at;
-};
-
-class X11WindowSystem final : public WindowSystem {
-public:
-  X11WindowSystem(EventLoop &loop, Display *display);
-  ~X11WindowSystem() override;
-
-  std::unique_ptr<Window> create_window(const WindowOptions &options,
-                                        MessageHandler handler) override;
-  std::vector<Monitor> monitors() const override;
-  bool is_key_down(int vk) const override;
-  IntPoint cursor_pos() const override;
-  bool grab_screen(const IntRect &area, PixelBuffer &out) const override;
-
-  Display *display() const { return m_display; }
-  int screen() const { return m_screen; }
-  const XVisualInfo *argb_visual() const { return m_has_argb ? &m_argb : nullptr; }
-  Atom atom(const char *name) const { return XInternAtom(m_display, name, False); }
-  void add(X11Window *window) { m_windows[window->xid()] = window; }
-  void remove(X11Window *window) { m_windows.erase(window->xid()); }
-
-private:
-  bool drain_events();
-
-  EventLoop &m_loop;
-  Display *m_display;
-  int m_screen;
-  XVisualInfo m_argb{};
-  bool m_has_argb = false;
-  uint64_t m_fd_watch = 0;
-  uint64_t m_prepare_hook = 0;
-  std::unordered_map<::Window, X11Window *> m_windows;
-};
+namespace x11 {
 
 // --- window system -------------------------------------------------------------------------
+
+void ImageToPixels(const XImage &image, PixelBuffer &out) {
+  out = PixelBuffer(image.width, image.height);
+  // Scales each channel from the visual's masks to 8 bits.
+  auto channel = [](unsigned long p, unsigned long mask) -> uint32_t {
+    if (mask == 0)
+      return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1))
+      ++shift;
+    const unsigned long max = mask >> shift;
+    return static_cast<uint32_t>(((p & mask) >> shift) * 255 / max);
+  };
+  XImage &img = const_cast<XImage &>(image);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const unsigned long p = XGetPixel(&img, x, y);
+      out.at(x, y) = 0xFF000000u | channel(p, image.red_mask) << 16 |
+                     channel(p, image.green_mask) << 8 | channel(p, image.blue_mask);
+    }
+}
 
 X11WindowSystem::X11WindowSystem(EventLoop &loop, Display *display)
     : m_loop(loop), m_display(display), m_screen(DefaultScreen(display)) {
@@ -123,12 +76,6 @@ std::unique_ptr<Window> X11WindowSystem::create_window(const WindowOptions &opti
   return window;
 }
 
-std::vector<Monitor> X11WindowSystem::monitors() const {
-  const IntRect all = IntRect::FromSize(0, 0, DisplayWidth(m_display, m_screen),
-                                        DisplayHeight(m_display, m_screen));
-  return {{all, all, true}};
-}
-
 bool X11WindowSystem::is_key_down(int vk) const {
   if (vk == key::LButton || vk == key::RButton || vk == key::MButton) {
     ::Window root, child;
@@ -136,8 +83,9 @@ bool X11WindowSystem::is_key_down(int vk) const {
     unsigned int mask = 0;
     XQueryPointer(m_display, RootWindow(m_display, m_screen), &root, &child, &rx, &ry, &wx, &wy,
                   &mask);
-    return (mask & (vk == key::LButton ? Button1Mask : vk == key::RButton ? Button3Mask
-                                                                          : Button2Mask)) != 0;
+    return (mask & (vk == key::LButton   ? Button1Mask
+                    : vk == key::RButton ? Button3Mask
+                                         : Button2Mask)) != 0;
   }
   unsigned long keysyms[2];
   const int count = x11::VkToKeysyms(vk, keysyms);
@@ -172,23 +120,7 @@ bool X11WindowSystem::grab_screen(const IntRect &area, PixelBuffer &out) const {
                             static_cast<unsigned>(area.height()), AllPlanes, ZPixmap);
   if (!image)
     return false;
-  out = PixelBuffer(area.width(), area.height());
-  for (int y = 0; y < area.height(); ++y)
-    for (int x = 0; x < area.width(); ++x) {
-      const unsigned long p = XGetPixel(image, x, y);
-      // Scale each channel from the visual's masks to 8 bits.
-      auto channel = [p](unsigned long mask) -> uint32_t {
-        if (mask == 0)
-          return 0;
-        int shift = 0;
-        while (!((mask >> shift) & 1))
-          ++shift;
-        const unsigned long max = mask >> shift;
-        return static_cast<uint32_t>(((p & mask) >> shift) * 255 / max);
-      };
-      out.at(x, y) = 0xFF000000u | channel(image->red_mask) << 16 | channel(image->green_mask) << 8 |
-                     channel(image->blue_mask);
-    }
+  ImageToPixels(*image, out);
   XDestroyImage(image);
   return true;
 }
@@ -242,18 +174,8 @@ X11Window::X11Window(X11WindowSystem &system, EventLoop &loop, const WindowOptio
     XChangeProperty(dpy, m_xid, hints, hints, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char *>(motif), 5);
   }
-  std::vector<Atom> states;
-  if (HasFlag(options.flags, WindowFlags::TopMost))
-    states.push_back(system.atom("_NET_WM_STATE_ABOVE"));
-  if (HasFlag(options.flags, WindowFlags::ToolWindow)) {
-    states.push_back(system.atom("_NET_WM_STATE_SKIP_TASKBAR"));
-    states.push_back(system.atom("_NET_WM_STATE_SKIP_PAGER"));
-  }
-  if (!states.empty())
-    XChangeProperty(dpy, m_xid, system.atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char *>(states.data()),
-                    static_cast<int>(states.size()));
   set_title(options.title);
+  apply_flags(options.flags);
 }
 
 X11Window::~X11Window() {
@@ -292,6 +214,9 @@ void X11Window::set_visible(bool visible) {
     XMapRaised(m_system.display(), m_xid);
     // The window manager may have moved it while mapping; put it where it was asked to be.
     XMoveWindow(m_system.display(), m_xid, m_bounds.left, m_bounds.top);
+    if (!m_system.has_window_manager() && HasFlag(flags(), WindowFlags::BottomMost))
+      XLowerWindow(m_system.display(), m_xid);
+    m_system.restack_topmost();
   } else {
     XUnmapWindow(m_system.display(), m_xid);
   }
@@ -313,9 +238,8 @@ void X11Window::set_title(WideStringView title) {
 void X11Window::set_capture(bool capture) {
   Display *dpy = m_system.display();
   if (capture)
-    XGrabPointer(dpy, m_xid, False,
-                 ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                 GrabModeAsync, None, None, CurrentTime);
+    XGrabPointer(dpy, m_xid, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                 GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
   else
     XUngrabPointer(dpy, CurrentTime);
 }
@@ -325,8 +249,8 @@ void X11Window::put_pixels(const PixelsView &pixels, const IntRect &area) {
   if (part.empty() || !m_xid)
     return;
   Display *dpy = m_system.display();
-  Visual *visual = m_depth == 32 ? m_system.argb_visual()->visual
-                                 : DefaultVisual(dpy, m_system.screen());
+  Visual *visual =
+      m_depth == 32 ? m_system.argb_visual()->visual : DefaultVisual(dpy, m_system.screen());
   // The image only borrows our buffer; its data pointer is cleared before it is destroyed.
   XImage *image = XCreateImage(dpy, visual, static_cast<unsigned>(m_depth), ZPixmap, 0,
                                reinterpret_cast<char *>(const_cast<uint32_t *>(pixels.data)),
@@ -400,8 +324,8 @@ void X11Window::post_button(const XButtonEvent &event, bool down) {
   flags = down ? (flags | kFlag[index]) : (flags & ~kFlag[index]);
   uint32_t id = down ? kDown[index] : kUp[index];
   if (down) {
-    const bool near = std::abs(event.x - m_last_press_at.x) <= 4 &&
-                      std::abs(event.y - m_last_press_at.y) <= 4;
+    const bool near =
+        std::abs(event.x - m_last_press_at.x) <= 4 && std::abs(event.y - m_last_press_at.y) <= 4;
     if (event.button == m_last_button && near && event.time - m_last_press <= 500) {
       id = kDouble[index];
       m_last_button = 0; // a third press starts a new pair
@@ -456,8 +380,8 @@ void X11Window::handle_event(const XEvent &event) {
     const bool down = event.type == KeyPress;
     const bool alt = (event.xkey.state & Mod1Mask) != 0;
     if (const int vk = x11::KeysymToVk(keysym)) {
-      const uint32_t id = down ? (alt ? msg::SysKeyDown : msg::KeyDown)
-                               : (alt ? msg::SysKeyUp : msg::KeyUp);
+      const uint32_t id =
+          down ? (alt ? msg::SysKeyDown : msg::KeyDown) : (alt ? msg::SysKeyUp : msg::KeyUp);
       l.post(handle(), id, static_cast<uint64_t>(vk), PackKeyInfo(down, !down, event.xkey.keycode));
     }
     if (down && !(event.xkey.state & ControlMask))
@@ -487,13 +411,20 @@ void X11Window::handle_event(const XEvent &event) {
   }
 }
 
+} // namespace x11
+
+namespace {
+// Requests on windows that went away meanwhile (another program's, or a stale wallpaper pixmap)
+// fail with protocol errors; those must not end the program, as Xlib's default handler does.
+int IgnoreErrors(Display *, XErrorEvent *) { return 0; }
 } // namespace
 
 std::unique_ptr<WindowSystem> open_x11_window_system(EventLoop &loop, const char *display_name) {
+  XSetErrorHandler(&IgnoreErrors);
   Display *display = XOpenDisplay(display_name);
   if (!display)
     return nullptr;
-  return std::make_unique<X11WindowSystem>(loop, display);
+  return std::make_unique<x11::X11WindowSystem>(loop, display);
 }
 
 } // namespace plat

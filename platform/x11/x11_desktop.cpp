@@ -1,0 +1,203 @@
+// Questions about the whole X11 desktop: monitors and work areas (XRandR, _NET_WORKAREA), the
+// desktop window, the focus, compositing and the wallpaper pixmap.
+
+#include "platform/x11/x11_internal.h"
+
+#include <X11/Xatom.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace plat::x11 {
+namespace {
+
+// A property of 32-bit items (returned as longs by Xlib); empty when missing.
+std::vector<unsigned long> Longs(Display *dpy, ::Window window, Atom property, Atom type) {
+  Atom actual_type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char *data = nullptr;
+  std::vector<unsigned long> out;
+  if (XGetWindowProperty(dpy, window, property, 0, 4096, False, type, &actual_type, &format, &count,
+                         &after, &data) == Success &&
+      data && format == 32 && actual_type == type) {
+    const auto *items = reinterpret_cast<const unsigned long *>(data);
+    out.assign(items, items + count);
+  }
+  if (data)
+    XFree(data);
+  return out;
+}
+
+::Window FirstWindow(Display *dpy, ::Window window, Atom property) {
+  const auto v = Longs(dpy, window, property, XA_WINDOW);
+  return v.empty() ? None : static_cast<::Window>(v[0]);
+}
+
+} // namespace
+
+bool X11WindowSystem::has_window_manager() const {
+  const Atom check = atom("_NET_SUPPORTING_WM_CHECK");
+  const ::Window wm = FirstWindow(m_display, root(), check);
+  // The window must exist and point to itself, or the property is a leftover.
+  return wm != None && FirstWindow(m_display, wm, check) == wm;
+}
+
+std::vector<Monitor> X11WindowSystem::monitors() const {
+  const IntRect screen = IntRect::FromSize(0, 0, DisplayWidth(m_display, m_screen),
+                                           DisplayHeight(m_display, m_screen));
+  std::vector<Monitor> out;
+  int event_base = 0, error_base = 0, count = 0;
+  if (XRRQueryExtension(m_display, &event_base, &error_base)) {
+    if (XRRMonitorInfo *list = XRRGetMonitors(m_display, root(), True, &count)) {
+      for (int i = 0; i < count; ++i) {
+        const IntRect b = IntRect::FromSize(list[i].x, list[i].y, list[i].width, list[i].height);
+        if (!b.empty())
+          out.push_back({b, b, list[i].primary != 0});
+      }
+      XRRFreeMonitors(list);
+    }
+  }
+  if (out.empty())
+    out.push_back({screen, screen, true});
+  // The first monitor is the primary one, as callers index monitors from it.
+  for (size_t i = 1; i < out.size(); ++i)
+    if (out[i].primary)
+      std::swap(out[0], out[i]);
+  if (!std::any_of(out.begin(), out.end(), [](const Monitor &m) { return m.primary; }))
+    out[0].primary = true;
+
+  // The window manager publishes one work area per virtual desktop, spanning all monitors;
+  // each monitor's part of the current one is its work area.
+  const auto areas = Longs(m_display, root(), atom("_NET_WORKAREA"), XA_CARDINAL);
+  const auto current = Longs(m_display, root(), atom("_NET_CURRENT_DESKTOP"), XA_CARDINAL);
+  const size_t desktop = current.empty() ? 0 : current[0];
+  if (areas.size() >= (desktop + 1) * 4) {
+    const IntRect work = IntRect::FromSize(
+        static_cast<int>(areas[desktop * 4]), static_cast<int>(areas[desktop * 4 + 1]),
+        static_cast<int>(areas[desktop * 4 + 2]), static_cast<int>(areas[desktop * 4 + 3]));
+    for (Monitor &m : out) {
+      const IntRect part = m.bounds.intersected(work);
+      if (!part.empty())
+        m.work_area = part;
+    }
+  }
+  return out;
+}
+
+::Window X11WindowSystem::top_level_of(::Window window) const {
+  ::Window current = window;
+  for (int depth = 0; depth < 64 && current != None; ++depth) {
+    ::Window root_return = None, parent = None, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(m_display, current, &root_return, &parent, &children, &count))
+      return None;
+    if (children)
+      XFree(children);
+    if (parent == root_return || parent == None)
+      return current;
+    current = parent;
+  }
+  return None;
+}
+
+NativeWindow X11WindowSystem::desktop_window() const {
+  const Atom type = atom("_NET_WM_WINDOW_TYPE");
+  const Atom desktop = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+  auto is_desktop = [&](::Window w) {
+    for (unsigned long t : Longs(m_display, w, type, XA_ATOM))
+      if (t == desktop)
+        return true;
+    return false;
+  };
+  // Managed windows are listed by the window manager; without one, look at the root's
+  // children.
+  std::vector<unsigned long> candidates =
+      Longs(m_display, root(), atom("_NET_CLIENT_LIST"), XA_WINDOW);
+  if (candidates.empty()) {
+    ::Window root_return = None, parent = None, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(m_display, root(), &root_return, &parent, &children, &count) && children)
+      candidates.assign(children, children + count);
+    if (children)
+      XFree(children);
+  }
+  for (unsigned long w : candidates)
+    if (is_desktop(static_cast<::Window>(w)))
+      return w;
+  return 0;
+}
+
+NativeWindow X11WindowSystem::window_under_cursor() const {
+  ::Window root_return = None, child = None;
+  int rx, ry, wx, wy;
+  unsigned int mask;
+  if (!XQueryPointer(m_display, root(), &root_return, &child, &rx, &ry, &wx, &wy, &mask) ||
+      child == None)
+    return 0;
+  // Under a window manager the child is a frame: report the client window inside it, the one
+  // that carries WM_STATE.
+  const Atom wm_state = atom("WM_STATE");
+  std::vector<::Window> level{child};
+  for (int depth = 0; depth < 4 && !level.empty(); ++depth) {
+    std::vector<::Window> next;
+    for (::Window w : level) {
+      if (!Longs(m_display, w, wm_state, wm_state).empty())
+        return w;
+      ::Window r = None, p = None, *children = nullptr;
+      unsigned int count = 0;
+      if (XQueryTree(m_display, w, &r, &p, &children, &count) && children)
+        next.insert(next.end(), children, children + count);
+      if (children)
+        XFree(children);
+    }
+    level.swap(next);
+  }
+  return child;
+}
+
+NativeWindow X11WindowSystem::foreground_window() const {
+  if (has_window_manager()) {
+    const ::Window active = FirstWindow(m_display, root(), atom("_NET_ACTIVE_WINDOW"));
+    if (active != None)
+      return active;
+  }
+  ::Window focus = None;
+  int revert = 0;
+  XGetInputFocus(m_display, &focus, &revert);
+  if (focus == None || focus == PointerRoot || focus == root())
+    return 0;
+  return focus;
+}
+
+bool X11WindowSystem::is_compositing() const {
+  const std::string name = "_NET_WM_CM_S" + std::to_string(m_screen);
+  return XGetSelectionOwner(m_display, atom(name.c_str())) != None;
+}
+
+bool X11WindowSystem::grab_wallpaper(PixelBuffer &out) const {
+  // Desktops and wallpaper setters publish the background pixmap on the root window.
+  for (const char *name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
+    const auto ids = Longs(m_display, root(), atom(name), XA_PIXMAP);
+    if (ids.empty() || ids[0] == 0)
+      continue;
+    const Pixmap pixmap = static_cast<Pixmap>(ids[0]);
+    ::Window r;
+    int x, y;
+    unsigned int w = 0, h = 0, border, depth;
+    if (!XGetGeometry(m_display, pixmap, &r, &x, &y, &w, &h, &border, &depth) || w == 0 || h == 0 ||
+        w > 32768 || h > 32768)
+      continue;
+    XImage *image = XGetImage(m_display, pixmap, 0, 0, w, h, AllPlanes, ZPixmap);
+    if (!image)
+      continue;
+    ImageToPixels(*image, out);
+    XDestroyImage(image);
+    return true;
+  }
+  return false;
+}
+
+} // namespace plat::x11
