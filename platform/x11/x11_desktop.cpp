@@ -193,6 +193,13 @@ bool X11WindowSystem::grab_wallpaper(PixelBuffer &out) const {
     XImage *image = XGetImage(m_display, pixmap, 0, 0, w, h, AllPlanes, ZPixmap);
     if (!image)
       continue;
+    // A pixmap has no visual: its pixels are laid out as the screen's default visual's.
+    if (image->red_mask == 0 && image->green_mask == 0 && image->blue_mask == 0) {
+      const Visual *visual = DefaultVisual(m_display, m_screen);
+      image->red_mask = visual->red_mask;
+      image->green_mask = visual->green_mask;
+      image->blue_mask = visual->blue_mask;
+    }
     ImageToPixels(*image, out);
     XDestroyImage(image);
     return true;
