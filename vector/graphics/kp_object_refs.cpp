@@ -29,7 +29,8 @@ template <typename T> bool ParseWhole(std::string_view text, T &out, int base) {
 bool VarIsObject(const Variant &v) { return v.ToString().starts_with(kObjectPrefix); }
 
 Variant ObjectToVariant(const TObject *object) {
-  return Variant(std::string(kObjectPrefix) + IntToStr(static_cast<int64_t>(object ? object->Id() : 0)));
+  return Variant(std::string(kObjectPrefix) +
+                 IntToStr(static_cast<int64_t>(object ? object->Id() : 0)));
 }
 
 TObject *VariantToObject(const Variant &v) {
@@ -42,9 +43,7 @@ TObject *VariantToObject(const Variant &v) {
   return TObject::FromId(id);
 }
 
-bool VarIsEvent(const Variant &v) {
-  return v.IsText() && v.ToString().starts_with(kEventPrefix);
-}
+bool VarIsEvent(const Variant &v) { return v.IsText() && v.ToString().starts_with(kEventPrefix); }
 
 Variant EventToVariant(const TMethod &handler) {
   auto &table = MethodTable();

@@ -2,6 +2,7 @@
 
 #include "rtl/filer.h"
 #include "vector/graphics/kp_matrix.h"
+#include "vector/graphics/kp_registry.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,6 +10,16 @@
 namespace {
 
 TkpPoint Add(const TkpPoint &a, const TkpPoint &b) { return {a.X + b.X, a.Y + b.Y}; }
+
+std::function<TkpPathData *(TComponent *)> &PathResourceHook() {
+  static std::function<TkpPathData *(TComponent *)> hook;
+  return hook;
+}
+
+TkpPathData *PathOfResource(TComponent *resource) {
+  const auto &hook = PathResourceHook();
+  return resource && hook ? hook(resource) : nullptr;
+}
 
 void PutWord(std::string &out, uint32_t v) {
   for (int shift = 0; shift < 32; shift += 8)
@@ -174,7 +185,32 @@ void TkpPathData::DefineProperties(TFiler &filer) {
       PathStored());
 }
 
-void TkpPathData::SetResourceName(const WideString &value) {
+void SetPathResourceHook(std::function<TkpPathData *(TComponent *resource)> hook) {
+  PathResourceHook() = std::move(hook);
+}
+
+void TkpPathData::SetResource(TComponent *value) {
+  if (value == m_resource.Get())
+    return;
+  m_resource = TWeakRef<TComponent>(value);
+  const auto *live = dynamic_cast<const IkpLiveObject *>(value);
+  m_resource_name = live ? live->ResourceName() : std::string();
+  Change();
+}
+
+TkpPathData *TkpPathData::ResourcePath() const {
+  if (TComponent *linked = m_resource.Get())
+    return PathOfResource(linked);
+  if (m_resource_name.empty())
+    return nullptr;
+  TComponent *found = FindResource(m_resource_name);
+  TkpPathData *path = PathOfResource(found);
+  if (path)
+    m_resource = TWeakRef<TComponent>(found);
+  return path;
+}
+
+void TkpPathData::SetResourceName(const std::string &value) {
   if (value == m_resource_name)
     return;
   m_resource_name = value;
@@ -186,8 +222,13 @@ bool TkpPathData::Assign(const TPersistent *source) {
   if (!path)
     return TPersistent::Assign(source);
   if (path != this) {
-    m_points = path->m_points;
-    m_start = path->m_start;
+    if (path->ResourcePath()) {
+      m_resource = path->m_resource;
+      m_resource_name = path->m_resource_name;
+    } else {
+      m_points = path->m_points;
+      m_start = path->m_start;
+    }
   }
   Change();
   return true;
@@ -198,7 +239,8 @@ const TClassInfo &TkpPathData::StaticClassInfo() {
   static const TClassInfo info = [] {
     ClassInfoBuilder<TkpPathData> b("TkpPathData");
     b.String("Data", &Self::Data, &Self::SetData).Stored(false);
-    b.WideText("ResourceName", &Self::ResourceName, &Self::SetResourceName);
+    b.Object("Resource", &Self::Resource, &Self::SetResource).Stored(false);
+    b.String("ResourceName", &Self::ResourceName, &Self::SetResourceName);
     return b.Build();
   }();
   return info;

@@ -5,12 +5,13 @@
 // transforms and flattens itself, and builds ellipses, shaped rectangles and arcs.
 
 #include "rtl/class_info.h"
+#include "rtl/component.h"
 #include "rtl/event.h"
 #include "rtl/persistent.h"
-#include "rtl/wide_string.h"
 #include "vector/graphics/kp_types.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -114,10 +115,19 @@ public:
   // "Path": the binary form.
   void DefineProperties(TFiler &filer) override;
 
-  const WideString &ResourceName() const { return m_resource_name; }
-  void SetResourceName(const WideString &value);
+  // A named path resource (an object of the scene layer) whose path is drawn instead of the
+  // own points. Held weakly: the link is gone once the resource is freed.
+  TComponent *Resource() const { return m_resource.Get(); }
+  // Links the object and takes its resource name (none for no object); notifies.
+  void SetResource(TComponent *value);
+  const std::string &ResourceName() const { return m_resource_name; }
+  void SetResourceName(const std::string &value);
+  // The linked resource's path; without a link, the path of the newest live resource named
+  // ResourceName, which is then linked; nullptr when neither resolves.
+  TkpPathData *ResourcePath() const;
 
-  // From another path: a private copy of its points, notified once.
+  // From another path: its resource link and name when its ResourcePath resolves, else a
+  // private copy of its points; notified once either way.
   bool Assign(const TPersistent *source) override;
 
   TNotifyEvent OnChange;
@@ -133,10 +143,15 @@ private:
 
   friend class TkpPathTextReader;
 
-  WideString m_resource_name;
+  mutable TWeakRef<TComponent> m_resource;
+  std::string m_resource_name;
   TkpPoint m_start; // start of the current subpath, set by every move
   std::vector<TkpPathPoint> m_points;
 };
+
+// How a path finds the path of a resource object: the scene layer installs a routine that gives
+// the path of a path resource and nullptr for any other object.
+void SetPathResourceHook(std::function<TkpPathData *(TComponent *resource)> hook);
 
 // Walks the records in order, calling Visit(kind, records) with one record for a move, a line or
 // a close, and the three records of a curve. A curve record without two more after it (only

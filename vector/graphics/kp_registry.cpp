@@ -42,9 +42,8 @@ void CompactLive(Registries &r) {
 void RegisterObjectClass(const std::string &category, const TClassInfo &cls) {
   auto &palette = R().palette;
   palette.insert(palette.begin(), {category, &cls});
-  std::stable_sort(palette.begin(), palette.end(), [](const auto &a, const auto &b) {
-    return CompareText(a.first, b.first) < 0;
-  });
+  std::stable_sort(palette.begin(), palette.end(),
+                   [](const auto &a, const auto &b) { return CompareText(a.first, b.first) < 0; });
 }
 
 void RegisterObjectClasses(const std::string &category,

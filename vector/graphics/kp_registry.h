@@ -35,7 +35,8 @@ protected:
 void RegisterObjectClass(const std::string &category, const TClassInfo &cls);
 // Each class into the palette and the class registry, in order; stops at the first class whose
 // name is taken by another class (those before it stay registered).
-void RegisterObjectClasses(const std::string &category, std::initializer_list<const TClassInfo *> classes);
+void RegisterObjectClasses(const std::string &category,
+                           std::initializer_list<const TClassInfo *> classes);
 const std::vector<std::pair<std::string, const TClassInfo *>> &ObjectList();
 
 // --- live objects --------------------------------------------------------------------------------

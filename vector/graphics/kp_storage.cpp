@@ -176,8 +176,8 @@ bool TkpStorage::LoadFromFile(const WideString &file_name) {
   TBytes text;
   TBytes binary;
   if (!ReadFileBytes(WideToUtf8(file_name), text) ||
-      !ObjectTextToBinary(std::string_view(reinterpret_cast<const char *>(text.data()), text.size()),
-                          binary))
+      !ObjectTextToBinary(
+          std::string_view(reinterpret_cast<const char *>(text.data()), text.size()), binary))
     return false;
   TBytesStream stream(binary);
   return LoadFromStream(stream);

@@ -1,5 +1,6 @@
 #include "vector/graphics/kp_translation.h"
 
+#include "vector/graphics/kp_registry.h"
 #include "vector/graphics/kp_wide_string_list.h"
 
 #include <filesystem>
@@ -11,7 +12,7 @@ struct TranslationState {
   std::unique_ptr<TkpWideStringList> translation;
   std::unique_ptr<TkpWideStringList> collect;
   bool reverse = false;
-  std::function<void()> update_hook;
+  std::function<void(IplScene *)> update_hook;
 };
 
 TranslationState &State() {
@@ -105,16 +106,21 @@ void ResetLang() {
 
 void UpdateLang() {
   // Copied, so that a hook replacing itself does not pull the routine from under the call.
-  const std::function<void()> hook = State().update_hook;
-  if (hook)
-    hook();
+  const std::function<void(IplScene *)> hook = State().update_hook;
+  if (!hook)
+    return;
+  const size_t count = SceneList().size();
+  for (size_t i = 0; i < count && i < SceneList().size(); ++i)
+    hook(SceneList()[i]);
 }
 
 TkpWideStringList *TranslationList() { return State().translation.get(); }
 
 bool ReverseTranslation() { return State().reverse; }
 
-void SetUpdateLangHook(std::function<void()> hook) { State().update_hook = std::move(hook); }
+void SetUpdateLangHook(std::function<void(IplScene *)> hook) {
+  State().update_hook = std::move(hook);
+}
 
 void FreeTranslationTables() {
   TranslationState &state = State();

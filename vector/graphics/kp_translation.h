@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+class IplScene;
 class TkpWideStrings;
 class TkpWideStringList;
 
@@ -31,7 +32,8 @@ void LoadLangFromStrings(const TkpWideStrings *strings);
 void LoadLangFromStrings(std::span<const std::string> strings);
 // Translates every scene back to its original texts and drops the table.
 void ResetLang();
-// Asks every scene to apply its styles, and with them the texts, again.
+// Asks every scene of the scene list, in list order, to apply its styles and with them the
+// texts again. The number of scenes is taken once at the start.
 void UpdateLang();
 
 // The loaded table; nullptr when none.
@@ -39,9 +41,9 @@ TkpWideStringList *TranslationList();
 // True only while ResetLang translates the scenes back.
 bool ReverseTranslation();
 
-// How UpdateLang reaches the scenes: the scene layer installs a routine that re-applies the
-// styles of every registered scene in registration order.
-void SetUpdateLangHook(std::function<void()> hook);
+// How UpdateLang reaches a scene: the scene layer installs a routine that re-applies the
+// scene's styles (its UpdateResource).
+void SetUpdateLangHook(std::function<void(IplScene *scene)> hook);
 
 // Frees both tables and the hook (the toolkit's shutdown).
 void FreeTranslationTables();

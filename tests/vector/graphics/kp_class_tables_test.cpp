@@ -70,7 +70,7 @@ TEST(ValueClassTables, OnlyValuesOffTheirDefaultsAreWritten) {
   TkpPathData path;
   path.SetData("M 1,1 L 2,2");
   EXPECT_TRUE(Written(path).empty()); // the points travel in the binary "Path"
-  path.SetResourceName(u"Glyph");
+  path.SetResourceName("Glyph");
   EXPECT_EQ(Written(path), (std::vector<std::string>{"ResourceName"}));
 }
 

@@ -1,4 +1,5 @@
 #include "vector/graphics/kp_path_data.h"
+#include "vector/graphics/kp_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -377,9 +378,97 @@ TEST(PathBuilding, RelativeAndSmoothForms) {
   copy.Assign(&path);
   EXPECT_EQ(RecordsOf(copy), RecordsOf(path));
   EXPECT_EQ(changes, 1);
-  copy.SetResourceName(u"Check");
-  copy.SetResourceName(u"Check");
+  copy.SetResourceName("Check");
+  copy.SetResourceName("Check");
   EXPECT_EQ(changes, 2);
+}
+
+} // namespace
+
+namespace {
+
+// A named path resource as the scene layer has them: a live object that holds a path.
+class TPathResource : public TComponent, public IkpLiveObject {
+  TAMSEL_CLASS(TPathResource, TComponent)
+public:
+  TPathResource(const std::string &name, const char *data) : TComponent(nullptr), m_name(name) {
+    AddResource(this);
+    m_path.SetData(data);
+  }
+  ~TPathResource() override { RemoveResource(this); }
+  bool Stored() const override { return true; }
+  const std::string &ResourceName() const override { return m_name; }
+  TkpPathData &Path() { return m_path; }
+
+private:
+  std::string m_name;
+  TkpPathData m_path;
+};
+
+const TClassInfo &TPathResource::StaticClassInfo() {
+  static const TClassInfo info = ClassInfoBuilder<TPathResource>("TPathResource").Build();
+  return info;
+}
+
+class PathResources : public testing::Test {
+protected:
+  void SetUp() override {
+    SetPathResourceHook([](TComponent *resource) -> TkpPathData * {
+      auto *path_resource = dynamic_cast<TPathResource *>(resource);
+      return path_resource ? &path_resource->Path() : nullptr;
+    });
+  }
+  void TearDown() override {
+    SetPathResourceHook(nullptr);
+    FreeObjectRegistries();
+  }
+};
+
+TEST_F(PathResources, ResolveByNameNewestFirstAndLink) {
+  TPathResource older("Check", "M 0,0 L 1,1");
+  TPathResource newer("check", "M 5,5 L 6,6");
+  TkpPathData path;
+  EXPECT_EQ(path.ResourcePath(), nullptr);
+  path.SetResourceName("CHECK");
+  EXPECT_EQ(path.ResourcePath(), &newer.Path());
+  EXPECT_EQ(path.Resource(), &newer);
+  path.SetResourceName("nothing"); // the link stays until the resource goes
+  EXPECT_EQ(path.ResourcePath(), &newer.Path());
+}
+
+TEST_F(PathResources, ALinkDiesWithItsResource) {
+  TkpPathData path;
+  int changes = 0;
+  path.OnChange = TNotifyEvent::FromFunction([&](TObject *) { ++changes; });
+  {
+    TPathResource glyph("Glyph", "M 1,1");
+    path.SetResource(&glyph);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(path.ResourceName(), "Glyph");
+    path.SetResource(&glyph);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(path.ResourcePath(), &glyph.Path());
+  }
+  EXPECT_EQ(path.Resource(), nullptr);
+  EXPECT_EQ(path.ResourcePath(), nullptr); // its name no longer resolves either
+  path.SetResource(nullptr);
+  EXPECT_EQ(path.ResourceName(), "Glyph"); // unchanged: the link was already gone
+}
+
+TEST_F(PathResources, AssignTakesTheResourceOrThePoints) {
+  TPathResource glyph("Glyph", "M 1,1 L 2,2");
+  TkpPathData linked, copy;
+  copy.SetData("M 9,9");
+  linked.SetResource(&glyph);
+  copy.Assign(&linked);
+  EXPECT_EQ(copy.Resource(), &glyph);
+  EXPECT_EQ(copy.ResourceName(), "Glyph");
+  EXPECT_EQ(copy.Data(), "M 9,9 "); // its own points stay
+  TkpPathData plain;
+  plain.SetData("M 3,3");
+  copy.Assign(&plain);
+  EXPECT_EQ(copy.Data(), "M 3,3 ");
+  EXPECT_EQ(copy.Resource(), &glyph); // the link stays too
 }
 
 } // namespace

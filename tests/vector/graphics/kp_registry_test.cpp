@@ -108,7 +108,7 @@ TEST_F(Registry, StreamReadersCreateLoadAndRefuse) {
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->Owner(), &owner);
   EXPECT_FLOAT_EQ(static_cast<TLiveThing *>(made)->Level, 2.5f); // the unknown property was skipped
-  EXPECT_EQ(made->Name(), "");                                    // names are not applied
+  EXPECT_EQ(made->Name(), "");                                   // names are not applied
 
   TLiveThing target(nullptr);
   target.SetName("Mine");

@@ -17,8 +17,8 @@ TEST(Storage, WritesTheExampleStreamByteForByte) {
   store.Values(u"a")->SetAsInteger(5);
   store.Values(u"b")->SetAsString(u"x");
   store.Values(u"c")->SetAsBool(true);
-  const TBytes expected = {'T', 'P', 'F', '0', 4, 'R', 'o', 'o', 't', 0,   1, 'a', 2, 5,
-                           1,   'b', 18, 1,  0, 0, 0, 'x', 0,   1, 'c', 9, 0, 0};
+  const TBytes expected = {'T', 'P', 'F', '0', 4, 'R', 'o', 'o', 't', 0, 1,   'a', 2, 5,
+                           1,   'b', 18,  1,   0, 0,   0,   'x', 0,   1, 'c', 9,   0, 0};
   EXPECT_EQ(Bytes(store), expected);
   EXPECT_EQ(expected.size(), 28u);
 }

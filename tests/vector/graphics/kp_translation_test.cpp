@@ -1,6 +1,7 @@
 #include "vector/graphics/kp_translation.h"
 
 #include "tests/support/temp_dir.h"
+#include "vector/graphics/kp_registry.h"
 #include "vector/graphics/kp_wide_string_list.h"
 
 #include <gtest/gtest.h>
@@ -13,22 +14,35 @@ namespace {
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-// A scene whose objects show texts: every language update passes each shown text through
+// Two scenes whose objects show texts: every language update passes each shown text through
 // Translate again, as applying the styles does.
 class TranslationTest : public testing::Test {
 protected:
   void SetUp() override {
-    SetUpdateLangHook([this] {
+    RegisterScene(SceneA());
+    RegisterScene(SceneB());
+    SetUpdateLangHook([this](IplScene *scene) {
+      order.push_back(scene);
+      if (scene != SceneA())
+        return;
       ++updates;
       for (WideString &text : shown)
         text = Translate(text);
     });
   }
-  void TearDown() override { FreeTranslationTables(); }
+  void TearDown() override {
+    FreeTranslationTables();
+    FreeObjectRegistries();
+  }
+
+  // The scenes are only compared, never called.
+  static IplScene *SceneA() { return reinterpret_cast<IplScene *>(0x1000); }
+  static IplScene *SceneB() { return reinterpret_cast<IplScene *>(0x2000); }
 
   void Load(std::vector<std::string> lines) { LoadLangFromStrings(lines); }
 
   std::vector<WideString> shown = {u"Open", u"open", u"Close", u"Save"};
+  std::vector<IplScene *> order;
   int updates = 0;
 };
 
@@ -44,6 +58,7 @@ TEST_F(TranslationTest, WithoutATableTextsPassUnchanged) {
 TEST_F(TranslationTest, TranslatesExactOriginalsOnly) {
   Load({"Open=Öffnen", "Close=", "a=b=c", "Save=Speichern"});
   EXPECT_EQ(updates, 1);
+  EXPECT_EQ(order, (std::vector<IplScene *>{SceneA(), SceneB()})); // in list order
   EXPECT_EQ(shown, (std::vector<WideString>{u"\u00D6ffnen", u"open", u"Close", u"Speichern"}));
   EXPECT_EQ(Translate(u"a"), u"b=c");
   EXPECT_EQ(Translate(u"a=b"), u"a=b"); // an original ends at its first "="
