@@ -10,6 +10,9 @@ namespace plat {
 namespace {
 
 std::atomic<EventLoop *> g_main_loop{nullptr};
+// Held while the main loop is set, cleared, or handed work from another thread, so that a
+// worker never posts to a loop that is being destroyed.
+std::mutex g_main_loop_mutex;
 
 constexpr Duration kMinInterval = Millis(10);
 constexpr uint32_t kTaskMessage = 0xFFFFFFFFu;
@@ -34,13 +37,17 @@ struct EventLoop::SentCall {
 EventLoop::EventLoop() : m_owner(std::this_thread::get_id()) {
   m_internal = create_target([](const Message &) { return int64_t{0}; });
   m_wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  std::lock_guard main_lock(g_main_loop_mutex);
   EventLoop *expected = nullptr;
   g_main_loop.compare_exchange_strong(expected, this);
 }
 
 EventLoop::~EventLoop() {
-  EventLoop *expected = this;
-  g_main_loop.compare_exchange_strong(expected, nullptr);
+  {
+    std::lock_guard main_lock(g_main_loop_mutex);
+    EventLoop *expected = this;
+    g_main_loop.compare_exchange_strong(expected, nullptr);
+  }
   // Release senders still waiting on us; their calls return 0.
   std::lock_guard lock(m_incoming_mutex);
   for (auto &call : m_sent) {
@@ -529,6 +536,7 @@ void EventLoop::quit(int exit_code) {
 void EventLoop::reset_quit() { m_quit.store(false, std::memory_order_release); }
 
 bool RunOnUiThread(Task task) {
+  std::lock_guard main_lock(g_main_loop_mutex);
   EventLoop *loop = EventLoop::main();
   if (!loop)
     return false;

@@ -1,5 +1,6 @@
 #include "tests/support/loop_fixture.h"
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -235,6 +236,20 @@ TEST_F(EventLoopThreads, RealTimersFireAfterTheirInterval) {
   loop.start_one_shot(30ms, [&] { loop.quit(); });
   loop.run();
   EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
+}
+
+TEST(RunOnUiThread, AWorkerNeverPostsToALoopBeingDestroyed) {
+  std::atomic<bool> stop{false};
+  std::thread worker([&] {
+    while (!stop.load())
+      plat::RunOnUiThread([] {});
+  });
+  for (int i = 0; i < 1000; ++i) {
+    plat::EventLoop loop; // becomes the main loop, then goes while the worker keeps posting
+    loop.process_messages();
+  }
+  stop = true;
+  worker.join();
 }
 
 TEST(RunOnUiThread, FailsWithoutAMainLoop) {
