@@ -1,0 +1,31 @@
+#pragma once
+// Internal: Cairo image surfaces over our pixel buffers, and owning handles for Cairo objects.
+// Only sources under platform/gfx include this header.
+
+#include "platform/gfx/raster.h"
+
+#include <cairo.h>
+
+#include <memory>
+
+namespace plat::gfx {
+
+struct CairoSurfaceDeleter {
+  void operator()(cairo_surface_t *s) const { cairo_surface_destroy(s); }
+};
+struct CairoContextDeleter {
+  void operator()(cairo_t *c) const { cairo_destroy(c); }
+};
+struct CairoPatternDeleter {
+  void operator()(cairo_pattern_t *p) const { cairo_pattern_destroy(p); }
+};
+using CairoSurface = std::unique_ptr<cairo_surface_t, CairoSurfaceDeleter>;
+using CairoContext = std::unique_ptr<cairo_t, CairoContextDeleter>;
+using CairoPattern = std::unique_ptr<cairo_pattern_t, CairoPatternDeleter>;
+
+// A surface sharing the pixels (our layout is Cairo's ARGB32). Null for an empty view. A
+// read-only view may be wrapped too: Cairo never writes to a surface used only as a source.
+CairoSurface wrap_pixels(MutablePixels pixels);
+CairoSurface wrap_pixels(PixelsView pixels);
+
+} // namespace plat::gfx
