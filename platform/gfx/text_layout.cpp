@@ -1,0 +1,170 @@
+#include "platform/gfx/pango_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plat::gfx {
+namespace {
+
+constexpr double kScale = PANGO_SCALE;
+
+double aligned_offset(TextAlign align, double room, double size) {
+  switch (align) {
+  case TextAlign::Near:
+    return 0;
+  case TextAlign::Center:
+    return (room - size) / 2;
+  case TextAlign::Far:
+    return room - size;
+  }
+  return 0;
+}
+
+PangoAlignment pango_alignment(TextAlign align) {
+  switch (align) {
+  case TextAlign::Near:
+    return PANGO_ALIGN_LEFT;
+  case TextAlign::Center:
+    return PANGO_ALIGN_CENTER;
+  case TextAlign::Far:
+    return PANGO_ALIGN_RIGHT;
+  }
+  return PANGO_ALIGN_LEFT;
+}
+
+bool is_trailing_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The union of the lines' ink-independent extents in layout units, each line without its
+// trailing white space.
+PangoRectangle extents_without_trailing_spaces(PangoLayout *layout) {
+  const char *text = pango_layout_get_text(layout);
+  PangoRectangle result{0, 0, 0, 0};
+  bool first = true;
+  PangoLayoutIter *iter = pango_layout_get_iter(layout);
+  do {
+    PangoLayoutLine *line = pango_layout_iter_get_line_readonly(iter);
+    PangoRectangle logical;
+    pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+    int end = line->start_index + line->length;
+    while (end > line->start_index && is_trailing_space(text[end - 1]))
+      --end;
+    int left = logical.x, right = logical.x;
+    if (end > line->start_index) {
+      int *ranges = nullptr, count = 0;
+      pango_layout_line_get_x_ranges(line, line->start_index, end, &ranges, &count);
+      if (count > 0) {
+        left = ranges[0], right = ranges[1];
+        for (int i = 1; i < count; ++i)
+          left = std::min(left, ranges[2 * i]), right = std::max(right, ranges[2 * i + 1]);
+      }
+      g_free(ranges);
+    }
+    if (first) {
+      result = {left, logical.y, right - left, logical.height};
+      first = false;
+    } else {
+      const int x0 = std::min(result.x, left), x1 = std::max(result.x + result.width, right);
+      const int y1 = std::max(result.y + result.height, logical.y + logical.height);
+      result.x = x0, result.width = x1 - x0;
+      result.y = std::min(result.y, logical.y), result.height = y1 - result.y;
+    }
+  } while (pango_layout_iter_next_line(iter));
+  pango_layout_iter_free(iter);
+  return result;
+}
+
+} // namespace
+
+PangoFontDescription *font_description(const FontSpec &font) {
+  PangoFontDescription *d = pango_font_description_new();
+  pango_font_description_set_family(d, font.family.empty() ? "sans-serif" : font.family.c_str());
+  double size = font.size_px;
+  if (!std::isfinite(size) || size < 0.1)
+    size = 0.1; // Pango needs a positive size; nothing readable is drawn at this one
+  pango_font_description_set_absolute_size(d, std::min(size, 10000.0) * kScale);
+  pango_font_description_set_weight(d, font.style & kFontBold ? PANGO_WEIGHT_BOLD
+                                                              : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(d, font.style & kFontItalic ? PANGO_STYLE_ITALIC
+                                                               : PANGO_STYLE_NORMAL);
+  return d;
+}
+
+PangoContext *layout_context() {
+  thread_local std::unique_ptr<PangoContext, GObjectDeleter> context = [] {
+    PangoContext *c = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    cairo_font_options_t *options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(c, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(c, FALSE);
+    return std::unique_ptr<PangoContext, GObjectDeleter>(c);
+  }();
+  return context.get();
+}
+
+PlacedLayout place_text(std::string_view utf8, const FontSpec &font, const RectF &box,
+                        const TextFormat &format, PangoContext *context) {
+  PlacedLayout out;
+  out.layout.reset(pango_layout_new(context ? context : layout_context()));
+  PangoLayout *layout = out.layout.get();
+  PangoFontDescription *description = font_description(font);
+  pango_layout_set_font_description(layout, description);
+  pango_font_description_free(description);
+  if (font.style & (kFontUnderline | kFontStrikeout)) {
+    PangoAttrList *attributes = pango_attr_list_new();
+    if (font.style & kFontUnderline)
+      pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (font.style & kFontStrikeout)
+      pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
+    pango_layout_set_attributes(layout, attributes);
+    pango_attr_list_unref(attributes);
+  }
+  pango_layout_set_text(layout, utf8.data(),
+                        static_cast<int>(std::min<size_t>(utf8.size(), 1u << 30)));
+  pango_layout_set_alignment(layout, pango_alignment(format.align));
+
+  const double box_width = std::max(0.0, box.width()), box_height = std::max(0.0, box.height());
+  const bool ellipsis = format.trimming == TextTrimming::EllipsisCharacter ||
+                        format.trimming == TextTrimming::EllipsisWord ||
+                        format.trimming == TextTrimming::EllipsisPath;
+  const bool limited = box_width > 0 && (format.wrap || ellipsis);
+  if (limited) {
+    pango_layout_set_width(layout, static_cast<int>(box_width * kScale));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  }
+  if (ellipsis && box_width > 0) {
+    pango_layout_set_ellipsize(layout, format.trimming == TextTrimming::EllipsisPath
+                                           ? PANGO_ELLIPSIZE_MIDDLE
+                                           : PANGO_ELLIPSIZE_END);
+    if (format.wrap && box_height > 0)
+      pango_layout_set_height(layout, static_cast<int>(box_height * kScale));
+  }
+
+  PangoRectangle logical;
+  pango_layout_get_extents(layout, nullptr, &logical);
+  // Lines laid out within the box's width are aligned by Pango; otherwise the whole block is
+  // placed against the box.
+  const double width = logical.width / kScale, height = logical.height / kScale;
+  out.x = box.left +
+          (limited ? 0 : aligned_offset(format.align, box_width, width) - logical.x / kScale);
+  out.y = box.top + aligned_offset(format.line_align, box_height, height) - logical.y / kScale;
+  if (utf8.empty()) {
+    const double x = box.left + aligned_offset(format.align, box_width, 0);
+    const double y = box.top + aligned_offset(format.line_align, box_height, 0);
+    out.bounds = {x, y, x, y};
+    return out;
+  }
+  const PangoRectangle r =
+      format.measure_trailing_spaces ? logical : extents_without_trailing_spaces(layout);
+  out.bounds = {out.x + r.x / kScale, out.y + r.y / kScale, out.x + (r.x + r.width) / kScale,
+                out.y + (r.y + r.height) / kScale};
+  return out;
+}
+
+RectF measure_text(std::string_view utf8, const FontSpec &font, const RectF &box,
+                   const TextFormat &format) {
+  return place_text(utf8, font, box, format).bounds;
+}
+
+} // namespace plat::gfx

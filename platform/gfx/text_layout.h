@@ -1,0 +1,45 @@
+#pragma once
+// Laying out and measuring text in a box, the way the toolkit's text operations place it. Layout
+// goes through Pango; use it on the UI thread only.
+
+#include "platform/gfx/font.h"
+
+#include <string_view>
+
+namespace plat::gfx {
+
+struct RectF {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  double width() const { return right - left; }
+  double height() const { return bottom - top; }
+  friend bool operator==(const RectF &, const RectF &) = default;
+};
+
+enum class TextAlign { Near, Center, Far };
+
+// With the toolkit's numbering.
+enum class TextTrimming {
+  None = 0,
+  Character = 1,
+  Word = 2,
+  EllipsisCharacter = 3,
+  EllipsisWord = 4,
+  EllipsisPath = 5,
+};
+
+struct TextFormat {
+  bool wrap = true;                       // break lines at the box's width
+  TextAlign align = TextAlign::Near;      // horizontal, within the box
+  TextAlign line_align = TextAlign::Near; // vertical, within the box
+  TextTrimming trimming = TextTrimming::None;
+  bool measure_trailing_spaces = false; // spaces at the end of a line count in its width
+};
+
+// The bounds of Text (UTF-8) laid out in Box. A box without width sets every line without a
+// width limit, placed to the right of Box's left edge (near), centred on it, or ending at it
+// (far); a box without height does the same vertically. Empty text gives a rectangle of no size
+// at the aligned point. Lines break at the box's width only when Format.wrap is set.
+RectF measure_text(std::string_view utf8, const FontSpec &font, const RectF &box,
+                   const TextFormat &format);
+
+} // namespace plat::gfx
