@@ -46,11 +46,24 @@ uint32_t interpolate_color(uint32_t a, uint32_t b, float t) {
   return result;
 }
 
-void premultiply_pixels(uint32_t *pixels, size_t count) {
+// GCC's default cost model at -O2 leaves loops that need a scalar tail unvectorised.
+#if defined(__GNUC__) && !defined(__clang__)
+#define TAMSEL_VECTORIZE [[gnu::optimize("tree-vectorize", "vect-cost-model=dynamic")]]
+#else
+#define TAMSEL_VECTORIZE
+#endif
+
+TAMSEL_VECTORIZE void premultiply_pixels(uint32_t *pixels, size_t count) {
+  // Red and blue share one multiplication in two 16-bit lanes; (x + (x >> 8) + 1) >> 8 equals
+  // x / 255 for every product of two bytes. The general formula also gives alpha 0 and 255
+  // exactly, so the loop has no branch and becomes vector code.
   for (size_t i = 0; i < count; ++i) {
-    const uint32_t a = pixels[i] >> 24;
-    if (a != 255) // opaque pixels, the common case, stay as they are
-      pixels[i] = premultiply(pixels[i]);
+    const uint32_t p = pixels[i], a = p >> 24;
+    uint32_t rb = (p & 0x00FF00FF) * a;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FF) + 0x00010001) >> 8) & 0x00FF00FF;
+    uint32_t g = ((p >> 8) & 0xFF) * a;
+    g = (g + (g >> 8) + 1) >> 8;
+    pixels[i] = a << 24 | rb | g << 8;
   }
 }
 

@@ -22,6 +22,7 @@ struct PngReadState {
   const DecodeLimits *limits = nullptr;
   PixelBuffer pixels;
   std::vector<png_bytep> rows;
+  bool has_alpha = false;
 };
 
 void on_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -67,8 +68,11 @@ bool read_png(png_structp png, png_infop info, PngReadState *state) {
     png_set_palette_to_rgb(png);
   if (colour == PNG_COLOR_TYPE_GRAY && depth < 8)
     png_set_expand_gray_1_2_4_to_8(png);
-  if (png_get_valid(png, info, PNG_INFO_tRNS))
+  state->has_alpha = (colour & PNG_COLOR_MASK_ALPHA) != 0;
+  if (png_get_valid(png, info, PNG_INFO_tRNS)) {
     png_set_tRNS_to_alpha(png);
+    state->has_alpha = true;
+  }
   if (depth == 16)
     png_set_strip_16(png);
   if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA)
@@ -158,7 +162,8 @@ bool decode_png(std::span<const uint8_t> data, Image &out, const DecodeLimits &l
   png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
   if (!ok)
     return false;
-  premultiply_pixels(state.pixels.pixels.data(), state.pixels.pixels.size());
+  if (state.has_alpha) // pictures without alpha are opaque already
+    premultiply_pixels(state.pixels.pixels.data(), state.pixels.pixels.size());
   out.format = ImageFormat::Png;
   out.frames.push_back({std::move(state.pixels), 0});
   return true;

@@ -97,8 +97,14 @@ bool read_page(TIFF *tif, const DecodeLimits &limits, PixelBuffer &out) {
     out = PixelBuffer();
     return false;
   }
-  for (uint32_t &p : out.pixels) // R in the low byte: exchange red and blue
-    p = (p & 0xFF00FF00) | (p & 0xFF) << 16 | ((p >> 16) & 0xFF);
+  for (uint32_t &p : out.pixels) {
+    // R comes in the low byte: exchange red and blue. A file's premultiplied colour may exceed
+    // its alpha; it is held to it, as every pixel of ours must be.
+    const uint32_t a = p >> 24;
+    const uint32_t r = std::min(p & 0xFF, a), g = std::min((p >> 8) & 0xFF, a),
+                   b = std::min((p >> 16) & 0xFF, a);
+    p = a << 24 | r << 16 | g << 8 | b;
+  }
   return true;
 }
 
