@@ -1,6 +1,6 @@
 #include "platform/gfx/file_icon.h"
 
-#include "platform/gfx/file_bytes.h"
+#include "platform/file_io.h"
 #include "platform/gfx/icon_theme.h"
 #include "platform/gfx/image_codec.h"
 #include "platform/gfx/svg_render.h"
@@ -12,7 +12,7 @@
 namespace plat::gfx {
 namespace {
 
-constexpr int64_t kMaxIconFileBytes = 16 << 20;
+constexpr size_t kMaxIconFileBytes = 16 << 20;
 
 void add_icon(GIcon *icon, FileIconSource &out) {
   if (!icon)
@@ -42,13 +42,13 @@ bool desktop_entry_icon(const std::string &path, FileIconSource &out) {
 }
 
 bool load_icon_file(const IconFile &file, int size, PixelBuffer &out) {
-  std::vector<uint8_t> bytes;
-  if (!read_file_bytes(file.path, bytes, kMaxIconFileBytes))
+  std::string bytes;
+  if (read_whole_file(file.path, bytes, kMaxIconFileBytes) != ReadStatus::Ok)
     return false;
   if (file.scalable)
-    return render_svg(bytes, size, size, out);
+    return render_svg(byte_span(bytes), size, size, out);
   Image image;
-  if (!decode_image(bytes, image))
+  if (!decode_image(byte_span(bytes), image))
     return false;
   out = std::move(image.frames.front().pixels);
   return true;

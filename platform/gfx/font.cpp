@@ -1,6 +1,6 @@
 #include "platform/gfx/font.h"
 
-#include "platform/gfx/file_bytes.h"
+#include "platform/file_io.h"
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
@@ -145,10 +145,11 @@ bool add_font_data(std::span<const uint8_t> data, std::vector<std::string> *fami
   char name[40];
   std::snprintf(name, sizeof name, "font-%016llx.bin", static_cast<unsigned long long>(hash));
   const std::string path = (folder / name).string();
-  std::vector<uint8_t> existing;
-  if (!(read_file_bytes(path, existing) &&
-        std::equal(existing.begin(), existing.end(), data.begin(), data.end())) &&
-      !write_file_atomic(path, data))
+  const std::string_view text(reinterpret_cast<const char *>(data.data()), data.size());
+  std::string existing;
+  const bool present =
+      read_whole_file(path, existing, data.size()) == ReadStatus::Ok && existing == text;
+  if (!present && !write_file_atomically(path, text))
     return false;
   if (families)
     *families = font_file_families(path);

@@ -1,6 +1,6 @@
 #include "platform/gfx/icon_png.h"
 
-#include "platform/gfx/file_bytes.h"
+#include "platform/file_io.h"
 #include "platform/gfx/file_icon.h"
 #include "platform/gfx/image_codec.h"
 #include "platform/gfx/resample.h"
@@ -39,14 +39,15 @@ PixelBuffer thumbnail_picture(const std::string &source, int box) {
   PixelBuffer out;
   if (!allocate_pixels(out, box, box) || out.empty())
     return out;
-  std::vector<uint8_t> bytes;
+  std::string bytes;
   ImageInfo info;
-  if (!read_file_bytes(source, bytes) || !probe_image(bytes, info))
+  if (read_whole_file(source, bytes, kMaxPictureFileBytes) != ReadStatus::Ok ||
+      !probe_image(byte_span(bytes), info))
     return out;
   int width = info.width, height = info.height;
   fit_size(width, height, box, box);
   PixelBuffer picture;
-  if (decode_image_scaled(bytes, width, height, picture))
+  if (decode_image_scaled(byte_span(bytes), width, height, picture))
     copy_into(mutable_view(out), centred(box, width), centred(box, height), picture.view());
   return out;
 }

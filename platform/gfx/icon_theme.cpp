@@ -1,6 +1,7 @@
 #include "platform/gfx/icon_theme.h"
 
 #include "platform/clock.h"
+#include "platform/shell/user_folders.h"
 #include "rtl/numbers.h"
 #include "rtl/text.h"
 
@@ -80,21 +81,13 @@ int to_int(const std::map<std::string, std::string> &group, const char *key, int
 
 std::vector<std::string> theme_search_folders() {
   std::vector<std::string> folders;
-  auto env = [](const char *name) {
-    const char *v = std::getenv(name);
-    return std::string(v ? v : "");
-  };
-  const std::string home = env("HOME");
+  const std::string home = shell::home_folder(), data_home = shell::data_folder();
   if (!home.empty())
     folders.push_back(home + "/.icons");
-  std::string data_home = env("XDG_DATA_HOME");
-  if (data_home.empty() && !home.empty())
-    data_home = home + "/.local/share";
   if (!data_home.empty())
     folders.push_back(data_home + "/icons");
-  std::string data_dirs = env("XDG_DATA_DIRS");
-  if (data_dirs.empty())
-    data_dirs = "/usr/local/share:/usr/share";
+  const char *dirs = std::getenv("XDG_DATA_DIRS");
+  const std::string data_dirs = dirs && *dirs ? dirs : "/usr/local/share:/usr/share";
   for (size_t start = 0; start <= data_dirs.size();) {
     const size_t colon = std::min(data_dirs.find(':', start), data_dirs.size());
     if (colon > start)
@@ -302,11 +295,8 @@ std::mutex g_theme_mutex;
 std::string g_theme_override;
 
 std::string desktop_icon_theme() {
-  const char *config = std::getenv("XDG_CONFIG_HOME");
-  const char *home = std::getenv("HOME");
-  const fs::path settings = config && *config ? fs::path(config) / "gtk-3.0/settings.ini"
-                            : home            ? fs::path(home) / ".config/gtk-3.0/settings.ini"
-                                              : fs::path();
+  const std::string config = shell::config_folder();
+  const fs::path settings = config.empty() ? fs::path() : fs::path(config) / "gtk-3.0/settings.ini";
   if (!settings.empty()) {
     IniGroups groups = read_ini(settings);
     const std::string name = groups["Settings"]["gtk-icon-theme-name"];

@@ -1,7 +1,7 @@
 #include "platform/gfx/image_codec.h"
 
+#include "platform/file_io.h"
 #include "platform/gfx/codecs/codecs.h"
-#include "platform/gfx/file_bytes.h"
 #include "platform/gfx/resample.h"
 #include "rtl/numbers.h"
 #include "rtl/text.h"
@@ -63,9 +63,10 @@ bool decode_image(std::span<const uint8_t> data, Image &out, const DecodeLimits 
 }
 
 bool load_image_file(const std::string &path, Image &out, const DecodeLimits &limits) {
-  std::vector<uint8_t> bytes;
+  std::string bytes;
   out = Image();
-  return read_file_bytes(path, bytes) && decode_image(bytes, out, limits);
+  return read_whole_file(path, bytes, kMaxPictureFileBytes) == ReadStatus::Ok &&
+         decode_image(byte_span(bytes), out, limits);
 }
 
 bool probe_image(std::span<const uint8_t> data, ImageInfo &out) {
@@ -90,9 +91,10 @@ bool probe_image(std::span<const uint8_t> data, ImageInfo &out) {
 }
 
 bool probe_image_file(const std::string &path, ImageInfo &out) {
-  std::vector<uint8_t> bytes;
+  std::string bytes;
   out = ImageInfo();
-  return read_file_bytes(path, bytes) && probe_image(bytes, out);
+  return read_whole_file(path, bytes, kMaxPictureFileBytes) == ReadStatus::Ok &&
+         probe_image(byte_span(bytes), out);
 }
 
 bool decode_image_scaled(std::span<const uint8_t> data, int width, int height, PixelBuffer &out,
@@ -171,7 +173,8 @@ bool encode_frames(std::span<const ImageFrame> frames, ImageFormat format,
 bool save_image_file(const std::string &path, PixelsView pixels, ImageFormat format,
                      const EncodeOptions &options) {
   std::vector<uint8_t> bytes;
-  return encode_image(pixels, format, bytes, options) && write_file_atomic(path, bytes);
+  return encode_image(pixels, format, bytes, options) &&
+         write_file_atomically(path, {reinterpret_cast<const char *>(bytes.data()), bytes.size()});
 }
 
 ImageFormat format_for_extension(std::string_view path) {

@@ -16,6 +16,14 @@
 
 namespace plat::gfx {
 
+// Largest picture file read whole.
+constexpr size_t kMaxPictureFileBytes = size_t{512} << 20;
+
+// Picture data held in a string (as files are read) seen as bytes.
+inline std::span<const uint8_t> byte_span(std::string_view bytes) {
+  return {reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()};
+}
+
 ImageFormat sniff_image_format(std::span<const uint8_t> data);
 
 bool decode_image(std::span<const uint8_t> data, Image &out, const DecodeLimits &limits = {});
