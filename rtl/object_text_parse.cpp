@@ -648,11 +648,13 @@ private:
     std::vector<StringPiece> pieces;
     const char marker = first.marker;
     Pieces(first, pieces);
-    while (IsSymbol(m_lex.Peek(), '+')) {
+    // A "+" joins the next piece; one before anything else starts the next list element
+    // (a signed number).
+    while (IsSymbol(m_lex.Peek(), '+') && m_lex.PeekSecond().kind == Tok::String) {
       Take();
       const Token next = Take();
-      if (next.kind != Tok::String || next.marker)
-        Error(next, "Expected a string");
+      if (next.marker)
+        Error(next, "A marker only before the first piece of a string");
       Pieces(next, pieces);
     }
     bool wide = marker == 'W';
@@ -802,8 +804,9 @@ bool ObjectTextToBinary(std::string_view text, TBytes &binary, TStreamError *err
   if (!ok) {
     if (error) {
       *error = failure;
-      if (!utf16)
-        error->Offset += skipped;
+      // Offsets count bytes of the input: two per UTF-16 unit after the mark.
+      error->Offset = utf16 ? 2 + 2 * Utf8ToWide(text.substr(0, failure.Offset)).size()
+                            : failure.Offset + skipped;
     }
     return false;
   }

@@ -4,6 +4,7 @@
 #include "rtl/object_text.h"
 #include "rtl/object_text_syntax.h"
 #include "rtl/stream_format_reader.h"
+#include "rtl/text.h"
 
 #include <bit>
 #include <charconv>
@@ -106,6 +107,15 @@ void AppendCurrency(std::string &out, int64_t scaled) {
   out += 'c';
 }
 
+// Identifiers that read back as values of their own kind are written in that kind's
+// spelling, so that text written once is written the same way again.
+std::string_view KeywordSpelling(std::string_view name) {
+  for (std::string_view keyword : {"True", "False", "nil", "Null"})
+    if (SameText(name, keyword))
+      return keyword;
+  return name;
+}
+
 class TextWriter {
 public:
   TextWriter(TStreamFormatReader &reader, std::string &out) : m_reader(reader), m_out(out) {}
@@ -128,10 +138,13 @@ private:
     TComponentHeader header;
     if (!m_reader.ReadComponentHeader(header))
       return false;
-    if (!IsIdentifier(header.ClassName) || (!header.Name.empty() && !IsIdentifier(header.Name))) {
+    if (!IsIdentifier(header.ClassName) || (!header.Name.empty() && !IsIdentifier(header.Name)))
       return Fail("A class or object name is not an identifier (component at offset " +
                   std::to_string(at) + ")");
-    }
+    // "inherited inline" followed by a name would read as an inherited inline component.
+    if ((header.Flags & ffInherited) && !(header.Flags & (ffInline | ffChildPos)) &&
+        header.Name.empty() && SameText(header.ClassName, "inline"))
+      return Fail("An unnamed inherited component of class inline has no text form");
     Indent(indent);
     if (header.Flags & ffInline)
       m_out += header.Flags & ffInherited ? "inherited inline " : "inline ";
@@ -221,7 +234,7 @@ private:
     case TValueType::vaIdent:
       if (!IsDottedIdentifier(v.Bytes))
         return Fail("An identifier value is not an identifier");
-      m_out += v.Bytes;
+      m_out += KeywordSpelling(v.Bytes);
       return true;
     case TValueType::vaString:
     case TValueType::vaLString:

@@ -51,7 +51,9 @@ struct TRawValue {
 
 class TStreamFormatReader {
 public:
+  // The bytes must outlive the reader (a temporary buffer is refused at compile time).
   explicit TStreamFormatReader(std::span<const uint8_t> bytes);
+  TStreamFormatReader(TBytes &&) = delete;
   // Reads from the stream's position to its end (memory streams in place, others through a
   // buffer). On destruction the stream is left just after the bytes consumed.
   explicit TStreamFormatReader(TStream &stream);

@@ -188,6 +188,28 @@ TEST(ExtendedDecimal, RoundTripsRandomValues) {
   }
 }
 
+// Values of everyday magnitudes (those the faster 128-bit paths take), written as shortest
+// digits and read back; longer digit strings of them read like the C library.
+TEST(ExtendedDecimal, RoundTripsEverydayValues) {
+  std::mt19937_64 random(99);
+  for (int i = 0; i < 20000; ++i) {
+    const TExtended80 x{random() | 0x8000000000000000,
+                        static_cast<uint16_t>(16383 - 70 + random() % 140)};
+    const TDecimalDigits d = ExtendedToDecimal(x);
+    ASSERT_EQ(DecimalToExtended(d.Negative, d.Digits, d.Exponent10), x)
+        << d.Digits << "e" << d.Exponent10;
+#if LDBL_MANT_DIG == 64
+    const std::string digits = std::to_string(random()) + std::to_string(random() % 1000000);
+    const int exponent = static_cast<int>(random() % 60) - 30;
+    const std::string text = "0." + digits + "e" + std::to_string(exponent);
+    const long double expected = std::strtold(text.c_str(), nullptr);
+    uint8_t bytes[10];
+    StoreExtended(DecimalToExtended(false, digits, exponent), bytes);
+    ASSERT_EQ(std::memcmp(&expected, bytes, 10), 0) << text;
+#endif
+  }
+}
+
 #if LDBL_MANT_DIG == 64
 TEST(ExtendedDecimal, ReadsLikeTheCLibrary) {
   std::mt19937_64 random(777);
