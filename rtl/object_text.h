@@ -1,8 +1,9 @@
 #pragma once
 // Converters between the binary component stream and its text form:
 //
-//   object Layout1: TkpLayout [2]             (inherited / inline for those filer flags;
-//     Opacity = 0.5                            "object TkpLayout" when unnamed)
+//   object Layout1: TkpLayout [2]             (inherited, inline or "inherited inline" for
+//     Opacity = 0.5                            those filer flags; "object TkpLayout" when
+//                                              unnamed; [n] is the child position)
 //     Fill.Color = '#FF303030'
 //     Corners = [plCornerTopLeft, plCornerBottomLeft]
 //     Caption = W'Hello'                       (W: a wide string with no unit above 255)
@@ -20,11 +21,14 @@
 // beyond; it becomes vaWString when a #n is above 255. W'...' is always vaWString (quoted
 // characters are UTF-8, #n are UTF-16 units) and U'...' vaUTF8String (bytes as for 8-bit).
 // Floats are written with the fewest digits that read back to the same bits, so the text
-// written for any stream reads back to the same stream (integer kinds, 8-bit string kinds and
-// the prefix byte are the only things written in their canonical, smallest form).
+// written for any stream reads back to the same stream. Only these come back in their
+// canonical form: integers in their smallest kind, a vaLString of up to 255 bytes as
+// vaString, NaNs as the quiet NaN of their sign, a prefix byte without flags dropped, and
+// identifiers spelled True, False, nil or Null (any case) as those values.
 //
 // Names (classes, objects, properties, set members, identifiers) must be identifiers, which
-// is all the text form can hold; a binary stream with other names does not convert.
+// is all the text form can hold; a binary stream with other names does not convert (nor does
+// an unnamed inherited component of the class "inline", which would read as a flag).
 // Text input is UTF-8, with or without a byte-order mark (UTF-16 with a mark is accepted).
 // No exception leaves these functions; on failure the output is untouched.
 

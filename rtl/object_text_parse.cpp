@@ -71,13 +71,14 @@ public:
     }
     return m_second;
   }
-  size_t Offset() const { return m_has_peek ? m_peek.offset : m_pos; }
   // Offset just past the last token taken.
   size_t ConsumedEnd() const { return m_last_end; }
+  void MarkConsumed(const Token &t) { m_last_end = t.offset + t.text.size(); }
 
-  // After "{": hexadecimal digits and blanks up to "}".
+  // After "{" (the last token taken): hexadecimal digits and blanks up to "}".
   void HexBlock(TBytes &out) {
     m_has_peek = m_has_second = false;
+    m_pos = m_last_end;
     int high = -1;
     for (;;) {
       if (m_pos >= m_text.size())
@@ -255,8 +256,6 @@ private:
   bool m_has_peek = false, m_has_second = false;
   size_t m_second_end = 0;
   size_t m_last_end = 0;
-
-  friend class Parser;
 };
 
 // A string expression decoded into its pieces before its kind is known.
@@ -289,7 +288,7 @@ public:
     m_w.WriteSignature();
     Component(0);
   }
-  size_t ConsumedEnd() const { return m_lex.m_last_end; }
+  size_t ConsumedEnd() const { return m_lex.ConsumedEnd(); }
 
 private:
   [[noreturn]] void Error(const Token &t, std::string message) {
@@ -297,13 +296,7 @@ private:
   }
   Token Take() {
     Token t = m_lex.Next();
-    m_lex.m_last_end = t.offset + t.text.size();
-    return t;
-  }
-  Token Expect(Tok kind, const char *what) {
-    const Token t = Take();
-    if (t.kind != kind)
-      Error(t, std::string("Expected ") + what);
+    m_lex.MarkConsumed(t);
     return t;
   }
   void ExpectSymbol(char c) {
@@ -324,16 +317,16 @@ private:
       Error(m_lex.Peek(), "Objects nested too deeply");
     TComponentHeader header;
     const Token keyword = Take();
-    if (IsKeyword(keyword, "object")) {
-    } else if (IsKeyword(keyword, "inherited")) {
+    if (IsKeyword(keyword, "inherited")) {
       header.Flags |= ffInherited;
+      // "inherited inline Name..." (a name follows; "inherited inline: T" names a component)
       if (IsKeyword(m_lex.Peek(), "inline") && m_lex.PeekSecond().kind == Tok::Ident) {
         Take();
         header.Flags |= ffInline;
       }
     } else if (IsKeyword(keyword, "inline")) {
       header.Flags |= ffInline;
-    } else {
+    } else if (!IsKeyword(keyword, "object")) {
       Error(keyword, "Expected object, inherited or inline");
     }
     std::string_view first = Name(Take(), false);

@@ -551,29 +551,28 @@ bool TStreamFormatReader::ReadCurrency(int64_t &value) {
 
 bool TStreamFormatReader::ReadDate(double &value) { return ReadFloat(value); }
 
-bool TStreamFormatReader::ReadString(std::string &value) {
+bool TStreamFormatReader::ReadTextValue(TRawValue &raw) {
   const TValueType kind = NextValue();
-  if (kind != TValueType::vaString && kind != TValueType::vaLString &&
-      kind != TValueType::vaUTF8String && kind != TValueType::vaWString)
-    return false;
+  return (kind == TValueType::vaString || kind == TValueType::vaLString ||
+          kind == TValueType::vaUTF8String || kind == TValueType::vaWString) &&
+         ReadRawValue(raw);
+}
+
+bool TStreamFormatReader::ReadString(std::string &value) {
   TRawValue raw;
-  if (!ReadRawValue(raw))
+  if (!ReadTextValue(raw))
     return false;
-  value =
-      kind == TValueType::vaWString ? WideToUtf8(DecodeUtf16LE(raw.Bytes)) : Text8ToUtf8(raw.Bytes);
+  value = raw.Kind == TValueType::vaWString ? WideToUtf8(DecodeUtf16LE(raw.Bytes))
+                                            : Text8ToUtf8(raw.Bytes);
   return true;
 }
 
 bool TStreamFormatReader::ReadWideString(WideString &value) {
-  const TValueType kind = NextValue();
-  if (kind != TValueType::vaString && kind != TValueType::vaLString &&
-      kind != TValueType::vaUTF8String && kind != TValueType::vaWString)
-    return false;
   TRawValue raw;
-  if (!ReadRawValue(raw))
+  if (!ReadTextValue(raw))
     return false;
-  value =
-      kind == TValueType::vaWString ? DecodeUtf16LE(raw.Bytes) : Utf8ToWide(Text8ToUtf8(raw.Bytes));
+  value = raw.Kind == TValueType::vaWString ? DecodeUtf16LE(raw.Bytes)
+                                            : Utf8ToWide(Text8ToUtf8(raw.Bytes));
   return true;
 }
 

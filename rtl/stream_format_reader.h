@@ -135,6 +135,8 @@ private:
   bool Take(void *out, size_t count);
   bool TakeByte(uint8_t &out);
   bool ReadPayload(TValueType kind, TRawValue &value);
+  // The next value when it is one of the string kinds.
+  bool ReadTextValue(TRawValue &raw);
   bool Open(Scope scope);
   bool SkipValueAt(int depth);
   bool SkipComponentAt(int depth);

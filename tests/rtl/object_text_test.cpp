@@ -1,6 +1,7 @@
 #include "rtl/object_text.h"
 #include "rtl/stream_format_tree.h"
 #include "rtl/stream_format_writer.h"
+#include "tests/rtl/stream_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-TBytes Bytes(std::string_view text) { return TBytes(text.begin(), text.end()); }
+using stream_fixtures::Bytes;
 
 std::string ToText(const TBytes &binary) {
   std::string text;
@@ -25,15 +26,7 @@ TBytes ToBinary(std::string_view text) {
   return binary;
 }
 
-const TBytes kStorageStream = Bytes(std::string_view("TPF0\x04Root\x00"
-                                                     "\x01"
-                                                     "a\x02\x05"
-                                                     "\x01"
-                                                     "b\x12\x01\x00\x00\x00x\x00"
-                                                     "\x01"
-                                                     "c\x09"
-                                                     "\x00\x00",
-                                                     28));
+const TBytes &kStorageStream = stream_fixtures::StorageStream();
 constexpr std::string_view kStorageText = "object Root\n"
                                           "  a = 5\n"
                                           "  b = W'x'\n"

@@ -2,6 +2,7 @@
 #include "rtl/stream_format_reader.h"
 #include "rtl/stream_format_tree.h"
 #include "rtl/stream_format_writer.h"
+#include "tests/rtl/stream_fixtures.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -12,18 +13,9 @@
 
 namespace {
 
-TBytes Bytes(std::string_view text) { return TBytes(text.begin(), text.end()); }
+using stream_fixtures::Bytes;
 
-// The typed store of a (integer 5), b (text "x") and c (true), as its component stream.
-const TBytes kStorageStream = Bytes(std::string_view("TPF0\x04Root\x00"
-                                                     "\x01"
-                                                     "a\x02\x05"
-                                                     "\x01"
-                                                     "b\x12\x01\x00\x00\x00x\x00"
-                                                     "\x01"
-                                                     "c\x09"
-                                                     "\x00\x00",
-                                                     28));
+const TBytes &kStorageStream = stream_fixtures::StorageStream();
 
 TEST(StreamFormat, WritesTheTypedStorageStreamByteForByte) {
   TStreamFormatWriter w;
