@@ -19,8 +19,12 @@ using LayoutPtr = std::unique_ptr<PangoLayout, GObjectDeleter>;
 // and strikeout are attributes of the layout). The caller frees it.
 PangoFontDescription *font_description(const FontSpec &font);
 
-// The Pango context of this thread for layout: resolution-independent metrics (no hinting of
-// glyph positions), so measured widths do not depend on where the text is drawn.
+// Gives a context the options every layout of ours uses: resolution-independent metrics (no
+// hinting of glyph positions), so measured widths do not depend on where the text is drawn. A
+// painter that makes a context for its own surface applies them too.
+void set_layout_options(PangoContext *context);
+
+// The Pango context of this thread for layout, with those options.
 PangoContext *layout_context();
 
 struct PlacedLayout {

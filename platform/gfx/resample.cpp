@@ -91,6 +91,18 @@ PixelBuffer rotate_pixels(PixelsView source, double degrees, Filter filter) {
   return out;
 }
 
+PixelBuffer turn_pixels(PixelsView source, double degrees, Filter filter) {
+  if (!std::isfinite(degrees))
+    return {};
+  if (degrees == std::trunc(degrees) && std::fmod(degrees, 90) == 0) {
+    static constexpr RotateFlip kQuarters[4] = {RotateFlip::None, RotateFlip::Rotate90,
+                                                RotateFlip::Rotate180, RotateFlip::Rotate270};
+    const int quarter = static_cast<int>(std::fmod(std::fmod(degrees / 90, 4) + 4, 4));
+    return rotate_flip(source, kQuarters[quarter]);
+  }
+  return rotate_pixels(source, degrees, filter);
+}
+
 void fit_size(int &width, int &height, int box_width, int box_height) {
   if (box_width <= 0 || box_height <= 0 || width <= 0 || height <= 0)
     return;

@@ -32,6 +32,11 @@ PixelBuffer resize_pixels(PixelsView source, int width, int height, Filter filte
 // turned picture (whole parts of the turned bounds); the corners outside it are transparent.
 PixelBuffer rotate_pixels(PixelsView source, double degrees, Filter filter = Filter::Good);
 
+// Source turned clockwise by Degrees as pictures are turned on loading: whole multiples of 90
+// (negative ones too, so -90 is a quarter turn anticlockwise) move pixels exactly, any other
+// angle goes through rotate_pixels.
+PixelBuffer turn_pixels(PixelsView source, double degrees, Filter filter = Filter::Good);
+
 // Shrinks Width x Height to fit Box (keeping the aspect ratio, never enlarging); the scaled
 // sides are rounded (halves to even) and kept at least 1. Nothing changes for a box without area.
 void fit_size(int &width, int &height, int box_width, int box_height);

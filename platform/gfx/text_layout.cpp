@@ -89,15 +89,19 @@ PangoFontDescription *font_description(const FontSpec &font) {
   return d;
 }
 
+void set_layout_options(PangoContext *context) {
+  cairo_font_options_t *options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  pango_cairo_context_set_font_options(context, options);
+  cairo_font_options_destroy(options);
+  pango_context_set_round_glyph_positions(context, FALSE);
+}
+
 PangoContext *layout_context() {
   thread_local std::unique_ptr<PangoContext, GObjectDeleter> context = [] {
     PangoContext *c = pango_font_map_create_context(pango_cairo_font_map_get_default());
-    cairo_font_options_t *options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(c, options);
-    cairo_font_options_destroy(options);
-    pango_context_set_round_glyph_positions(c, FALSE);
+    set_layout_options(c);
     return std::unique_ptr<PangoContext, GObjectDeleter>(c);
   }();
   return context.get();

@@ -193,6 +193,30 @@ TEST(Resample, TurnsAboutTheCentreIntoTheTurnedBounds) {
   EXPECT_TRUE(rotate_pixels(wide.view(), NAN).empty());
 }
 
+struct TurnDegreesCase {
+  double degrees;
+  int width, height;
+  std::vector<uint32_t> rows; // empty: not checked
+};
+
+class TurnPixels : public testing::TestWithParam<TurnDegreesCase> {};
+TEST_P(TurnPixels, QuarterTurnsAreExactAndNegativeOnesTurnBack) {
+  const PixelBuffer out = turn_pixels(Numbered().view(), GetParam().degrees);
+  EXPECT_EQ(out.width, GetParam().width);
+  EXPECT_EQ(out.height, GetParam().height);
+  if (!GetParam().rows.empty()) {
+    EXPECT_EQ(out.pixels, GetParam().rows);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Angles, TurnPixels,
+                         testing::Values(TurnDegreesCase{0, 3, 2, {1, 2, 3, 4, 5, 6}},
+                                         TurnDegreesCase{90, 2, 3, {4, 1, 5, 2, 6, 3}},
+                                         TurnDegreesCase{450, 2, 3, {4, 1, 5, 2, 6, 3}},
+                                         TurnDegreesCase{-90, 2, 3, {3, 6, 2, 5, 1, 4}},
+                                         TurnDegreesCase{-180, 3, 2, {6, 5, 4, 3, 2, 1}},
+                                         TurnDegreesCase{-360, 3, 2, {1, 2, 3, 4, 5, 6}},
+                                         TurnDegreesCase{30, 3, 3, {}}));
+
 TEST(Resample, DrawingBlendsWithOpacity) {
   PixelBuffer target(2, 1, 0xFF0000FF);
   draw_pixels(mutable_view(target), PixelBuffer(1, 1, 0xFFFF0000).view(), Affine::translation(1, 0),

@@ -16,6 +16,25 @@ int bin_of(uint32_t rgb) {
                           (blue_of(rgb) >> 3));
 }
 
+// One index per pixel: the transparent entry for pixels below half alpha, else Lookup's entry
+// for the straight colour.
+template <class Lookup> void fill_indices(PixelsView pixels, GifPalette &p, Lookup lookup) {
+  p.indices.reserve(static_cast<size_t>(pixels.width) * pixels.height);
+  for (int y = 0; y < pixels.height; ++y)
+    for (int x = 0; x < pixels.width; ++x) {
+      const uint32_t c = unpremultiply(pixels.at(x, y));
+      p.indices.push_back(alpha_of(c) < 128 ? static_cast<uint8_t>(p.transparent) : lookup(c));
+    }
+}
+
+// The transparent entry goes after the colours.
+void add_transparent_entry(GifPalette &p) {
+  if (p.transparent >= 0) {
+    p.transparent = static_cast<int>(p.colors.size());
+    p.colors.push_back(0);
+  }
+}
+
 bool exact_palette(PixelsView pixels, size_t max_colors, GifPalette &p) {
   std::unordered_map<uint32_t, uint8_t> index;
   for (int y = 0; y < pixels.height; ++y)
@@ -31,17 +50,8 @@ bool exact_palette(PixelsView pixels, size_t max_colors, GifPalette &p) {
       index.emplace(rgb, static_cast<uint8_t>(p.colors.size()));
       p.colors.push_back(rgb);
     }
-  if (p.transparent >= 0) {
-    p.transparent = static_cast<int>(p.colors.size());
-    p.colors.push_back(0);
-  }
-  p.indices.reserve(static_cast<size_t>(pixels.width) * pixels.height);
-  for (int y = 0; y < pixels.height; ++y)
-    for (int x = 0; x < pixels.width; ++x) {
-      const uint32_t c = unpremultiply(pixels.at(x, y));
-      p.indices.push_back(alpha_of(c) < 128 ? static_cast<uint8_t>(p.transparent)
-                                            : index.at(c & 0xFFFFFF));
-    }
+  add_transparent_entry(p);
+  fill_indices(pixels, p, [&](uint32_t c) { return index.at(c & 0xFFFFFF); });
   return true;
 }
 
@@ -120,17 +130,8 @@ void median_cut_palette(PixelsView pixels, size_t max_colors, GifPalette &p) {
                                      static_cast<uint32_t>(b / n))
                          : 0);
   }
-  if (p.transparent >= 0) {
-    p.transparent = static_cast<int>(p.colors.size());
-    p.colors.push_back(0);
-  }
-  p.indices.reserve(static_cast<size_t>(pixels.width) * pixels.height);
-  for (int y = 0; y < pixels.height; ++y)
-    for (int x = 0; x < pixels.width; ++x) {
-      const uint32_t c = unpremultiply(pixels.at(x, y));
-      p.indices.push_back(alpha_of(c) < 128 ? static_cast<uint8_t>(p.transparent)
-                                            : palette_of_bin[bin_of(c)]);
-    }
+  add_transparent_entry(p);
+  fill_indices(pixels, p, [&](uint32_t c) { return palette_of_bin[bin_of(c)]; });
 }
 
 } // namespace

@@ -84,12 +84,21 @@ bool is_tiff(std::span<const uint8_t> data) {
           (data[0] == 'M' && data[1] == 'M' && data[2] == 0 && (data[3] == 42 || data[3] == 43)));
 }
 
+TIFF *open_data(std::span<const uint8_t> data, TiffMemory &memory) {
+  memory = {data, nullptr, 0};
+  return is_tiff(data) ? open_memory(memory, "r") : nullptr;
+}
+
+bool page_size(TIFF *tif, uint32_t &width, uint32_t &height) {
+  return TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) &&
+         TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+}
+
 // The current page as premultiplied pixels (libtiff's RGBA reader premultiplies straight alpha).
 bool read_page(TIFF *tif, const DecodeLimits &limits, PixelBuffer &out) {
   uint32_t width = 0, height = 0;
   char message[1024];
-  if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) ||
-      !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) || !size_allowed(width, height, limits) ||
+  if (!page_size(tif, width, height) || !size_allowed(width, height, limits) ||
       !TIFFRGBAImageOK(tif, message) ||
       !allocate_pixels(out, static_cast<int>(width), static_cast<int>(height), limits.max_pixels))
     return false;
@@ -111,15 +120,12 @@ bool read_page(TIFF *tif, const DecodeLimits &limits, PixelBuffer &out) {
 } // namespace
 
 bool probe_tiff(std::span<const uint8_t> data, ImageInfo &out) {
-  if (!is_tiff(data))
-    return false;
-  TiffMemory memory{data, nullptr, 0};
-  TIFF *tif = open_memory(memory, "r");
+  TiffMemory memory;
+  TIFF *tif = open_data(data, memory);
   if (!tif)
     return false;
   uint32_t width = 0, height = 0;
-  const bool ok = TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) &&
-                  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) && width > 0 && height > 0 &&
+  const bool ok = page_size(tif, width, height) && width > 0 && height > 0 &&
                   width <= kMaxImageSide && height <= kMaxImageSide;
   TIFFClose(tif);
   if (ok)
@@ -129,10 +135,8 @@ bool probe_tiff(std::span<const uint8_t> data, ImageInfo &out) {
 
 bool decode_tiff(std::span<const uint8_t> data, Image &out, const DecodeLimits &limits) {
   out = Image();
-  if (!is_tiff(data))
-    return false;
-  TiffMemory memory{data, nullptr, 0};
-  TIFF *tif = open_memory(memory, "r");
+  TiffMemory memory;
+  TIFF *tif = open_data(data, memory);
   if (!tif)
     return false;
   Image image;
