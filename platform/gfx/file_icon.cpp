@@ -1,12 +1,12 @@
 #include "platform/gfx/file_icon.h"
 
+#include "platform/desktop/desktop_entry.h"
 #include "platform/file_io.h"
 #include "platform/gfx/icon_theme.h"
 #include "platform/gfx/image_codec.h"
 #include "platform/gfx/svg_render.h"
 #include "rtl/text.h"
 
-#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
 namespace plat::gfx {
@@ -31,14 +31,14 @@ void add_icon(GIcon *icon, FileIconSource &out) {
 
 // A desktop entry shows the icon it names rather than the icon of its file type.
 bool desktop_entry_icon(const std::string &path, FileIconSource &out) {
-  if (!EndsText(".desktop", path))
+  DesktopEntry entry;
+  if (!EndsText(".desktop", path) || !read_desktop_entry(path, entry) || entry.icon.empty())
     return false;
-  GDesktopAppInfo *info = g_desktop_app_info_new_from_filename(path.c_str());
-  if (!info)
-    return false;
-  add_icon(g_app_info_get_icon(G_APP_INFO(info)), out);
-  g_object_unref(info);
-  return !out.names.empty() || !out.file.empty();
+  if (entry.icon.front() == '/')
+    out.file = entry.icon;
+  else
+    out.names.push_back(entry.icon);
+  return true;
 }
 
 bool load_icon_file(const IconFile &file, int size, PixelBuffer &out) {

@@ -40,7 +40,7 @@ struct Image {
 // Bounds that decoders check before they allocate anything for a picture from outside.
 struct DecodeLimits {
   int64_t max_pixels = int64_t{1} << 27;       // one frame
-  int64_t max_total_pixels = int64_t{1} << 28; // all frames together
+  int64_t max_total_pixels = int64_t{1} << 26; // all frames together; later frames are dropped
   int max_frames = 10000;
 };
 
