@@ -1,5 +1,7 @@
 #include "rtl/file_stream.h"
 
+#include "rtl/class_info.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -199,4 +201,9 @@ bool WriteFileAtomic(std::string_view path, std::span<const uint8_t> bytes) {
     ::close(dir);
   }
   return true;
+}
+
+const TClassInfo &TFileStream::StaticClassInfo() {
+  static const TClassInfo info = ClassInfoBuilder<TFileStream>("TFileStream").Build();
+  return info;
 }

@@ -17,6 +17,7 @@ constexpr uint16_t fmOpenReadWrite = 0x0002;
 constexpr uint16_t fmCreate = 0xFF00;
 
 class TFileStream : public TStream {
+  TAMSEL_CLASS(TFileStream, TStream)
 public:
   // Check IsOpen() afterwards: a file that cannot be opened gives a closed stream whose
   // reads and writes do nothing.

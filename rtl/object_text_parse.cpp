@@ -270,16 +270,6 @@ bool IsKeyword(const Token &t, std::string_view word) {
 }
 bool IsSymbol(const Token &t, char c) { return t.kind == Tok::Symbol && t.text[0] == c; }
 
-void AppendUtf16(WideString &out, uint32_t cp) {
-  if (cp < 0x10000) {
-    out.push_back(static_cast<WideChar>(cp));
-  } else {
-    cp -= 0x10000;
-    out.push_back(static_cast<WideChar>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<WideChar>(0xDC00 + (cp & 0x3FF)));
-  }
-}
-
 class Parser {
 public:
   Parser(std::string_view text, TStreamFormatWriter &writer) : m_lex(text), m_w(writer) {}
@@ -660,7 +650,7 @@ private:
         if (p.quoted)
           text += Utf8ToWide(Text8ToUtf8(Unquote(p.text)));
         else
-          AppendUtf16(text, p.code);
+          AppendCodePoint(text, p.code);
       }
       m_w.WriteWideString(text);
       return;

@@ -1,5 +1,7 @@
 #include "rtl/streams.h"
 
+#include "rtl/class_info.h"
+
 #include "rtl/file_stream.h"
 
 #include <algorithm>
@@ -219,4 +221,21 @@ std::string TStringStream::ReadString(int64_t count) {
 
 bool TStringStream::WriteString(std::string_view text) {
   return WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+}
+
+const TClassInfo &TStream::StaticClassInfo() {
+  static const TClassInfo info = ClassInfoBuilder<TStream>("TStream").Build();
+  return info;
+}
+const TClassInfo &TMemoryStream::StaticClassInfo() {
+  static const TClassInfo info = ClassInfoBuilder<TMemoryStream>("TMemoryStream").Build();
+  return info;
+}
+const TClassInfo &TBytesStream::StaticClassInfo() {
+  static const TClassInfo info = ClassInfoBuilder<TBytesStream>("TBytesStream").Build();
+  return info;
+}
+const TClassInfo &TStringStream::StaticClassInfo() {
+  static const TClassInfo info = ClassInfoBuilder<TStringStream>("TStringStream").Build();
+  return info;
 }

@@ -3,6 +3,8 @@
 // Nothing here throws: short reads and failed writes show up in the returned counts and
 // Booleans, and an allocation that cannot be made leaves the stream as it was.
 
+#include "rtl/object.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -13,12 +15,10 @@ using TBytes = std::vector<uint8_t>;
 
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
 
-class TStream {
+class TStream : public TObject {
+  TAMSEL_CLASS(TStream, TObject)
 public:
   TStream() = default;
-  TStream(const TStream &) = delete;
-  TStream &operator=(const TStream &) = delete;
-  virtual ~TStream() = default;
 
   // Up to Count bytes from the position; returns how many were read (0 at the end, or for a
   // negative Count) and advances by that much.
@@ -51,6 +51,7 @@ public:
 // A stream over one growable block of memory. Seeking past the end is allowed; a write there
 // fills the gap with zeros.
 class TMemoryStream : public TStream {
+  TAMSEL_CLASS(TMemoryStream, TStream)
 public:
   TMemoryStream() = default;
 
@@ -83,6 +84,7 @@ protected:
 
 // A memory stream that starts out holding the given bytes, at position 0.
 class TBytesStream : public TMemoryStream {
+  TAMSEL_CLASS(TBytesStream, TMemoryStream)
 public:
   TBytesStream() = default;
   explicit TBytesStream(std::span<const uint8_t> bytes);
@@ -90,6 +92,7 @@ public:
 
 // A memory stream over 8-bit (UTF-8) text.
 class TStringStream : public TMemoryStream {
+  TAMSEL_CLASS(TStringStream, TMemoryStream)
 public:
   TStringStream() = default;
   explicit TStringStream(std::string_view text);

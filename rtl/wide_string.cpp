@@ -6,16 +6,6 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-void AppendUtf16(WideString &out, char32_t cp) {
-  if (cp < 0x10000) {
-    out.push_back(static_cast<WideChar>(cp));
-  } else {
-    cp -= 0x10000;
-    out.push_back(static_cast<WideChar>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<WideChar>(0xDC00 + (cp & 0x3FF)));
-  }
-}
-
 void AppendUtf8(std::string &out, char32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
@@ -74,7 +64,7 @@ WideString Utf8ToWide(std::string_view text) {
     p += 1 + extra;
     if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
       cp = kReplacement; // overlong forms and encoded surrogates are not text
-    AppendUtf16(out, cp);
+    AppendCodePoint(out, cp);
   }
   return out;
 }
@@ -94,4 +84,14 @@ std::string WideToUtf8(WideStringView text) {
     AppendUtf8(out, cp);
   }
   return out;
+}
+
+void AppendCodePoint(WideString &out, char32_t cp) {
+  if (cp < 0x10000) {
+    out.push_back(static_cast<WideChar>(cp));
+  } else {
+    cp -= 0x10000;
+    out.push_back(static_cast<WideChar>(0xD800 + (cp >> 10)));
+    out.push_back(static_cast<WideChar>(0xDC00 + (cp & 0x3FF)));
+  }
 }

@@ -13,5 +13,8 @@ using WideStringView = std::u16string_view;
 WideString Utf8ToWide(std::string_view text);
 std::string WideToUtf8(WideStringView text);
 
+// Appends one code point (up to U+10FFFF) as one or two UTF-16 units.
+void AppendCodePoint(WideString &out, char32_t cp);
+
 // An ASCII literal as a wide text, for tests and fixed keys: W("Root").
 inline WideString W(std::string_view ascii) { return WideString(ascii.begin(), ascii.end()); }
