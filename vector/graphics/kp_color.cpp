@@ -1,5 +1,7 @@
 #include "vector/graphics/kp_color.h"
 
+#include "platform/gfx/color.h"
+
 #include "rtl/numbers.h"
 #include "rtl/text.h"
 
@@ -107,26 +109,9 @@ TkpColor plColorFromVCL(TkpWinColor c) {
 
 TkpColor plCorrectColor(TkpColor c) { return c; }
 
-TkpColor plPremultyAlpha(TkpColor c) {
-  const uint32_t a = Channel(c, 24);
-  if (a == 0)
-    return 0;
-  if (a == 255)
-    return c;
-  return FromChannels(a, Channel(c, 16) * a / 255, Channel(c, 8) * a / 255,
-                      Channel(c, 0) * a / 255);
-}
+TkpColor plPremultyAlpha(TkpColor c) { return plat::gfx::premultiply(c); }
 
-TkpColor plUnpremultyAlpha(TkpColor c) {
-  const uint32_t a = Channel(c, 24);
-  if (a == 0)
-    return 0;
-  if (a == 255)
-    return c;
-  // channel / (alpha / 255) in exact arithmetic; a channel above alpha wraps to 8 bits.
-  return FromChannels(a, Channel(c, 16) * 255 / a, Channel(c, 8) * 255 / a,
-                      Channel(c, 0) * 255 / a);
-}
+TkpColor plUnpremultyAlpha(TkpColor c) { return plat::gfx::unpremultiply(c); }
 
 TkpColor plOpacity(TkpColor c, float opacity) {
   if (opacity >= 1)
