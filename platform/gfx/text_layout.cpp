@@ -1,5 +1,7 @@
 #include "platform/gfx/pango_text.h"
 
+#include "platform/gfx/text_trimming.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -107,10 +109,13 @@ PangoContext *layout_context() {
   return context.get();
 }
 
-PlacedLayout place_text(std::string_view utf8, const FontSpec &font, const RectF &box,
-                        const TextFormat &format, PangoContext *context) {
+namespace {
+
+// Text laid out in Box without trimming.
+PlacedLayout place_untrimmed(std::string_view utf8, const FontSpec &font, const RectF &box,
+                             const TextFormat &format, PangoContext *context) {
   PlacedLayout out;
-  out.layout.reset(pango_layout_new(context ? context : layout_context()));
+  out.layout.reset(pango_layout_new(context));
   PangoLayout *layout = out.layout.get();
   PangoFontDescription *description = font_description(font);
   pango_layout_set_font_description(layout, description);
@@ -129,20 +134,10 @@ PlacedLayout place_text(std::string_view utf8, const FontSpec &font, const RectF
   pango_layout_set_alignment(layout, pango_alignment(format.align));
 
   const double box_width = std::max(0.0, box.width()), box_height = std::max(0.0, box.height());
-  const bool ellipsis = format.trimming == TextTrimming::EllipsisCharacter ||
-                        format.trimming == TextTrimming::EllipsisWord ||
-                        format.trimming == TextTrimming::EllipsisPath;
-  const bool limited = box_width > 0 && (format.wrap || ellipsis);
+  const bool limited = box_width > 0 && format.wrap;
   if (limited) {
     pango_layout_set_width(layout, static_cast<int>(box_width * kScale));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-  }
-  if (ellipsis && box_width > 0) {
-    pango_layout_set_ellipsize(layout, format.trimming == TextTrimming::EllipsisPath
-                                           ? PANGO_ELLIPSIZE_MIDDLE
-                                           : PANGO_ELLIPSIZE_END);
-    if (format.wrap && box_height > 0)
-      pango_layout_set_height(layout, static_cast<int>(box_height * kScale));
   }
 
   PangoRectangle logical;
@@ -166,9 +161,31 @@ PlacedLayout place_text(std::string_view utf8, const FontSpec &font, const RectF
   return out;
 }
 
+} // namespace
+
+PlacedLayout place_text(std::string_view utf8, const FontSpec &font, const RectF &box,
+                        const TextFormat &format, PangoContext *context) {
+  if (!context)
+    context = layout_context();
+  PlacedLayout placed = place_untrimmed(utf8, font, box, format, context);
+  if (format.trimming == TextTrimming::None)
+    return placed;
+  if (std::optional<std::string> trimmed =
+          trimmed_text(utf8, placed.layout.get(), font, box, format))
+    placed = place_untrimmed(*trimmed, font, box, format, context);
+  return placed;
+}
+
 RectF measure_text(std::string_view utf8, const FontSpec &font, const RectF &box,
                    const TextFormat &format) {
   return place_text(utf8, font, box, format).bounds;
+}
+
+LaidOutText lay_out_text(std::string_view utf8, const FontSpec &font, const RectF &box,
+                         const TextFormat &format) {
+  const PlacedLayout placed = place_text(utf8, font, box, format);
+  const char *text = pango_layout_get_text(placed.layout.get());
+  return {text, *text ? pango_layout_get_line_count(placed.layout.get()) : 0, placed.bounds};
 }
 
 } // namespace plat::gfx

@@ -4,6 +4,7 @@
 
 #include "platform/gfx/font.h"
 
+#include <string>
 #include <string_view>
 
 namespace plat::gfx {
@@ -28,11 +29,11 @@ enum class TextTrimming {
 };
 
 struct TextFormat {
-  bool wrap = true;                       // break lines at the box's width
-  TextAlign align = TextAlign::Near;      // horizontal, within the box
-  TextAlign line_align = TextAlign::Near; // vertical, within the box
-  TextTrimming trimming = TextTrimming::None;
-  bool measure_trailing_spaces = false; // spaces at the end of a line count in its width
+  bool wrap = true;                           // break lines at the box's width
+  TextAlign align = TextAlign::Near;          // horizontal, within the box
+  TextAlign line_align = TextAlign::Near;     // vertical, within the box
+  TextTrimming trimming = TextTrimming::None; // for text that does not fit (text_trimming.h)
+  bool measure_trailing_spaces = false;       // spaces at the end of a line count in its width
 };
 
 // The bounds of Text (UTF-8) laid out in Box. A box without width sets every line without a
@@ -41,5 +42,14 @@ struct TextFormat {
 // at the aligned point. Lines break at the box's width only when Format.wrap is set.
 RectF measure_text(std::string_view utf8, const FontSpec &font, const RectF &box,
                    const TextFormat &format);
+
+// What measure_text lays out: the text after trimming, its number of lines and its bounds.
+struct LaidOutText {
+  std::string text;
+  int lines = 0;
+  RectF bounds;
+};
+LaidOutText lay_out_text(std::string_view utf8, const FontSpec &font, const RectF &box,
+                         const TextFormat &format);
 
 } // namespace plat::gfx
