@@ -33,7 +33,8 @@ struct PlacedLayout {
   RectF bounds;        // the text's bounds in box coordinates
 };
 
-// Text laid out in Box with Format, for Context (the thread's layout context when null).
+// Text laid out in Box with Format, for Context (the thread's layout context when null; text
+// running right to left always uses a context of its own).
 PlacedLayout place_text(std::string_view utf8, const FontSpec &font, const RectF &box,
                         const TextFormat &format, PangoContext *context = nullptr);
 

@@ -111,6 +111,23 @@ PangoContext *layout_context() {
 
 namespace {
 
+// Layout for paragraphs that run right to left whatever their characters say.
+PangoContext *right_to_left_context() {
+  thread_local std::unique_ptr<PangoContext, GObjectDeleter> context = [] {
+    PangoContext *c = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    set_layout_options(c);
+    pango_context_set_base_dir(c, PANGO_DIRECTION_RTL);
+    return std::unique_ptr<PangoContext, GObjectDeleter>(c);
+  }();
+  return context.get();
+}
+
+TextAlign mirrored(TextAlign align) {
+  return align == TextAlign::Near  ? TextAlign::Far
+         : align == TextAlign::Far ? TextAlign::Near
+                                   : align;
+}
+
 // Text laid out in Box without trimming.
 PlacedLayout place_untrimmed(std::string_view utf8, const FontSpec &font, const RectF &box,
                              const TextFormat &format, PangoContext *context) {
@@ -120,6 +137,8 @@ PlacedLayout place_untrimmed(std::string_view utf8, const FontSpec &font, const 
   PangoFontDescription *description = font_description(font);
   pango_layout_set_font_description(layout, description);
   pango_font_description_free(description);
+  if (format.right_to_left)
+    pango_layout_set_auto_dir(layout, FALSE);
   if (font.style & (kFontUnderline | kFontStrikeout)) {
     PangoAttrList *attributes = pango_attr_list_new();
     if (font.style & kFontUnderline)
@@ -165,14 +184,19 @@ PlacedLayout place_untrimmed(std::string_view utf8, const FontSpec &font, const 
 
 PlacedLayout place_text(std::string_view utf8, const FontSpec &font, const RectF &box,
                         const TextFormat &format, PangoContext *context) {
-  if (!context)
+  TextFormat effective = format;
+  if (format.right_to_left) {
+    context = right_to_left_context();
+    effective.align = mirrored(format.align);
+  } else if (!context) {
     context = layout_context();
-  PlacedLayout placed = place_untrimmed(utf8, font, box, format, context);
+  }
+  PlacedLayout placed = place_untrimmed(utf8, font, box, effective, context);
   if (format.trimming == TextTrimming::None)
     return placed;
   if (std::optional<std::string> trimmed =
-          trimmed_text(utf8, placed.layout.get(), font, box, format))
-    placed = place_untrimmed(*trimmed, font, box, format, context);
+          trimmed_text(utf8, placed.layout.get(), font, box, effective))
+    placed = place_untrimmed(*trimmed, font, box, effective, context);
   return placed;
 }
 

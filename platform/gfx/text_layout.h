@@ -34,6 +34,7 @@ struct TextFormat {
   TextAlign line_align = TextAlign::Near;     // vertical, within the box
   TextTrimming trimming = TextTrimming::None; // for text that does not fit (text_trimming.h)
   bool measure_trailing_spaces = false;       // spaces at the end of a line count in its width
+  bool right_to_left = false; // paragraphs run right to left, and near is the box's right edge
 };
 
 // The bounds of Text (UTF-8) laid out in Box. A box without width sets every line without a

@@ -136,4 +136,24 @@ TEST(TextTrimming, AlignmentAppliesToTheTrimmedText) {
   EXPECT_GT(r.left, 1);
 }
 
+TEST(TextDirection, RightToLeftNearIsTheRightEdge) {
+  TextFormat format;
+  format.right_to_left = true;
+  const RectF box{0, 0, 300, 40};
+  const RectF near = measure_text("Hello", kFont, box, format);
+  EXPECT_NEAR(near.right, 300, 0.01);
+  EXPECT_NEAR(near.width(), Width("Hello"), 0.5);
+  format.align = TextAlign::Far;
+  EXPECT_NEAR(measure_text("Hello", kFont, box, format).left, 0, 0.01);
+  format.wrap = false; // the same when the block is placed against the box
+  format.align = TextAlign::Near;
+  EXPECT_NEAR(measure_text("Hello", kFont, box, format).right, 300, 0.01);
+  // Trimming keeps the start of the text; the ellipsis ends it on the left.
+  format.trimming = TextTrimming::EllipsisCharacter;
+  const LaidOutText out =
+      lay_out_text("Hello world", kFont, {0, 0, Width("Hello") + 20, 40}, format);
+  EXPECT_EQ(out.text.rfind("Hello", 0), 0u);
+  EXPECT_NE(out.text.find(kEllipsis), std::string::npos);
+}
+
 } // namespace
