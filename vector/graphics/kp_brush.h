@@ -1,0 +1,190 @@
+#pragma once
+// TkpBrush: how an area or a line is painted: not at all, a solid colour, a gradient, a bitmap,
+// a named brush resource, the picture of another visual object, or a hatch pattern. The brush
+// owns one part of each kind for its whole life and switches between them only through Style;
+// parts not in use keep their settings and are not streamed. A change inside any part reaches
+// the brush's OnChange.
+
+#include "rtl/class_info.h"
+#include "rtl/component.h"
+#include "rtl/event.h"
+#include "rtl/persistent.h"
+#include "vector/graphics/kp_gradient.h"
+#include "vector/graphics/kp_types.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class TkpBitmap;
+
+enum TkpBrushStyle : int32_t {
+  plBrushNone = 0,
+  plBrushSolid = 1,
+  plBrushGradient = 2,
+  plBrushBitmap = 3,
+  plBrushResource = 4,
+  plBrushVisual = 5,
+  plBrushPattern = 6,
+};
+enum TkpWrapMode : int32_t {
+  plWrapTile = 0,
+  plWrapTileFlipX = 1,
+  plWrapTileFlipY = 2,
+  plWrapTileFlipXY = 3,
+  plWrapTileStretch = 4,
+  plWrapTileOriginal = 5,
+};
+// The 53 hatch patterns, 0 (xhsHorizontal) to 52 (xhsSolidDiamond); brushes keep the number.
+using TkpHatchStyle = uint8_t;
+constexpr TkpHatchStyle xhsCross = 4;
+constexpr TkpHatchStyle xhsDiagonalCross = 5;
+const TEnumInfo &BrushStyleInfo();
+const TEnumInfo &WrapModeInfo();
+const TEnumInfo &HatchStyleInfo();
+
+// A bitmap fill: the picture and how it covers the painted area.
+class TkpBrushBitmap : public TPersistent {
+  TAMSEL_CLASS(TkpBrushBitmap, TPersistent)
+public:
+  TkpBrushBitmap();
+  ~TkpBrushBitmap() override;
+
+  TkpBitmap *Bitmap() const { return m_bitmap; }
+  // Copies the given bitmap (null is ignored); notifies nothing itself.
+  void SetBitmap(const TkpBitmap *value);
+  TkpWrapMode WrapMode() const { return m_wrap_mode; }
+  void SetWrapMode(TkpWrapMode value);
+  // From another brush bitmap: wrap mode and picture, then one notification.
+  bool Assign(const TPersistent *source) override;
+
+  TNotifyEvent OnChange;
+
+private:
+  TkpBitmap *m_bitmap;
+  TkpWrapMode m_wrap_mode = plWrapTile;
+};
+
+class TkpBrush;
+
+// A link to a named brush resource (an object of the scene layer), held weakly: the link is
+// gone once the resource is freed, and the name stays to find it again.
+class TkpBrushResource : public TPersistent {
+  TAMSEL_CLASS(TkpBrushResource, TPersistent)
+public:
+  TComponent *Resource() const { return m_resource.Get(); }
+  // Links the object and takes its resource name; no notification.
+  void SetResource(TComponent *value);
+  const std::string &ResourceName() const { return m_resource_name; }
+  void SetResourceName(const std::string &value) { m_resource_name = value; }
+  // The linked resource's brush; without a link, that of the newest live resource named
+  // ResourceName, which is then linked; null when neither resolves.
+  TkpBrush *Brush() const;
+  // From another resource link: the same object and its name.
+  bool Assign(const TPersistent *source) override;
+
+  // Set by the brush; the link itself never fires it.
+  TNotifyEvent OnChange;
+
+private:
+  mutable TWeakRef<TComponent> m_resource;
+  std::string m_resource_name;
+};
+
+// A fill with the picture of another visual object, held weakly.
+class TkpVisual : public TPersistent {
+  TAMSEL_CLASS(TkpVisual, TPersistent)
+public:
+  TComponent *VisualObject() const { return m_visual.Get(); }
+  void SetVisualObject(TComponent *value);
+  bool Assign(const TPersistent *source) override;
+
+  TNotifyEvent OnChange;
+
+private:
+  TWeakRef<TComponent> m_visual;
+};
+
+class TkpBrush : public TPersistent {
+  TAMSEL_CLASS(TkpBrush, TPersistent)
+public:
+  // The style and colour the owner gives; they also decide what is written to streams.
+  explicit TkpBrush(TkpBrushStyle default_style = plBrushSolid,
+                    TkpColor default_color = 0xFFFFFFFFu);
+  ~TkpBrush() override;
+
+  TkpBrushStyle Style() const { return m_style; }
+  void SetStyle(TkpBrushStyle value);
+  // With Style plBrushResource and a resource that resolves, that brush's colour (resolved the
+  // same way); otherwise the own colour.
+  TkpColor SolidColor() const;
+  void SetSolidColor(TkpColor value);
+  // The own colour as text; writing it also sets a gradient brush's first point colour.
+  std::string Color() const;
+  void SetColor(const std::string &text);
+  int32_t PatternStyle() const { return m_pattern_style; }
+  void SetPatternStyle(int32_t value);
+  TkpColor PatternColor() const { return m_pattern_color; }
+  void SetPatternColor(TkpColor value);
+
+  TkpBrushStyle DefaultStyle() const { return m_default_style; }
+  void SetDefaultStyle(TkpBrushStyle value) { m_default_style = value; }
+  TkpColor DefaultColor() const { return m_default_color; }
+  void SetDefaultColor(TkpColor value) { m_default_color = value; }
+
+  // The owned parts; the setters copy into them.
+  TkpGradient *Gradient() const { return m_gradient; }
+  void SetGradient(const TkpGradient *value);
+  TkpBrushBitmap *Bitmap() const { return m_bitmap; }
+  void SetBitmap(const TkpBrushBitmap *value);
+  TkpBrushResource *Resource() const { return m_resource; }
+  void SetResource(const TkpBrushResource *value);
+  TkpVisual *Visual() const { return m_visual; }
+  void SetVisual(const TkpVisual *value);
+
+  // From another brush, notified once: defaults, the resolved colour, style, the part that
+  // style uses, pattern style and colour.
+  bool Assign(const TPersistent *source) override;
+
+  // What the stream holds beside the always-written pattern and colour values.
+  bool ColorStored() const;
+  bool StyleStored() const { return m_style != m_default_style; }
+  bool GradientStored() const { return m_style == plBrushGradient; }
+  bool BitmapStored() const { return m_style == plBrushBitmap; }
+  bool ResourceStored() const { return m_style == plBrushResource; }
+  bool VisualStored() const { return m_style == plBrushVisual; }
+
+  TNotifyEvent OnChange;
+
+protected:
+  void Changed() { OnChange(this); }
+  // Runs Copy with OnChange held back, then notifies once.
+  template <typename F> void Quietly(F copy) {
+    const TNotifyEvent saved = OnChange;
+    OnChange = nullptr;
+    copy();
+    OnChange = saved;
+    Changed();
+  }
+  // Everything Assign copies from another brush, without notifying.
+  void CopyBrush(const TkpBrush &source);
+
+private:
+  void PartChanged(TObject *sender);
+  TkpColor ResolvedColor(int depth) const;
+
+  TkpBrushStyle m_style;
+  TkpGradient *m_gradient;
+  TkpVisual *m_visual;
+  TkpBrushStyle m_default_style;
+  TkpColor m_default_color;
+  TkpBrushResource *m_resource;
+  TkpBrushBitmap *m_bitmap;
+  int32_t m_pattern_style = xhsDiagonalCross;
+  TkpColor m_pattern_color = 0xFF0000FFu;
+  TkpColor m_solid_color;
+};
+
+// How a brush finds the brush of a resource object: the scene layer installs a routine that
+// gives the brush of a brush resource and null for any other object.
+void SetBrushResourceHook(std::function<TkpBrush *(TComponent *resource)> hook);

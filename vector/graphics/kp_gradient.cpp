@@ -1,0 +1,190 @@
+#include "vector/graphics/kp_gradient.h"
+
+#include "platform/gfx/gradient.h"
+#include "vector/graphics/kp_color.h"
+
+#include <vector>
+
+const TEnumInfo &GradientStyleInfo() {
+  static const TEnumInfo info("TkpGradientStyle", {"plLinearGradient", "plRadialGradient"});
+  return info;
+}
+
+const TEnumInfo &GradientDirectionInfo() {
+  static const TEnumInfo info("TkpGradientDirection", {"gdVertical", "gdHorizontal",
+                                                       "gdForwardDiagonal", "gdBackwardDiagonal"});
+  return info;
+}
+
+// --- points ------------------------------------------------------------------------------------
+
+TkpGradientPoint::TkpGradientPoint(TCollection *collection) : TCollectionItem(collection) {}
+
+std::string TkpGradientPoint::Color() const { return plColorToStr(m_color); }
+
+void TkpGradientPoint::SetColor(const std::string &value) { m_color = plStrToColor(value); }
+
+bool TkpGradientPoint::Assign(const TPersistent *source) {
+  const auto *point = dynamic_cast<const TkpGradientPoint *>(source);
+  if (!point)
+    return TCollectionItem::Assign(source);
+  m_color = point->m_color;
+  m_offset = point->m_offset;
+  return true;
+}
+
+const TClassInfo &TkpGradientPoint::StaticClassInfo() {
+  static const TClassInfo info = [] {
+    ClassInfoBuilder<TkpGradientPoint> b("TkpGradientPoint");
+    b.String("Color", &Self::Color, &Self::SetColor).AlwaysStored();
+    b.Float("Offset", &Self::Offset, &Self::SetOffset).Default(0.0f);
+    b.Integer("IntColor", &Self::IntColor, &Self::SetIntColor).Stored(false);
+    return b.Build();
+  }();
+  return info;
+}
+
+TkpGradientPoints::TkpGradientPoints()
+    : TCollection(TkpGradientPoint::StaticClassInfo(),
+                  [](TCollection *c) -> TCollectionItem * { return new TkpGradientPoint(c); }) {}
+
+TkpGradientPoint *TkpGradientPoints::Points(int index) const {
+  return static_cast<TkpGradientPoint *>(Items(index));
+}
+
+TkpGradientPoint *TkpGradientPoints::AddPoint(TkpColor color, float offset) {
+  auto *point = static_cast<TkpGradientPoint *>(Add());
+  point->SetIntColor(color);
+  point->SetOffset(offset);
+  return point;
+}
+
+const TClassInfo &TkpGradientPoints::StaticClassInfo() {
+  static const TClassInfo info = ClassInfoBuilder<TkpGradientPoints>("TkpGradientPoints").Build();
+  return info;
+}
+
+// --- gradient ----------------------------------------------------------------------------------
+
+TkpGradient::TkpGradient()
+    : m_points(new TkpGradientPoints), m_start_position(new TkpPosition({0, 0})),
+      m_stop_position(new TkpPosition({0, 1})), m_radial_transform(new TkpTransform) {
+  const TNotifyEvent changed = TNotifyEvent::Bind<&TkpGradient::PartChanged>(this);
+  m_start_position->OnChange = changed;
+  m_stop_position->OnChange = changed;
+  m_radial_transform->OnChange = changed;
+  m_points->AddPoint(0xFF000000u, 0);
+  m_points->AddPoint(0xFFFFFFFFu, 1);
+}
+
+TkpGradient::~TkpGradient() {
+  m_start_position->Free();
+  m_stop_position->Free();
+  m_radial_transform->Free();
+  m_points->Free();
+}
+
+void TkpGradient::Change() { OnChange(this); }
+
+void TkpGradient::PartChanged(TObject *) { Change(); }
+
+void TkpGradient::SetPoints(const TkpGradientPoints *value) {
+  if (value)
+    m_points->Assign(value);
+}
+
+void TkpGradient::SetStyle(TkpGradientStyle value) {
+  if (value == m_style)
+    return;
+  m_style = value;
+  Change();
+}
+
+void TkpGradient::SetDirection(TkpGradientDirection value) {
+  if (value == m_direction)
+    return;
+  m_direction = value;
+  Change();
+}
+
+TkpColor TkpGradient::StartColor() const {
+  const TkpGradientPoint *p = m_points->Points(0);
+  return p ? p->IntColor() : 0;
+}
+
+TkpColor TkpGradient::StopColor() const {
+  const TkpGradientPoint *p = m_points->Points(1);
+  return p ? p->IntColor() : 0;
+}
+
+void TkpGradient::SetPointColor(int index, TkpColor value) {
+  TkpGradientPoint *p = m_points->Points(index);
+  if (!p || p->IntColor() == value)
+    return;
+  p->SetIntColor(value);
+  Change();
+}
+
+void TkpGradient::SetStartColor(TkpColor value) { SetPointColor(0, value); }
+void TkpGradient::SetStopColor(TkpColor value) { SetPointColor(1, value); }
+
+void TkpGradient::SetColor(const std::string &text) {
+  if (TkpGradientPoint *p = m_points->Points(0))
+    p->SetColor(text);
+}
+
+void TkpGradient::SetColor1(const std::string &text) {
+  if (TkpGradientPoint *p = m_points->Points(1))
+    p->SetColor(text);
+}
+
+TkpColor TkpGradient::InterpolateColor(float t) const {
+  std::vector<plat::gfx::GradientStop> stops;
+  stops.reserve(static_cast<size_t>(m_points->Count()));
+  for (int i = 0; i < m_points->Count(); ++i) {
+    const TkpGradientPoint *p = m_points->Points(i);
+    stops.push_back({p->IntColor(), p->Offset()});
+  }
+  return plat::gfx::gradient_color_at(stops, t);
+}
+
+bool TkpGradient::Assign(const TPersistent *source) {
+  const auto *gradient = dynamic_cast<const TkpGradient *>(source);
+  if (!gradient)
+    return TPersistent::Assign(source);
+  if (gradient == this)
+    return true;
+  const TNotifyEvent saved = OnChange;
+  OnChange = nullptr;
+  m_points->Assign(gradient->m_points);
+  m_style = gradient->m_style;
+  if (gradient->IsRadial()) {
+    m_radial_transform->Assign(gradient->m_radial_transform);
+  } else {
+    m_stop_position->Assign(gradient->m_stop_position);
+    m_start_position->Assign(gradient->m_start_position);
+  }
+  OnChange = saved;
+  Change();
+  return true;
+}
+
+// StartColor and StopColor are always written, after the points they repeat; the positions only
+// for a linear gradient, the transform only for a radial one.
+const TClassInfo &TkpGradient::StaticClassInfo() {
+  static const TClassInfo info = [] {
+    ClassInfoBuilder<TkpGradient> b("TkpGradient");
+    b.Object("Points", &Self::Points, &Self::SetPoints);
+    b.Enum("Style", &Self::Style, &Self::SetStyle, GradientStyleInfo());
+    b.Object("StartPosition", &Self::StartPosition, &Self::SetStartPosition)
+        .Stored(&Self::IsLinear);
+    b.Object("StopPosition", &Self::StopPosition, &Self::SetStopPosition).Stored(&Self::IsLinear);
+    b.Object("RadialTransform", &Self::RadialTransform, &Self::SetRadialTransform)
+        .Stored(&Self::IsRadial);
+    b.Enum("Direction", &Self::Direction, &Self::SetDirection, GradientDirectionInfo());
+    b.Integer("StartColor", &Self::StartColor, &Self::SetStartColor);
+    b.Integer("StopColor", &Self::StopColor, &Self::SetStopColor);
+    return b.Build();
+  }();
+  return info;
+}
