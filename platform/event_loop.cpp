@@ -496,10 +496,13 @@ bool EventLoop::process_messages() {
 }
 
 int EventLoop::run() {
+  bool just_waited = false; // the wait itself polled the sources; no need to ask again at once
   while (!quit_requested()) {
-    if (process_one())
+    if (process_one()) {
+      just_waited = false;
       continue;
-    if (!m_fd_watches.empty() && poll_sources(0))
+    }
+    if (!just_waited && !m_fd_watches.empty() && poll_sources(0))
       continue;
     // On a manual clock time stands still while idle work spins, so move on to the timers
     // when there are any.
@@ -508,6 +511,7 @@ int EventLoop::run() {
     if (quit_requested())
       break;
     wait_for_work(kNoDeadline);
+    just_waited = true;
   }
   return m_exit_code;
 }
