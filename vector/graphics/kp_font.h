@@ -1,0 +1,108 @@
+#pragma once
+// TkpFont: the type face of every text the toolkit draws: family, size in pixels, face style,
+// anti-aliasing, an optional private font file, and the fill of the glyphs. Every change inside a
+// font reaches its owner through the font's one OnChange.
+
+#include "rtl/class_info.h"
+#include "rtl/event.h"
+#include "rtl/persistent.h"
+#include "rtl/variant.h"
+#include "rtl/wide_string.h"
+#include "util/font_styles.h"
+#include "vector/graphics/kp_font_brush.h"
+
+#include <cstdint>
+#include <string>
+
+enum TkpFontStyle : int32_t {
+  plFontRegular = 0,
+  plFontBold = 1,
+  plFontItalic = 2,
+  plFontBoldItalic = 3,
+  plFontUnderline = 4,
+  plFontStrikeout = 5,
+};
+// The face-style set (fsBold, fsItalic, fsUnderline, fsStrikeout bits, as util/font_styles.h
+// numbers them); streams write it by the element names, e.g. [fsBold].
+using TFontStyles = uint32_t;
+const TEnumInfo &FontStyleInfo();
+const TEnumInfo &FontStyleSetInfo();
+
+// A font file the canvas loads for this font; its family name is the one inside the file.
+class TkpPrivateFont : public TPersistent {
+  TAMSEL_CLASS(TkpPrivateFont, TPersistent)
+public:
+  bool Enabled() const { return m_enabled; }
+  void SetEnabled(bool value);
+  const WideString &Src() const { return m_src; }
+  void SetSrc(const WideString &value);
+  // Stored without notification.
+  const std::string &Family() const { return m_family; }
+  void SetFamily(const std::string &value) { m_family = value; }
+
+  TNotifyEvent OnChange;
+
+private:
+  friend class TkpFont;
+
+  bool m_enabled = false;
+  WideString m_src;
+  std::string m_family;
+};
+
+constexpr const char *kDefaultFontFamily = "Microsoft YaHei";
+
+class TkpFont : public TPersistent {
+  TAMSEL_CLASS(TkpFont, TPersistent)
+public:
+  TkpFont();
+  ~TkpFont() override;
+
+  TkpFontStyle Style() const { return m_style; }
+  void SetStyle(TkpFontStyle value);
+  bool ClearType() const { return m_clear_type; }
+  void SetClearType(bool value);
+  // The opposite of ClearType.
+  bool AntiAlias() const { return !m_clear_type; }
+  void SetAntiAlias(bool value) { SetClearType(!value); }
+  // What the canvas draws with.
+  TFontStyles FontStyle() const { return m_font_style; }
+  void SetFontStyle(TFontStyles value);
+  // In pixels; values that are not finite are ignored.
+  float Size() const { return m_size; }
+  void SetSize(float value);
+  const std::string &Family() const { return m_family; }
+  void SetFamily(const std::string &value);
+  // The fill's colour.
+  TkpColor Color() const;
+  void SetColor(TkpColor value);
+
+  TkpPrivateFont *PrivateFont() const { return m_private_font; }
+  TkpFontBrush *Fill() const { return m_fill; }
+  // Copies into the own fill.
+  void SetFill(const TkpFontBrush *value);
+
+  virtual void Changed();
+  // From another font, notified once: family, size, style, ClearType, the private font, the
+  // fill and the face styles.
+  bool Assign(const TPersistent *source) override;
+
+  // The first family name inside a font file; empty when it is no font.
+  static std::string GetPrivateFontFamily(WideStringView file_name);
+
+  TNotifyEvent OnChange;
+
+private:
+  void PartChanged(TObject *sender);
+
+  TkpFontStyle m_style = plFontRegular;
+  bool m_clear_type = true;
+  TkpPrivateFont *m_private_font;
+  TFontStyles m_font_style = 0;
+  TkpFontBrush *m_fill;
+  float m_size = 11;
+  std::string m_family = kDefaultFontFamily;
+};
+
+// A copy of Value in which a Boolean True becomes the Integer 1 (False stays a Boolean).
+Variant CorrectBool(const Variant &value);
