@@ -1,0 +1,324 @@
+#include "platform/gfx/painter.h"
+
+#include "platform/gfx/color.h"
+#include "platform/gfx/hatch.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plat::gfx {
+namespace {
+
+// Beyond this many rectangles a clip is kept as coverage instead.
+constexpr size_t kMaxClipRects = 256;
+
+bool finite(const RectF &r) {
+  return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) &&
+         std::isfinite(r.bottom);
+}
+
+RectF normalized(const RectF &r) {
+  return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+          std::max(r.top, r.bottom)};
+}
+
+bool empty(const RectF &r) { return !(r.right > r.left && r.bottom > r.top); }
+
+RectF intersect(const RectF &a, const RectF &b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+          std::min(a.bottom, b.bottom)};
+}
+
+// A minus B as up to four rectangles.
+void subtract(const RectF &a, const RectF &b, std::vector<RectF> &out) {
+  const RectF cut = intersect(a, b);
+  if (empty(cut)) {
+    out.push_back(a);
+    return;
+  }
+  const RectF pieces[4] = {{a.left, a.top, a.right, cut.top},
+                           {a.left, cut.bottom, a.right, a.bottom},
+                           {a.left, cut.top, cut.left, cut.bottom},
+                           {cut.right, cut.top, a.right, cut.bottom}};
+  for (const RectF &p : pieces)
+    if (!empty(p))
+      out.push_back(p);
+}
+
+// Whether the transform maps rectangles to rectangles.
+bool keeps_rectangles(const Affine &m) {
+  return (m.m12 == 0 && m.m21 == 0) || (m.m11 == 0 && m.m22 == 0);
+}
+
+bool usable(const Affine &m) {
+  const double det = m.m11 * m.m22 - m.m12 * m.m21;
+  return std::isfinite(m.m11) && std::isfinite(m.m12) && std::isfinite(m.m21) &&
+         std::isfinite(m.m22) && std::isfinite(m.dx) && std::isfinite(m.dy) && std::isfinite(det) &&
+         std::abs(det) > 1e-12;
+}
+
+bool has_stops(const std::vector<GradientStop> &stops) { return !stops.empty(); }
+
+bool visible(const Paint &paint) {
+  return std::visit(
+      [](const auto &p) {
+        using T = std::decay_t<decltype(p)>;
+        if constexpr (std::is_same_v<T, SolidPaint>)
+          return alpha_of(p.argb) != 0;
+        else if constexpr (std::is_same_v<T, ImagePaint>)
+          return !p.pixels.empty() && p.opacity > 0 && usable(p.placement);
+        else if constexpr (std::is_same_v<T, HatchPaint>)
+          return p.style >= 0 && p.style < kHatchStyleCount &&
+                 (alpha_of(p.foreground) != 0 || alpha_of(p.background) != 0);
+        else if constexpr (std::is_same_v<T, RadialGradientPaint>)
+          return has_stops(p.stops) && usable(p.shape);
+        else if constexpr (std::is_same_v<T, PathGradientPaint>)
+          return has_stops(p.stops) && p.boundary.size() >= 3 && usable(p.transform);
+        else
+          return has_stops(p.stops);
+      },
+      paint);
+}
+
+} // namespace
+
+Painter::Painter(int width, int height)
+    : m_width(std::max(0, width)), m_height(std::max(0, height)) {}
+
+Painter::~Painter() = default;
+
+int Painter::save() {
+  for (size_t i = 0; i < m_saved.size(); ++i)
+    if (!m_saved[i]) {
+      m_saved[i] = m_state;
+      return static_cast<int>(i);
+    }
+  m_saved.push_back(m_state);
+  return static_cast<int>(m_saved.size() - 1);
+}
+
+bool Painter::restore(int id) {
+  if (id < 0 || id >= static_cast<int>(m_saved.size()) || !m_saved[id])
+    return false;
+  m_state = std::move(*m_saved[id]);
+  m_saved[id].reset();
+  while (!m_saved.empty() && !m_saved.back())
+    m_saved.pop_back();
+  return true;
+}
+
+int Painter::saved_count() const {
+  return static_cast<int>(
+      std::count_if(m_saved.begin(), m_saved.end(), [](const auto &s) { return s.has_value(); }));
+}
+
+// --- clip ----------------------------------------------------------------------------------
+
+void Painter::reset_clip() { m_state.clip = Clip(); }
+
+void Painter::set_mask(const Path &surface_path, FillRule rule, ClipOp op) {
+  std::shared_ptr<const ClipMask> mask = on_clip_mask(m_state.clip, surface_path, rule, op);
+  if (!mask)
+    return; // the back end could not build it: the clip stays
+  Clip clip;
+  clip.kind = Clip::Kind::Mask;
+  clip.mask = std::move(mask);
+  m_state.clip = std::move(clip);
+}
+
+void Painter::set_clip_rects(std::span<const RectF> rects) {
+  const Affine &m = m_state.transform;
+  if (!usable(m) || !std::all_of(rects.begin(), rects.end(), finite))
+    return;
+  const RectF surface{0, 0, static_cast<double>(m_width), static_cast<double>(m_height)};
+  if (keeps_rectangles(m) && rects.size() <= kMaxClipRects) {
+    Clip clip;
+    clip.kind = Clip::Kind::Rects;
+    for (const RectF &r : rects) {
+      RectF d = r;
+      m.map(d.left, d.top);
+      m.map(d.right, d.bottom);
+      d = intersect(normalized(d), surface);
+      if (!empty(d))
+        clip.rects.push_back(d);
+    }
+    m_state.clip = std::move(clip);
+    return;
+  }
+  Path path;
+  for (const RectF &r : rects)
+    path.add_rect(normalized(r));
+  path.transform(m);
+  set_mask(path, FillRule::Winding, ClipOp::Replace);
+}
+
+void Painter::intersect_clip(const RectF &rect) {
+  const Affine &m = m_state.transform;
+  if (!usable(m) || !finite(rect))
+    return;
+  Clip &clip = m_state.clip;
+  if (keeps_rectangles(m) && clip.kind != Clip::Kind::Mask) {
+    RectF d = rect;
+    m.map(d.left, d.top);
+    m.map(d.right, d.bottom);
+    d = normalized(d);
+    if (clip.kind == Clip::Kind::All) {
+      clip.rects = {
+          intersect(d, {0, 0, static_cast<double>(m_width), static_cast<double>(m_height)})};
+      clip.kind = Clip::Kind::Rects;
+    } else {
+      for (RectF &r : clip.rects)
+        r = intersect(r, d);
+    }
+    std::erase_if(clip.rects, [](const RectF &r) { return empty(r); });
+    return;
+  }
+  Path path;
+  path.add_rect(normalized(rect));
+  path.transform(m);
+  set_mask(path, FillRule::Winding, ClipOp::Intersect);
+}
+
+void Painter::exclude_clip(const RectF &rect) {
+  const Affine &m = m_state.transform;
+  if (!usable(m) || !finite(rect))
+    return;
+  Clip &clip = m_state.clip;
+  if (keeps_rectangles(m) && clip.kind != Clip::Kind::Mask) {
+    RectF d = rect;
+    m.map(d.left, d.top);
+    m.map(d.right, d.bottom);
+    d = normalized(d);
+    std::vector<RectF> before = clip.kind == Clip::Kind::All
+                                    ? std::vector<RectF>{{0, 0, static_cast<double>(m_width),
+                                                          static_cast<double>(m_height)}}
+                                    : std::move(clip.rects);
+    std::vector<RectF> after;
+    for (const RectF &r : before)
+      subtract(r, d, after);
+    if (after.size() <= kMaxClipRects) {
+      clip.kind = Clip::Kind::Rects;
+      clip.rects = std::move(after);
+      return;
+    }
+    clip.kind = Clip::Kind::Rects;
+    clip.rects = std::move(before); // too many pieces: cut the coverage instead
+  }
+  Path path;
+  path.add_rect(normalized(rect));
+  path.transform(m);
+  set_mask(path, FillRule::Winding, ClipOp::Exclude);
+}
+
+void Painter::clip_path(const Path &path, FillRule rule, ClipOp op) {
+  const Affine &m = m_state.transform;
+  if (!usable(m) || !path.is_finite())
+    return;
+  if (op == ClipOp::Unite && m_state.clip.kind == Clip::Kind::All)
+    return; // already everything
+  Path surface_path = path;
+  surface_path.transform(m);
+  set_mask(surface_path, rule, op);
+}
+
+bool Painter::clip_empty() const {
+  const Clip &clip = m_state.clip;
+  switch (clip.kind) {
+  case Clip::Kind::All:
+    return m_width == 0 || m_height == 0;
+  case Clip::Kind::Rects:
+    return clip.rects.empty();
+  case Clip::Kind::Mask:
+    return !clip.mask || clip.mask->bounds.empty();
+  }
+  return true;
+}
+
+IntRect Painter::clip_bounds() const {
+  const IntRect surface{0, 0, m_width, m_height};
+  const Clip &clip = m_state.clip;
+  switch (clip.kind) {
+  case Clip::Kind::All:
+    return surface;
+  case Clip::Kind::Rects: {
+    IntRect out;
+    for (const RectF &r : clip.rects)
+      out =
+          out.united({static_cast<int>(std::floor(r.left)), static_cast<int>(std::floor(r.top)),
+                      static_cast<int>(std::ceil(r.right)), static_cast<int>(std::ceil(r.bottom))});
+    return out.intersected(surface);
+  }
+  case Clip::Kind::Mask:
+    return clip.mask ? clip.mask->bounds : IntRect{};
+  }
+  return {};
+}
+
+int Painter::clip_coverage(int x, int y) const {
+  if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+    return 0;
+  const Clip &clip = m_state.clip;
+  switch (clip.kind) {
+  case Clip::Kind::All:
+    return 255;
+  case Clip::Kind::Rects: {
+    const double cx = x + 0.5, cy = y + 0.5;
+    for (const RectF &r : clip.rects)
+      if (cx >= r.left && cx < r.right && cy >= r.top && cy < r.bottom)
+        return 255;
+    return 0;
+  }
+  case Clip::Kind::Mask:
+    if (!clip.mask || x >= clip.mask->width || y >= clip.mask->height)
+      return 0;
+    return clip.mask->coverage[static_cast<size_t>(y) * clip.mask->stride + x];
+  }
+  return 0;
+}
+
+// --- drawing -------------------------------------------------------------------------------
+
+bool Painter::can_draw() const { return usable(m_state.transform) && !clip_empty(); }
+
+void Painter::clear(uint32_t argb) {
+  if (m_width > 0 && m_height > 0)
+    on_clear(argb);
+}
+
+void Painter::fill_rect(const RectF &rect, const Paint &paint) {
+  if (!finite(rect) || empty(normalized(rect)))
+    return;
+  Path path;
+  path.add_rect(rect);
+  fill_path(path, paint, FillRule::Winding);
+}
+
+void Painter::fill_path(const Path &path, const Paint &paint, FillRule rule) {
+  if (path.empty() || !path.is_finite() || !can_draw() || !visible(paint))
+    return;
+  on_fill(path, paint, rule);
+}
+
+void Painter::stroke_path(const Path &path, const Pen &pen, const Paint &paint) {
+  if (path.empty() || !path.is_finite() || !(pen.width >= 0) || !std::isfinite(pen.width) ||
+      !can_draw() || !visible(paint))
+    return;
+  on_stroke(path, pen, paint);
+}
+
+void Painter::draw_image(PixelsView image, const RectF &src, const RectF &dst,
+                         const ImageOptions &options) {
+  if (image.empty() || !finite(src) || !finite(dst) || empty(src) || empty(normalized(dst)) ||
+      !(options.opacity > 0) || !can_draw())
+    return;
+  on_draw_image(image, src, dst, options);
+}
+
+void Painter::fill_text(std::string_view utf8, const FontSpec &font, const RectF &box,
+                        const TextFormat &format, const Paint &paint) {
+  if (utf8.empty() || !finite(box) || !can_draw() || !visible(paint))
+    return;
+  on_fill_text(utf8, font, box, format, paint);
+}
+
+} // namespace plat::gfx
