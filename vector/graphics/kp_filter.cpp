@@ -211,8 +211,12 @@ const TClassInfo *&FilterClass() {
 const TClassInfo &DefaultFilterClass() { return *FilterClass(); }
 
 bool SetDefaultFilterClass(const TClassInfo &cls) {
-  if (!cls.InheritsFrom(TkpFilter::StaticClassInfo()) || !cls.CanCreate())
+  if (!cls.InheritsFrom(TkpFilter::StaticClassInfo()))
     return false;
+  TObject *probe = cls.Create(); // abstract classes give none
+  if (!probe)
+    return false;
+  probe->Free();
   FilterClass() = &cls;
   return true;
 }

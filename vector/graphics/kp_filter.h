@@ -67,7 +67,7 @@ public:
 };
 
 // The codec class every load and save uses; TkpFilterGdiPlus until another is installed. A class
-// that does not derive from TkpFilter or cannot be created is refused (false).
+// that does not derive from TkpFilter or cannot be created (an abstract one) is refused (false).
 const TClassInfo &DefaultFilterClass();
 bool SetDefaultFilterClass(const TClassInfo &cls);
 // A fresh instance of DefaultFilterClass.

@@ -1,0 +1,68 @@
+// Component streams holding pictures and fills: the sizes, the "PNG" payload (any picture data),
+// brushes and fonts must read without crashing, and a bitmap must always hold exactly
+// Width x Height pixels or none.
+
+#include "rtl/filer.h"
+#include "vector/graphics/kp_bitmap.h"
+#include "vector/graphics/kp_brush.h"
+#include "vector/graphics/kp_font.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+class TPictureHolder : public TComponent {
+  TAMSEL_CLASS(TPictureHolder, TComponent)
+public:
+  TPictureHolder()
+      : TComponent(nullptr), m_picture(new TkpBitmap(0, 0)), m_fill(new TkpBrush),
+        m_font(new TkpFont) {}
+  ~TPictureHolder() override {
+    m_picture->Free();
+    m_fill->Free();
+    m_font->Free();
+  }
+  TkpBitmap *Picture() const { return m_picture; }
+  TkpBrush *Fill() const { return m_fill; }
+  TkpFont *Font() const { return m_font; }
+
+private:
+  TkpBitmap *m_picture;
+  TkpBrush *m_fill;
+  TkpFont *m_font;
+};
+
+const TClassInfo &TPictureHolder::StaticClassInfo() {
+  static const TClassInfo info = [] {
+    ClassInfoBuilder<TPictureHolder> b("TPictureHolder");
+    b.Object("Picture", &Self::Picture);
+    b.Object("Fill", &Self::Fill);
+    b.Object("Font", &Self::Font);
+    return b.Build();
+  }();
+  return info;
+}
+
+void CheckBitmap(const TkpBitmap &bitmap) {
+  const bool has_pixels = bitmap.Bits() != nullptr;
+  if (has_pixels != (bitmap.Width() > 0 && bitmap.Height() > 0))
+    std::abort();
+  if (has_pixels && bitmap.View().empty())
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  TBytesStream stream(std::span<const uint8_t>(data, size));
+  TPictureHolder holder;
+  TReader reader(stream);
+  reader.OnError = [](TReader &, const std::string &, bool &handled) { handled = true; };
+  reader.ReadRootComponent(&holder);
+  CheckBitmap(*holder.Picture());
+  CheckBitmap(*holder.Fill()->Bitmap()->Bitmap());
+  CheckBitmap(*holder.Font()->Fill()->Texture()->Bitmap());
+  return 0;
+}
