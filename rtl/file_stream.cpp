@@ -64,11 +64,14 @@ std::filesystem::path ResolveTarget(const std::filesystem::path &path) {
 TFileStream::TFileStream(std::string_view path, uint16_t mode) : m_path(path) {
   if (m_path.empty() || m_path.find('\0') != std::string::npos)
     return;
+  // Non-blocking, so that opening a pipe does not wait for a writer; only regular files are
+  // file streams.
   do {
-    m_fd = ::open(m_path.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
+    m_fd = ::open(m_path.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK, 0666);
   } while (m_fd < 0 && errno == EINTR);
   struct stat info {};
-  if (m_fd >= 0 && (::fstat(m_fd, &info) != 0 || S_ISDIR(info.st_mode))) {
+  if (m_fd >= 0 && (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+                    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK) != 0)) {
     ::close(m_fd);
     m_fd = -1;
   }
@@ -138,24 +141,66 @@ bool TFileStream::SetSize(int64_t size) {
 
 bool TFileStream::Flush() { return m_fd >= 0 && ::fsync(m_fd) == 0; }
 
-bool ReadFileBytes(std::string_view path, TBytes &bytes) {
-  TFileStream file(path, fmOpenRead);
-  if (!file.IsOpen())
-    return false;
-  TBytes data;
-  try {
-    // The size is a hint only: files can change while being read.
-    data.reserve(static_cast<size_t>(std::max<int64_t>(file.Size(), 0)));
-    uint8_t chunk[64 * 1024];
-    for (;;) {
-      const int64_t n = file.Read(chunk, sizeof chunk);
-      if (n <= 0)
-        break;
-      data.insert(data.end(), chunk, chunk + n);
+namespace {
+
+template <typename Buffer>
+TFileReadStatus ReadWholeFileInto(std::string_view path, Buffer &out, size_t max_size) {
+  out.clear();
+  const std::string name(path);
+  if (name.empty() || name.find('\0') != std::string::npos)
+    return TFileReadStatus::Failed;
+  int fd;
+  do {
+    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0)
+    return errno == ENOENT || errno == ENOTDIR ? TFileReadStatus::Missing : TFileReadStatus::Failed;
+  struct stat info {};
+  TFileReadStatus status = TFileReadStatus::Ok;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<uint64_t>(info.st_size) > max_size) {
+    status = TFileReadStatus::Failed;
+  } else {
+    try {
+      // The size is a hint only: files can change while being read.
+      out.reserve(static_cast<size_t>(info.st_size));
+      char chunk[64 * 1024];
+      for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+          continue;
+        if (n < 0 || out.size() + static_cast<size_t>(std::max<ssize_t>(n, 0)) > max_size) {
+          status = TFileReadStatus::Failed;
+          break;
+        }
+        if (n == 0)
+          break;
+        out.insert(out.end(), chunk, chunk + n);
+      }
+    } catch (...) {
+      status = TFileReadStatus::Failed;
     }
-  } catch (...) {
-    return false;
   }
+  ::close(fd);
+  if (status != TFileReadStatus::Ok)
+    out.clear();
+  return status;
+}
+
+} // namespace
+
+TFileReadStatus ReadWholeFile(std::string_view path, std::string &out, size_t max_size) {
+  return ReadWholeFileInto(path, out, max_size);
+}
+
+TFileReadStatus ReadWholeFile(std::string_view path, TBytes &out, size_t max_size) {
+  return ReadWholeFileInto(path, out, max_size);
+}
+
+bool ReadFileBytes(std::string_view path, TBytes &bytes) {
+  TBytes data;
+  if (ReadWholeFile(path, data) != TFileReadStatus::Ok)
+    return false;
   bytes.swap(data);
   return true;
 }

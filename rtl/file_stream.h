@@ -45,6 +45,14 @@ private:
   int m_fd = -1;
 };
 
+enum class TFileReadStatus { Ok, Missing, Failed };
+// The whole of a regular file. Missing: no such file; Failed: it is not a regular file (a
+// folder, a pipe or a device, which are never waited on), cannot be read, or is larger than
+// MaxSize. Out is empty unless the result is Ok.
+TFileReadStatus ReadWholeFile(std::string_view path, std::string &out,
+                              size_t max_size = size_t{256} << 20);
+TFileReadStatus ReadWholeFile(std::string_view path, TBytes &out,
+                              size_t max_size = size_t{256} << 20);
 // The whole file, or false when it cannot be read.
 bool ReadFileBytes(std::string_view path, TBytes &bytes);
 // Writes Bytes as the file's new contents atomically (temporary file beside the target,
