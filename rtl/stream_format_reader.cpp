@@ -194,8 +194,15 @@ bool TStreamFormatReader::Open(Scope scope) {
 }
 
 bool TStreamFormatReader::ReadComponentHeader(TComponentHeader &header) {
-  return ReadPrefix(header.Flags, header.ChildPos) && ReadStr(header.ClassName) &&
-         ReadStr(header.Name) && Open(Scope::Properties);
+  if (!ReadPrefix(header.Flags, header.ChildPos) || !ReadStr(header.ClassName))
+    return false;
+  // Without a class a record means nothing, and written again it would read as the end of
+  // its list.
+  if (header.ClassName.empty()) {
+    Fail("Invalid stream format: a component without a class name");
+    return false;
+  }
+  return ReadStr(header.Name) && Open(Scope::Properties);
 }
 
 bool TStreamFormatReader::EndOfList() {

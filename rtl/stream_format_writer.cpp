@@ -85,6 +85,9 @@ void TStreamFormatWriter::WritePrefix(TFilerFlags flags, int32_t child_pos) {
 
 void TStreamFormatWriter::WriteComponentHeader(const TComponentHeader &header) {
   WritePrefix(header.Flags, header.ChildPos);
+  // A first byte from 0xF0 up is a prefix, so a class name that long needs one to be read back.
+  if ((header.Flags & 0x0F) == 0 && header.ClassName.size() >= 0xF0)
+    Put(0xF0);
   WriteStr(header.ClassName);
   WriteStr(header.Name);
 }
