@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 TBytes Stream(std::initializer_list<uint8_t> after_signature) {
-  TBytes bytes = {'T', 'P', 'F', '0'};
-  bytes.insert(bytes.end(), after_signature);
+  TBytes bytes(4 + after_signature.size());
+  bytes[0] = 'T', bytes[1] = 'P', bytes[2] = 'F', bytes[3] = '0';
+  std::copy(after_signature.begin(), after_signature.end(), bytes.begin() + 4);
   return bytes;
 }
 
