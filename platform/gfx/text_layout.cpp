@@ -36,6 +36,15 @@ PangoAlignment pango_alignment(TextAlign align) {
 
 bool is_trailing_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// Whether a blank stands before a line break or at the end of the text.
+bool ends_lines_with_blanks(std::string_view text) {
+  for (size_t i = 1; i <= text.size(); ++i)
+    if ((i == text.size() || text[i] == '\n' || text[i] == '\r') &&
+        (text[i - 1] == ' ' || text[i - 1] == '\t'))
+      return true;
+  return false;
+}
+
 // The union of the lines' ink-independent extents in layout units, each line without its
 // trailing white space.
 PangoRectangle extents_without_trailing_spaces(PangoLayout *layout) {
@@ -173,8 +182,12 @@ PlacedLayout place_untrimmed(std::string_view utf8, const FontSpec &font, const 
     out.bounds = {x, y, x, y};
     return out;
   }
-  const PangoRectangle r =
-      format.measure_trailing_spaces ? logical : extents_without_trailing_spaces(layout);
+  // Lines end only at line breaks and at the end when nothing wraps; without blanks there, the
+  // lines' extents are the layout's own.
+  const bool blank_line_ends = limited || ends_lines_with_blanks(utf8);
+  const PangoRectangle r = format.measure_trailing_spaces || !blank_line_ends
+                               ? logical
+                               : extents_without_trailing_spaces(layout);
   out.bounds = {out.x + r.x / kScale, out.y + r.y / kScale, out.x + (r.x + r.width) / kScale,
                 out.y + (r.y + r.height) / kScale};
   return out;
