@@ -136,6 +136,13 @@ TEST(TextTrimming, AlignmentAppliesToTheTrimmedText) {
   EXPECT_GT(r.left, 1);
 }
 
+TEST(TextMeasure, BlanksEndingInnerLinesDoNotCount) {
+  TextFormat format;
+  format.wrap = false;
+  EXPECT_NEAR(measure_text("ab    \ncd", kFont, {}, format).width(),
+              std::max(Width("ab"), Width("cd")), 0.01);
+}
+
 TEST(TextDirection, RightToLeftNearIsTheRightEdge) {
   TextFormat format;
   format.right_to_left = true;
