@@ -184,7 +184,7 @@ PlacedLayout place_untrimmed(std::string_view utf8, const FontSpec &font, const 
   }
   // Lines end only at line breaks and at the end when nothing wraps; without blanks there, the
   // lines' extents are the layout's own.
-  const bool blank_line_ends = limited || ends_lines_with_blanks(utf8);
+  const bool blank_line_ends = limited || ends_lines_with_blanks(pango_layout_get_text(layout));
   const PangoRectangle r = format.measure_trailing_spaces || !blank_line_ends
                                ? logical
                                : extents_without_trailing_spaces(layout);
@@ -207,8 +207,7 @@ PlacedLayout place_text(std::string_view utf8, const FontSpec &font, const RectF
   PlacedLayout placed = place_untrimmed(utf8, font, box, effective, context);
   if (format.trimming == TextTrimming::None)
     return placed;
-  if (std::optional<std::string> trimmed =
-          trimmed_text(utf8, placed.layout.get(), font, box, effective))
+  if (std::optional<std::string> trimmed = trimmed_text(placed.layout.get(), font, box, effective))
     placed = place_untrimmed(*trimmed, font, box, effective, context);
   return placed;
 }

@@ -210,10 +210,13 @@ size_t paragraph_end(std::string_view text, size_t from) {
 
 } // namespace
 
-std::optional<std::string> trimmed_text(std::string_view utf8, PangoLayout *layout,
-                                        const FontSpec &font, const RectF &box,
+std::optional<std::string> trimmed_text(PangoLayout *layout, const FontSpec &font, const RectF &box,
                                         const TextFormat &format) {
-  if (format.trimming == TextTrimming::None || utf8.empty() || !layout)
+  if (format.trimming == TextTrimming::None || !layout)
+    return std::nullopt;
+  // The layout's own text: Pango replaces what is not UTF-8, and its line indices count there.
+  const std::string_view text = pango_layout_get_text(layout);
+  if (text.empty())
     return std::nullopt;
   const double box_width = box.width(), box_height = box.height();
   // The width the layout wraps at, in whole layout units as Pango holds it.
@@ -238,8 +241,8 @@ std::optional<std::string> trimmed_text(std::string_view utf8, PangoLayout *layo
     // The last line shown takes the rest of its paragraph, trimmed.
     const LineSpan &last = lines[kept - 1];
     const size_t start = static_cast<size_t>(last.start);
-    const size_t end = paragraph_end(utf8, start + static_cast<size_t>(last.length));
-    return joined(utf8.substr(0, start), trimmer.trim(utf8.substr(start, end - start), true));
+    const size_t end = paragraph_end(text, start + static_cast<size_t>(last.length));
+    return joined(text.substr(0, start), trimmer.trim(text.substr(start, end - start), true));
   }
   std::string out;
   size_t previous_end = 0;
@@ -247,8 +250,8 @@ std::optional<std::string> trimmed_text(std::string_view utf8, PangoLayout *layo
   for (size_t i = 0; i < kept; ++i) {
     const size_t start = static_cast<size_t>(lines[i].start);
     if (i > 0)
-      out.append(utf8.substr(previous_end, start - previous_end)); // the line break
-    const std::string_view line = utf8.substr(start, static_cast<size_t>(lines[i].length));
+      out.append(text.substr(previous_end, start - previous_end)); // the line break
+    const std::string_view line = text.substr(start, static_cast<size_t>(lines[i].length));
     const std::string trimmed = trimmer.trim(line, dropped && i + 1 == kept);
     changed = changed || trimmed != line;
     out.append(trimmed);

@@ -24,10 +24,9 @@
 
 namespace plat::gfx {
 
-// The text to lay out instead of Utf8, which Layout holds laid out in Box with Format's wrapping
+// The text to lay out instead of the text Layout holds, laid out in Box with Format's wrapping
 // and no trimming; nothing when it fits or Format asks for no trimming.
-std::optional<std::string> trimmed_text(std::string_view utf8, PangoLayout *layout,
-                                        const FontSpec &font, const RectF &box,
+std::optional<std::string> trimmed_text(PangoLayout *layout, const FontSpec &font, const RectF &box,
                                         const TextFormat &format);
 
 } // namespace plat::gfx
