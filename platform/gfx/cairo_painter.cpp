@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace plat::gfx {
 namespace {
@@ -144,6 +145,23 @@ struct Source {
   CairoSurface surface;
   CairoPattern pattern;
   float opacity = 1;
+  // A picture drawn once: its area in user space, outside which nothing is drawn (its edge
+  // pixels are continued for sampling, so the edges stay sharp).
+  std::optional<Affine> picture_area;
+
+  // Clips to the picture's area, when drawn once; the current path is lost.
+  void clip(cairo_t *cr) const {
+    if (!picture_area)
+      return;
+    cairo_matrix_t saved;
+    cairo_get_matrix(cr, &saved);
+    const cairo_matrix_t area = to_cairo(*picture_area);
+    cairo_transform(cr, &area);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 0, 0, 1, 1);
+    cairo_set_matrix(cr, &saved);
+    cairo_clip(cr);
+  }
 
   void apply(cairo_t *cr) const {
     if (solid)
@@ -237,7 +255,8 @@ bool make_image(const ImagePaint &p, Source &out) {
     extend = CAIRO_EXTEND_REFLECT;
     break;
   case Wrap::Clamp:
-    extend = CAIRO_EXTEND_NONE;
+    extend = CAIRO_EXTEND_PAD;
+    out.picture_area = Affine::scaling(pixels.width, pixels.height).then(p.placement);
     break;
   }
   out.surface = wrap_pixels(pixels);
@@ -347,6 +366,7 @@ protected:
     Source source;
     if (!make_source(paint, scope.ctm, source))
       return;
+    source.clip(cr);
     emit(cr, path);
     cairo_set_fill_rule(cr, to_cairo(rule));
     source.apply(cr);
@@ -364,6 +384,7 @@ protected:
     Source source;
     if (!make_source(paint, scope.ctm, source))
       return;
+    source.clip(cr);
     emit(cr, path);
     source.apply(cr); // locks the pattern to user space before a hairline leaves it
     const bool hairline = pen.width <= 0;
@@ -461,6 +482,7 @@ protected:
     if (!make_source(paint, scope.ctm, source))
       return;
     const PlacedLayout placed = place_text(utf8, font, box, format);
+    source.clip(cr);
     cairo_new_path(cr);
     cairo_move_to(cr, placed.x, placed.y);
     if (source.opacity < 1) {

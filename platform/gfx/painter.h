@@ -61,7 +61,8 @@ struct PathGradientPaint {
   Affine transform;
 };
 
-// How a picture fill repeats: tiled, tiled with every other tile mirrored across, or one copy.
+// How a picture fill repeats: tiled, tiled with every other tile mirrored across, or one copy
+// (Clamp: nothing beyond the picture, whose edges stay sharp).
 enum class Wrap { Tile, TileFlipX, TileFlipY, TileFlipXY, Clamp };
 
 // A picture as a fill: Placement maps picture pixels to user space. The pixels are borrowed

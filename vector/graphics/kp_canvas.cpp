@@ -1,6 +1,9 @@
 #include "vector/graphics/kp_canvas.h"
 
-#include "vector/graphics/kp_canvas_parts.h"
+#include "vector/graphics/kp_bitmap.h"
+#include "vector/graphics/kp_brush.h"
+#include "vector/graphics/kp_font.h"
+#include "vector/graphics/kp_pixels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,37 +32,52 @@ const TClassInfo &TkpCanvas::StaticClassInfo() {
     b.Bool("Buffered", &Self::Buffered).Stored(false);
     b.Int64("Handle", &Self::Handle, &Self::SetHandle).Stored(false);
     b.Int64("Parent", &Self::Parent, &Self::SetParent).Stored(false);
-    AddCanvasObjectProperties(b);
+    b.Object("Fill", &Self::Fill).Stored(false);
+    b.Object("Stroke", &Self::Stroke).Stored(false);
+    b.Object("Font", &Self::Font).Stored(false);
     return b.Build();
   }();
   return info;
 }
 
 TkpCanvas::TkpCanvas() {
-  m_stroke = NewCanvasBrush(0xFF000000u);
-  m_fill = NewCanvasBrush(0xFFFFFFFFu);
-  m_font = NewCanvasFont();
-  WatchFont(m_font, TNotifyEvent::Bind<&TkpCanvas::FontNotify>(this));
+  m_stroke = new TkpBrush(plBrushSolid, 0xFF000000u);
+  m_fill = new TkpBrush(plBrushSolid, 0xFFFFFFFFu);
+  m_font = new TkpFont();
+  m_font->OnChange = TNotifyEvent::Bind<&TkpCanvas::FontNotify>(this);
 }
 
 TkpCanvas::~TkpCanvas() {
   for (TkpSaveData &slot : m_save_data)
-    if (slot.State != kpFreeSaveSlot)
-      FreeSaveCopies(slot);
+    if (slot.State != kpFreeSaveSlot) {
+      FreeAndNil(slot.Fill);
+      FreeAndNil(slot.Stroke);
+      FreeAndNil(slot.Font);
+    }
   m_save_data.clear();
-  FreeCanvasFont(m_font);
-  FreeCanvasBrush(m_stroke);
-  FreeCanvasBrush(m_fill);
+  FreeAndNil(m_font);
+  FreeAndNil(m_stroke);
+  FreeAndNil(m_fill);
 }
 
 void TkpCanvas::FontNotify(TObject *) { FontChanged(); }
 
-void TkpCanvas::RememberBitmap(TkpBitmap *bitmap) { m_bitmap_id = CanvasBitmapId(bitmap); }
+void TkpCanvas::RememberBitmap(TkpBitmap *bitmap) { m_bitmap_id = bitmap ? bitmap->Id() : 0; }
 
-TkpBitmap *TkpCanvas::Bitmap() const { return CanvasBitmapFromId(m_bitmap_id); }
+TkpBitmap *TkpCanvas::Bitmap() const {
+  return dynamic_cast<TkpBitmap *>(TObject::FromId(m_bitmap_id));
+}
 
 bool TkpCanvas::AssignTo(TPersistent *Dest) const {
-  return CopySurfaceToBitmap(Dest, m_width, m_height, m_buffered ? m_buffer_bits : nullptr);
+  auto *bitmap = dynamic_cast<TkpBitmap *>(Dest);
+  if (!bitmap)
+    return false;
+  bitmap->SetSize(m_width, m_height);
+  if (m_buffered && m_buffer_bits && bitmap->Width() == m_width && bitmap->Height() == m_height)
+    for (int row = 0; row < m_height; ++row)
+      std::copy_n(m_buffer_bits + static_cast<size_t>(row) * m_width, m_width,
+                  bitmap->GetRowBits(row));
+  return true;
 }
 
 // --- stroke settings ---------------------------------------------------------------------------
@@ -101,7 +119,11 @@ void TkpCanvas::SetCustomDash(std::span<const float> Dash, float Offset) {
 void TkpCanvas::SaveToStream(TStream *Stream) {
   if (!Stream || !m_buffered || !m_buffer_bits)
     return;
-  SaveSurfaceToStream(*Stream, m_width, m_height, m_buffer_bits);
+  TkpBitmap picture(m_width, m_height);
+  if (picture.Width() != m_width || picture.Height() != m_height)
+    return;
+  plMoveLongword(m_buffer_bits, picture.Bits(), m_width * m_height);
+  picture.SaveToStream(*Stream);
 }
 
 void TkpCanvas::SaveToBits(uint32_t *Bits) {

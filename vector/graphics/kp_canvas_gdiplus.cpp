@@ -1,6 +1,6 @@
 #include "vector/graphics/kp_canvas_gdiplus.h"
 
-#include "vector/graphics/kp_canvas_parts.h"
+#include "vector/graphics/kp_bitmap.h"
 #include "vector/graphics/kp_pixels.h"
 
 #include "platform/gfx/color.h"
@@ -19,6 +19,10 @@ TkpParentBackgroundHook &ParentBackgroundHook() {
 
 // The form colour of the system (clBtnFace).
 constexpr TkpWinColor kFormColor = static_cast<TkpWinColor>(0x8000000F);
+
+plat::gfx::MutablePixels BitmapPixels(TkpBitmap *bitmap) {
+  return bitmap ? bitmap->MutableView() : plat::gfx::MutablePixels{};
+}
 
 } // namespace
 
@@ -57,7 +61,7 @@ plat::gfx::RectF TkpCanvasGdiPlus::ToGdiPlusRect(const TkpRect &Rect) {
 void TkpCanvasGdiPlus::BuildFromBitmap(TkpBitmap *bitmap) {
   m_graphics.reset();
   m_target = {};
-  const plat::gfx::MutablePixels pixels = CanvasBitmapPixels(bitmap);
+  const plat::gfx::MutablePixels pixels = BitmapPixels(bitmap);
   m_width = pixels.width;
   m_height = pixels.height;
   if (pixels.empty())
@@ -72,7 +76,7 @@ plat::gfx::Painter *TkpCanvasGdiPlus::Graphics() {
     return m_graphics.get();
   // A canvas on a bitmap follows the bitmap's pixels: gone or reallocated, the old surface is
   // dropped (with its transform and clip) before anything draws into freed memory.
-  const plat::gfx::MutablePixels now = CanvasBitmapPixels(Bitmap());
+  const plat::gfx::MutablePixels now = BitmapPixels(Bitmap());
   if (now.data != m_target.data || now.width != m_target.width || now.height != m_target.height)
     BuildFromBitmap(Bitmap());
   return m_graphics.get();
@@ -102,7 +106,7 @@ void TkpCanvasGdiPlus::ResizeBuffer(int Width, int Height) {
     m_handle = reinterpret_cast<uintptr_t>(m_buffer_bits);
     m_target = plat::gfx::mutable_view(m_section);
   } else {
-    m_target = CanvasBitmapPixels(Bitmap());
+    m_target = BitmapPixels(Bitmap());
     if (m_target.empty())
       return;
   }
@@ -112,7 +116,7 @@ void TkpCanvasGdiPlus::ResizeBuffer(int Width, int Height) {
 }
 
 uint32_t *TkpCanvasGdiPlus::GetBitmapRowBits(TkpBitmap *Bitmap, int Row) {
-  const plat::gfx::MutablePixels pixels = CanvasBitmapPixels(Bitmap);
+  const plat::gfx::MutablePixels pixels = BitmapPixels(Bitmap);
   if (pixels.empty() || Row < 0 || Row >= pixels.height)
     return nullptr;
   return pixels.row(Row);
@@ -211,14 +215,20 @@ void TkpCanvasGdiPlus::ClearRect(const TkpRect &Rect, uint32_t Color) {
 // --- bitmaps -----------------------------------------------------------------------------------
 
 plat::PixelsView TkpCanvasGdiPlus::PrepareBitmapImage(TkpBitmap *Bitmap) {
-  const plat::gfx::MutablePixels pixels = CanvasBitmapPixels(Bitmap);
-  if (pixels.empty())
+  if (!Bitmap || Bitmap->IsEmpty())
     return {};
-  BindCanvasBitmap(Bitmap, TNotifyEvent::Bind<&TkpCanvasGdiPlus::ReleaseBitmapImage>(this));
-  return pixels.view();
+  // Nothing is cached over a bitmap's pixels: the surface reads them where they are. The
+  // handle marks the pixels as bound, and the release notification forgets it.
+  Bitmap->SetHandle(Bitmap->Bits());
+  Bitmap->OnReleaseImage = TNotifyEvent::Bind<&TkpCanvasGdiPlus::ReleaseBitmapImage>(this);
+  Bitmap->SetNeedUpdate(false);
+  return Bitmap->View();
 }
 
-void TkpCanvasGdiPlus::ReleaseBitmapImage(TObject *Sender) { UnbindCanvasBitmap(Sender); }
+void TkpCanvasGdiPlus::ReleaseBitmapImage(TObject *Sender) {
+  if (auto *bitmap = dynamic_cast<TkpBitmap *>(Sender))
+    bitmap->SetHandle(nullptr);
+}
 
 // --- colours of the highlight ------------------------------------------------------------------
 

@@ -185,6 +185,8 @@ protected:
 
 private:
   void BuildFromBitmap(TkpBitmap *bitmap);
+  // The visual brush: its object painted into Rect, clipped to Rect or to Clip (a surface path).
+  void PaintVisual(const TkpRect &Rect, float Opacity, const plat::gfx::Path *Clip);
   void Flush(bool transparent, int x, int y, TkpDC dc, const plat::IntRect &area);
 
   plat::PixelBuffer m_section; // the buffer of a buffered canvas
@@ -204,3 +206,10 @@ uint32_t PercentMakeColor(int32_t Percent, TkpWinColor Color);
 using TkpParentBackgroundHook = std::function<void(
     plat::Handle parent, plat::gfx::MutablePixels dest, const plat::IntRect &area)>;
 void SetParentBackgroundHook(TkpParentBackgroundHook hook);
+
+// How a visual brush paints its object: the scene layer installs a routine that paints Visual
+// (a visual object) and its children stretched into Rect on Canvas at Opacity, and leaves the
+// object's own opacity as it was. Without one, visual brushes paint nothing.
+using TkpVisualPaintHook =
+    std::function<void(TComponent *visual, TkpCanvas *canvas, const TkpRect &rect, float opacity)>;
+void SetVisualPaintHook(TkpVisualPaintHook hook);

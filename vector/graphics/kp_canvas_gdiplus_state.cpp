@@ -1,8 +1,9 @@
 // Saved states, the transform and the clip of TkpCanvasGdiPlus.
 
+#include "vector/graphics/kp_brush.h"
 #include "vector/graphics/kp_canvas_gdiplus.h"
 #include "vector/graphics/kp_canvas_outline.h"
-#include "vector/graphics/kp_canvas_parts.h"
+#include "vector/graphics/kp_font.h"
 
 namespace {
 
@@ -43,8 +44,10 @@ uint32_t TkpCanvasGdiPlus::SaveCanvas() {
   TkpSaveData &slot = m_save_data[index];
   slot.State = static_cast<uint32_t>(g->save());
   slot.Matrix = m_matrix;
-  slot.Fill = CopyCanvasBrush(m_fill);
-  slot.Stroke = CopyCanvasBrush(m_stroke);
+  slot.Fill = new TkpBrush();
+  slot.Fill->Assign(m_fill);
+  slot.Stroke = new TkpBrush();
+  slot.Stroke->Assign(m_stroke);
   slot.StrokeThickness = m_stroke_thickness;
   slot.StrokeCap = m_stroke_cap;
   slot.StrokeJoin = m_stroke_join;
@@ -54,7 +57,8 @@ uint32_t TkpCanvasGdiPlus::SaveCanvas() {
   else
     slot.StrokeDashPattern.clear();
   slot.StrokeDashOffset = m_stroke_dash_offset;
-  slot.Font = CopyCanvasFont(m_font);
+  slot.Font = new TkpFont();
+  slot.Font->Assign(m_font);
   return static_cast<uint32_t>(index);
 }
 
@@ -66,10 +70,10 @@ void TkpCanvasGdiPlus::RestoreCanvas(uint32_t State) {
   g->restore(static_cast<int>(slot.State));
   slot.State = kpFreeSaveSlot;
   m_matrix = slot.Matrix;
-  AssignCanvasBrush(m_stroke, slot.Stroke);
-  AssignCanvasBrush(m_fill, slot.Fill);
-  FreeCanvasBrush(slot.Stroke);
-  FreeCanvasBrush(slot.Fill);
+  m_stroke->Assign(slot.Stroke);
+  m_fill->Assign(slot.Fill);
+  FreeAndNil(slot.Stroke);
+  FreeAndNil(slot.Fill);
   SetMatrix(m_matrix);
   m_stroke_thickness = slot.StrokeThickness;
   m_stroke_cap = slot.StrokeCap;
@@ -81,8 +85,8 @@ void TkpCanvasGdiPlus::RestoreCanvas(uint32_t State) {
     m_stroke_dash_pattern.clear();
   slot.StrokeDashPattern.clear();
   m_stroke_dash_offset = slot.StrokeDashOffset;
-  AssignCanvasFont(m_font, slot.Font); // fires FontChanged
-  FreeCanvasFont(slot.Font);
+  m_font->Assign(slot.Font); // fires FontChanged
+  FreeAndNil(slot.Font);
 }
 
 void TkpCanvasGdiPlus::SetClipRects(std::span<const TkpRect> Rects) {
