@@ -11,6 +11,8 @@ namespace {
 
 // Beyond this many rectangles a clip is kept as coverage instead.
 constexpr size_t kMaxClipRects = 256;
+// Surface coordinates beyond this are not drawn: the rasteriser's fixed-point numbers would wrap.
+constexpr double kMaxSurfaceCoordinate = 1 << 22;
 
 bool finite(const RectF &r) {
   return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) &&
@@ -280,6 +282,17 @@ int Painter::clip_coverage(int x, int y) const {
 
 bool Painter::can_draw() const { return usable(m_state.transform) && !clip_empty(); }
 
+bool Painter::fits(const RectF &user) const {
+  double xs[4] = {user.left, user.right, user.right, user.left};
+  double ys[4] = {user.top, user.top, user.bottom, user.bottom};
+  for (int i = 0; i < 4; ++i) {
+    m_state.transform.map(xs[i], ys[i]);
+    if (!(std::abs(xs[i]) < kMaxSurfaceCoordinate && std::abs(ys[i]) < kMaxSurfaceCoordinate))
+      return false;
+  }
+  return true;
+}
+
 void Painter::clear(uint32_t argb) {
   if (m_width > 0 && m_height > 0)
     on_clear(argb);
@@ -294,7 +307,7 @@ void Painter::fill_rect(const RectF &rect, const Paint &paint) {
 }
 
 void Painter::fill_path(const Path &path, const Paint &paint, FillRule rule) {
-  if (path.empty() || !path.is_finite() || !can_draw() || !visible(paint))
+  if (path.empty() || !path.is_finite() || !can_draw() || !visible(paint) || !fits(path.bounds()))
     return;
   on_fill(path, paint, rule);
 }
@@ -303,20 +316,25 @@ void Painter::stroke_path(const Path &path, const Pen &pen, const Paint &paint) 
   if (path.empty() || !path.is_finite() || !(pen.width >= 0) || !std::isfinite(pen.width) ||
       !can_draw() || !visible(paint))
     return;
+  RectF reach = path.bounds();
+  reach.left -= pen.width, reach.top -= pen.width;
+  reach.right += pen.width, reach.bottom += pen.width;
+  if (!fits(reach))
+    return;
   on_stroke(path, pen, paint);
 }
 
 void Painter::draw_image(PixelsView image, const RectF &src, const RectF &dst,
                          const ImageOptions &options) {
   if (image.empty() || !finite(src) || !finite(dst) || empty(src) || empty(normalized(dst)) ||
-      !(options.opacity > 0) || !can_draw())
+      !(options.opacity > 0) || !can_draw() || !fits(dst))
     return;
   on_draw_image(image, src, dst, options);
 }
 
 void Painter::fill_text(std::string_view utf8, const FontSpec &font, const RectF &box,
                         const TextFormat &format, const Paint &paint) {
-  if (utf8.empty() || !finite(box) || !can_draw() || !visible(paint))
+  if (utf8.empty() || !finite(box) || !can_draw() || !visible(paint) || !fits(box))
     return;
   on_fill_text(utf8, font, box, format, paint);
 }

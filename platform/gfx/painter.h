@@ -4,7 +4,8 @@
 // rectangles and paths. Public calls check their input once and hand the work to a back end
 // (Cairo, platform/gfx/cairo_painter.cpp); nothing here includes a Cairo header.
 //
-// Coordinates of shapes are user coordinates, mapped to the surface by the current transform.
+// Coordinates of shapes are user coordinates, mapped to the surface by the current transform;
+// a shape reaching beyond about four million surface pixels is not drawn.
 // Colours are straight ARGB; the target holds premultiplied pixels and everything is blended
 // source-over. Use a painter on one thread.
 
@@ -227,6 +228,8 @@ protected:
 
 private:
   bool can_draw() const;
+  // Whether a user-space box stays within the coordinates the surface can draw.
+  bool fits(const RectF &user) const;
   void set_mask(const Path &surface_path, FillRule rule, ClipOp op);
 
   int m_width, m_height;

@@ -75,6 +75,16 @@ TEST_F(PainterTest, PrependedTransformAppliesFirst) {
   EXPECT_EQ(at(11, 0), 0u);
 }
 
+TEST_F(PainterTest, ShapesBeyondTheDrawableRangeAreLeftOut) {
+  painter->fill_rect({-1e7, 0, 10, 10}, SolidPaint{kRed});
+  painter->set_transform(Affine::scaling(1e6, 1));
+  painter->fill_rect({0, 0, 10, 10}, SolidPaint{kRed});
+  EXPECT_EQ(at(5, 5), 0u);
+  painter->set_transform({});
+  painter->fill_rect({-1e5, 0, 10, 10}, SolidPaint{kRed}); // large, but drawable
+  EXPECT_EQ(at(5, 5), kRed);
+}
+
 TEST_F(PainterTest, SingularTransformDrawsNothing) {
   painter->set_transform(Affine::scaling(0, 1));
   painter->fill_rect({0, 0, 10, 10}, SolidPaint{kRed});

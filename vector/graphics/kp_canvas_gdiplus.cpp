@@ -217,10 +217,9 @@ void TkpCanvasGdiPlus::ClearRect(const TkpRect &Rect, uint32_t Color) {
 plat::PixelsView TkpCanvasGdiPlus::PrepareBitmapImage(TkpBitmap *Bitmap) {
   if (!Bitmap || Bitmap->IsEmpty())
     return {};
-  // Nothing is cached over a bitmap's pixels: the surface reads them where they are. The
-  // handle marks the pixels as bound, and the release notification forgets it.
-  Bitmap->SetHandle(Bitmap->Bits());
-  Bitmap->OnReleaseImage = TNotifyEvent::Bind<&TkpCanvasGdiPlus::ReleaseBitmapImage>(this);
+  // Nothing is cached over a bitmap's pixels (the surface reads them where they are), so no
+  // release notification is needed: a bitmap freed with the canvas's own brushes must not call
+  // back into a canvas that is being destroyed.
   Bitmap->SetNeedUpdate(false);
   return Bitmap->View();
 }

@@ -154,10 +154,10 @@ public:
   void FillRectangleArea(const TkpRect &Rect, float Opacity);
   void FillPathArea(const plat::gfx::Path &Path, const TkpRect &Rect, float Opacity);
 
-  // The pixels of a bitmap as the surface draws them; empty for no bitmap or an empty one.
-  // Marks the bitmap as bound (its NeedUpdate cleared).
+  // The pixels of a bitmap as the surface draws them, read in place (nothing is cached or
+  // copied); empty for no bitmap or an empty one. Clears the bitmap's NeedUpdate.
   plat::PixelsView PrepareBitmapImage(TkpBitmap *Bitmap);
-  // The bitmap's release notification: nothing is cached over a bitmap's pixels.
+  // Forgets a cached image of the bitmap (its Handle); there is none to free.
   void ReleaseBitmapImage(TObject *Sender);
 
   // The drawing context; null while the canvas has no surface (a failed or empty buffer, a

@@ -68,18 +68,25 @@ TEST(CanvasOnBitmap, RowAccessIsBoundsChecked) {
   EXPECT_EQ(TkpCanvas::GetBitmapRowBits(&bitmap, 0), nullptr);
 }
 
-TEST(CanvasOnBitmap, PreparingMarksTheBitmapBound) {
+TEST(CanvasOnBitmap, PreparedPicturesAreReadInPlace) {
   TkpBitmap bitmap(2, 2);
   Owned<TkpCanvasGdiPlus> canvas(TkpCanvasGdiPlus::Create(4, 4));
   EXPECT_TRUE(bitmap.NeedUpdate());
   const plat::PixelsView view = canvas->PrepareBitmapImage(&bitmap);
   EXPECT_EQ(view.data, bitmap.Bits());
   EXPECT_FALSE(bitmap.NeedUpdate());
-  EXPECT_NE(bitmap.Handle(), nullptr);
-  bitmap.SetSize(3, 3); // the pixels go: the binding is forgotten
-  EXPECT_EQ(bitmap.Handle(), nullptr);
   TkpBitmap empty;
   EXPECT_TRUE(canvas->PrepareBitmapImage(&empty).empty());
+}
+
+TEST(CanvasOnBitmap, ACanvasWithPictureBrushesFreesCleanly) {
+  TkpBitmap picture(2, 2);
+  TkpCanvasGdiPlus *canvas = TkpCanvasGdiPlus::Create(4, 4);
+  canvas->Fill()->SetStyle(plBrushBitmap);
+  canvas->Fill()->Bitmap()->SetBitmap(&picture);
+  canvas->FillRect({0, 0, 4, 4}, 0, 0, 0, 1, plCornerRound);
+  canvas->SaveCanvas(); // a slot holding copies of the brushes
+  TObject::Free(canvas);
 }
 
 TEST_F(CanvasTest, AssignsItsSizeAndPixelsToABitmap) {
