@@ -16,11 +16,7 @@
 namespace plat::gfx {
 namespace {
 
-cairo_matrix_t to_cairo(const Affine &m) {
-  cairo_matrix_t c;
-  cairo_matrix_init(&c, m.m11, m.m12, m.m21, m.m22, m.dx, m.dy);
-  return c;
-}
+cairo_matrix_t to_cairo(const Affine &m) { return cairo_matrix(m); }
 
 void emit(cairo_t *cr, const Path &path) {
   cairo_new_path(cr);
@@ -50,20 +46,6 @@ void emit(cairo_t *cr, const Path &path) {
 
 cairo_fill_rule_t to_cairo(FillRule rule) {
   return rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING;
-}
-
-cairo_filter_t to_cairo(Filter filter) {
-  switch (filter) {
-  case Filter::Nearest:
-    return CAIRO_FILTER_NEAREST;
-  case Filter::Bilinear:
-    return CAIRO_FILTER_BILINEAR;
-  case Filter::Good:
-    return CAIRO_FILTER_GOOD;
-  case Filter::Best:
-    return CAIRO_FILTER_BEST;
-  }
-  return CAIRO_FILTER_GOOD;
 }
 
 cairo_extend_t to_cairo(Extend extend) {
@@ -265,7 +247,7 @@ bool make_image(const ImagePaint &p, Source &out) {
   out.pattern.reset(cairo_pattern_create_for_surface(out.surface.get()));
   cairo_pattern_set_matrix(out.pattern.get(), &m);
   cairo_pattern_set_extend(out.pattern.get(), extend);
-  cairo_pattern_set_filter(out.pattern.get(), to_cairo(p.filter));
+  cairo_pattern_set_filter(out.pattern.get(), cairo_filter(p.filter));
   out.opacity = std::min(p.opacity, 1.0f);
   return true;
 }
@@ -459,7 +441,7 @@ protected:
     cairo_matrix_t m;
     cairo_matrix_init(&m, sx, 0, 0, sy, src.left - dst.left * sx, src.top - dst.top * sy);
     cairo_pattern_set_matrix(pattern.get(), &m);
-    cairo_pattern_set_filter(pattern.get(), to_cairo(options.filter));
+    cairo_pattern_set_filter(pattern.get(), cairo_filter(options.filter));
     cairo_pattern_set_extend(pattern.get(),
                              options.edge == Edge::Pad ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
     cairo_new_path(cr);

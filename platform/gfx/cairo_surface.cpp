@@ -18,4 +18,24 @@ CairoSurface wrap_pixels(PixelsView pixels) {
                                    pixels.stride});
 }
 
+cairo_filter_t cairo_filter(Filter filter) {
+  switch (filter) {
+  case Filter::Nearest:
+    return CAIRO_FILTER_NEAREST;
+  case Filter::Bilinear:
+    return CAIRO_FILTER_BILINEAR;
+  case Filter::Good:
+    return CAIRO_FILTER_GOOD;
+  case Filter::Best:
+    return CAIRO_FILTER_BEST;
+  }
+  return CAIRO_FILTER_GOOD;
+}
+
+cairo_matrix_t cairo_matrix(const Affine &m) {
+  cairo_matrix_t c;
+  cairo_matrix_init(&c, m.m11, m.m12, m.m21, m.m22, m.dx, m.dy);
+  return c;
+}
+
 } // namespace plat::gfx

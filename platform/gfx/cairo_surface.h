@@ -2,7 +2,9 @@
 // Internal: Cairo image surfaces over our pixel buffers, and owning handles for Cairo objects.
 // Only sources under platform/gfx include this header.
 
+#include "platform/gfx/affine.h"
 #include "platform/gfx/raster.h"
+#include "platform/gfx/resample.h"
 
 #include <cairo.h>
 
@@ -27,5 +29,9 @@ using CairoPattern = std::unique_ptr<cairo_pattern_t, CairoPatternDeleter>;
 // read-only view may be wrapped too: Cairo never writes to a surface used only as a source.
 CairoSurface wrap_pixels(MutablePixels pixels);
 CairoSurface wrap_pixels(PixelsView pixels);
+
+// Our sampling filter and our row-vector transform in Cairo's terms.
+cairo_filter_t cairo_filter(Filter filter);
+cairo_matrix_t cairo_matrix(const Affine &m);
 
 } // namespace plat::gfx

@@ -52,6 +52,22 @@ bool keeps_rectangles(const Affine &m) {
   return (m.m12 == 0 && m.m21 == 0) || (m.m11 == 0 && m.m22 == 0);
 }
 
+// A rectangle as the surface sees it under a transform that keeps rectangles.
+RectF mapped(const Affine &m, const RectF &r) {
+  RectF d = r;
+  m.map(d.left, d.top);
+  m.map(d.right, d.bottom);
+  return normalized(d);
+}
+
+// A rectangle as a surface path.
+Path rect_path(const Affine &m, const RectF &r) {
+  Path path;
+  path.add_rect(normalized(r));
+  path.transform(m);
+  return path;
+}
+
 bool usable(const Affine &m) {
   const double det = m.m11 * m.m22 - m.m12 * m.m21;
   return std::isfinite(m.m11) && std::isfinite(m.m12) && std::isfinite(m.m21) &&
@@ -132,15 +148,11 @@ void Painter::set_clip_rects(std::span<const RectF> rects) {
   const Affine &m = m_state.transform;
   if (!usable(m) || !std::all_of(rects.begin(), rects.end(), finite))
     return;
-  const RectF surface{0, 0, static_cast<double>(m_width), static_cast<double>(m_height)};
   if (keeps_rectangles(m) && rects.size() <= kMaxClipRects) {
     Clip clip;
     clip.kind = Clip::Kind::Rects;
     for (const RectF &r : rects) {
-      RectF d = r;
-      m.map(d.left, d.top);
-      m.map(d.right, d.bottom);
-      d = intersect(normalized(d), surface);
+      const RectF d = intersect(mapped(m, r), surface());
       if (!empty(d))
         clip.rects.push_back(d);
     }
@@ -160,13 +172,9 @@ void Painter::intersect_clip(const RectF &rect) {
     return;
   Clip &clip = m_state.clip;
   if (keeps_rectangles(m) && clip.kind != Clip::Kind::Mask) {
-    RectF d = rect;
-    m.map(d.left, d.top);
-    m.map(d.right, d.bottom);
-    d = normalized(d);
+    const RectF d = mapped(m, rect);
     if (clip.kind == Clip::Kind::All) {
-      clip.rects = {
-          intersect(d, {0, 0, static_cast<double>(m_width), static_cast<double>(m_height)})};
+      clip.rects = {intersect(d, surface())};
       clip.kind = Clip::Kind::Rects;
     } else {
       for (RectF &r : clip.rects)
@@ -175,10 +183,7 @@ void Painter::intersect_clip(const RectF &rect) {
     std::erase_if(clip.rects, [](const RectF &r) { return empty(r); });
     return;
   }
-  Path path;
-  path.add_rect(normalized(rect));
-  path.transform(m);
-  set_mask(path, FillRule::Winding, ClipOp::Intersect);
+  set_mask(rect_path(m, rect), FillRule::Winding, ClipOp::Intersect);
 }
 
 void Painter::exclude_clip(const RectF &rect) {
@@ -187,14 +192,9 @@ void Painter::exclude_clip(const RectF &rect) {
     return;
   Clip &clip = m_state.clip;
   if (keeps_rectangles(m) && clip.kind != Clip::Kind::Mask) {
-    RectF d = rect;
-    m.map(d.left, d.top);
-    m.map(d.right, d.bottom);
-    d = normalized(d);
-    std::vector<RectF> before = clip.kind == Clip::Kind::All
-                                    ? std::vector<RectF>{{0, 0, static_cast<double>(m_width),
-                                                          static_cast<double>(m_height)}}
-                                    : std::move(clip.rects);
+    const RectF d = mapped(m, rect);
+    std::vector<RectF> before =
+        clip.kind == Clip::Kind::All ? std::vector<RectF>{surface()} : std::move(clip.rects);
     std::vector<RectF> after;
     for (const RectF &r : before)
       subtract(r, d, after);
@@ -206,10 +206,7 @@ void Painter::exclude_clip(const RectF &rect) {
     clip.kind = Clip::Kind::Rects;
     clip.rects = std::move(before); // too many pieces: cut the coverage instead
   }
-  Path path;
-  path.add_rect(normalized(rect));
-  path.transform(m);
-  set_mask(path, FillRule::Winding, ClipOp::Exclude);
+  set_mask(rect_path(m, rect), FillRule::Winding, ClipOp::Exclude);
 }
 
 void Painter::clip_path(const Path &path, FillRule rule, ClipOp op) {
@@ -279,6 +276,10 @@ int Painter::clip_coverage(int x, int y) const {
 }
 
 // --- drawing -------------------------------------------------------------------------------
+
+RectF Painter::surface() const {
+  return {0, 0, static_cast<double>(m_width), static_cast<double>(m_height)};
+}
 
 bool Painter::can_draw() const { return usable(m_state.transform) && !clip_empty(); }
 

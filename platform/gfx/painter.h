@@ -228,6 +228,7 @@ protected:
 
 private:
   bool can_draw() const;
+  RectF surface() const;
   // Whether a user-space box stays within the coordinates the surface can draw.
   bool fits(const RectF &user) const;
   void set_mask(const Path &surface_path, FillRule rule, ClipOp op);

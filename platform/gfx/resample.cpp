@@ -6,24 +6,6 @@
 #include <cmath>
 
 namespace plat::gfx {
-namespace {
-
-cairo_filter_t cairo_filter(Filter filter) {
-  switch (filter) {
-  case Filter::Nearest:
-    return CAIRO_FILTER_NEAREST;
-  case Filter::Bilinear:
-    return CAIRO_FILTER_BILINEAR;
-  case Filter::Good:
-    return CAIRO_FILTER_GOOD;
-  case Filter::Best:
-    return CAIRO_FILTER_BEST;
-  }
-  return CAIRO_FILTER_GOOD;
-}
-
-} // namespace
-
 void draw_pixels(MutablePixels target, PixelsView source, const Affine &transform, Filter filter,
                  float opacity, Edge edge) {
   if (target.empty() || source.empty() || !(opacity > 0.0f))
@@ -32,9 +14,7 @@ void draw_pixels(MutablePixels target, PixelsView source, const Affine &transfor
   CairoSurface src = wrap_pixels(source);
   if (!dst || !src)
     return;
-  cairo_matrix_t m;
-  cairo_matrix_init(&m, transform.m11, transform.m12, transform.m21, transform.m22, transform.dx,
-                    transform.dy);
+  const cairo_matrix_t m = cairo_matrix(transform);
   cairo_matrix_t inverse = m;
   if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS)
     return; // a singular transform shows nothing

@@ -120,6 +120,12 @@ Path SegmentPath(const TkpPathData &data, const PathFit &fit) {
   return path;
 }
 
+Path PiePath(float x, float y, float width, float height, float start, float sweep) {
+  Path pie;
+  pie.add_pie(TkpCanvasGdiPlus::ToGdiPlusRect(BoxRect(x, y, width, height)), start, sweep);
+  return pie;
+}
+
 Path RectPath(const TkpRect &r) {
   Path path;
   path.add_rect(TkpCanvasGdiPlus::ToGdiPlusRect(r));
@@ -262,10 +268,9 @@ void TkpCanvasGdiPlus::DrawPie(float X, float Y, float Width, float Height, floa
   PrepareStrokePen(BoxRect(X, Y, Width, Height), Opacity);
   if (!m_stroke_brush)
     return;
-  Path pie;
-  pie.add_pie(ToGdiPlusRect(BoxRect(X, Y, Width, Height)), StartAngle, SweepAngle);
   g->set_antialias(true);
-  g->stroke_path(pie, m_stroke_pen, *m_stroke_brush);
+  g->stroke_path(PiePath(X, Y, Width, Height, StartAngle, SweepAngle), m_stroke_pen,
+                 *m_stroke_brush);
 }
 
 void TkpCanvasGdiPlus::FillPie(float X, float Y, float Width, float Height, float StartAngle,
@@ -276,10 +281,9 @@ void TkpCanvasGdiPlus::FillPie(float X, float Y, float Width, float Height, floa
   PrepareFillBrush(BoxRect(X, Y, Width, Height), Opacity);
   if (!m_fill_brush)
     return;
-  Path pie;
-  pie.add_pie(ToGdiPlusRect(BoxRect(X, Y, Width, Height)), StartAngle, SweepAngle);
   g->set_antialias(true);
-  g->fill_path(pie, *m_fill_brush, plat::gfx::FillRule::EvenOdd);
+  g->fill_path(PiePath(X, Y, Width, Height, StartAngle, SweepAngle), *m_fill_brush,
+               plat::gfx::FillRule::EvenOdd);
 }
 
 // --- the highlight -------------------------------------------------------------------------------
