@@ -32,6 +32,7 @@ public:
     const uint8_t kind = Byte();
     return kind < 200 ? static_cast<float>(kind) / 4 - 10 : Float();
   }
+  int32_t Int() { return static_cast<int8_t>(Byte()) * (Byte() % 4 == 3 ? 1000000 : 1); }
   TkpRect Rect() { return {Coordinate(), Coordinate(), Coordinate(), Coordinate()}; }
   std::string_view Rest() const {
     return {reinterpret_cast<const char *>(m_data + m_at), m_size - m_at};
@@ -98,9 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   canvas->FillEllipse(rect, opacity);
   canvas->DrawRoundLine(rect.Left, rect.Top, rect.Right, rect.Bottom, rx, ry, opacity, opacity);
   canvas->FillPie(rect.Left, rect.Top, rect.Right, rect.Bottom, rx, ry, opacity);
-  canvas->FillHightlight(rect, rx, ry, corners, opacity, type, static_cast<int>(rx),
-                         static_cast<int>(ry), static_cast<int>(rect.Top),
-                         static_cast<int>(rect.Bottom), corners & 1);
+  canvas->FillHightlight(rect, rx, ry, corners, opacity, type, in.Int(), in.Int(), in.Int(),
+                         in.Int(), corners & 1);
   canvas->GetHrgnWithCorners(rect, rx, ry, corners, type);
   canvas->RestoreCanvas(saved);
 

@@ -16,6 +16,10 @@
 namespace plat::gfx {
 namespace {
 
+// The largest region path_region makes: sides, and pixels in all.
+constexpr int kMaxRegionSide = 32766;
+constexpr int64_t kMaxRegionPixels = int64_t{1} << 26;
+
 cairo_matrix_t to_cairo(const Affine &m) { return cairo_matrix(m); }
 
 void emit(cairo_t *cr, const Path &path) {
@@ -292,11 +296,15 @@ bool make_source(const Paint &paint, const cairo_matrix_t &ctm, Source &out) {
 
 // --- coverage masks ------------------------------------------------------------------------
 
+// Coverage of Width x Height; null for a size Cairo cannot make a surface of.
 std::shared_ptr<ClipMask> new_mask(int width, int height) {
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
+  if (width <= 0 || height <= 0 || stride <= 0)
+    return nullptr;
   auto mask = std::make_shared<ClipMask>();
   mask->width = width;
   mask->height = height;
-  mask->stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
+  mask->stride = stride;
   mask->coverage.assign(static_cast<size_t>(mask->stride) * height, 0);
   return mask;
 }
@@ -417,10 +425,12 @@ protected:
     RectF src = src_rect;
     PixelBuffer adjusted;
     if (options.color || options.gamma != 1) {
-      const IntRect area =
-          IntRect{static_cast<int>(std::floor(src.left)), static_cast<int>(std::floor(src.top)),
-                  static_cast<int>(std::ceil(src.right)), static_cast<int>(std::ceil(src.bottom))}
-              .intersected({0, 0, image.width, image.height});
+      auto held = [](double v, int side) {
+        return static_cast<int>(std::clamp(v, 0.0, 1.0 * side));
+      };
+      const IntRect area{
+          held(std::floor(src.left), image.width), held(std::floor(src.top), image.height),
+          held(std::ceil(src.right), image.width), held(std::ceil(src.bottom), image.height)};
       if (area.empty())
         return;
       adjusted = copy_rect(image, area);
@@ -505,6 +515,8 @@ protected:
       if (current.kind != Clip::Kind::All) {
         // What the shape covers, kept only where the current clip covers too.
         std::shared_ptr<ClipMask> old_mask = new_mask(width(), height());
+        if (!old_mask)
+          return nullptr;
         CairoSurface old_surface = mask_surface(*old_mask);
         {
           CairoContext old_cr(cairo_create(old_surface.get()));
@@ -647,15 +659,17 @@ std::vector<IntRect> path_region(const Path &path, const Affine &transform, Fill
   mapped.transform(transform);
   if (!mapped.is_finite())
     return out;
+  // Regions are window-sized: the part within this range of the origin is kept.
+  const double limit = kMaxRegionSide / 2;
   const RectF b = mapped.bounds();
-  const double limit = kMaxImageSide;
-  const IntRect area{static_cast<int>(std::floor(std::max(b.left, -limit))),
-                     static_cast<int>(std::floor(std::max(b.top, -limit))),
-                     static_cast<int>(std::ceil(std::min(b.right, limit))),
-                     static_cast<int>(std::ceil(std::min(b.bottom, limit)))};
-  if (area.empty() || int64_t{area.width()} * area.height() > kMaxImagePixels)
+  auto held = [&](double v) { return static_cast<int>(std::clamp(v, -limit, limit)); };
+  const IntRect area{held(std::floor(b.left)), held(std::floor(b.top)), held(std::ceil(b.right)),
+                     held(std::ceil(b.bottom))};
+  if (area.empty() || int64_t{area.width()} * area.height() > kMaxRegionPixels)
     return out;
   std::shared_ptr<ClipMask> mask = new_mask(area.width(), area.height());
+  if (!mask)
+    return out;
   {
     CairoSurface surface = mask_surface(*mask);
     CairoContext cr(cairo_create(surface.get()));

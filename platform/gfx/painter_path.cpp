@@ -73,6 +73,9 @@ void Path::add_ellipse(const RectF &box) {
 }
 
 void Path::arc_to(const RectF &box, double start_degrees, double sweep_degrees) {
+  if (!std::isfinite(start_degrees) || !std::isfinite(sweep_degrees) || !std::isfinite(box.left) ||
+      !std::isfinite(box.top) || !std::isfinite(box.right) || !std::isfinite(box.bottom))
+    return;
   const double rx = (box.right - box.left) / 2, ry = (box.bottom - box.top) / 2;
   const double cx = box.left + rx, cy = box.top + ry;
   sweep_degrees = std::clamp(sweep_degrees, -360.0, 360.0);
@@ -88,6 +91,9 @@ void Path::arc_to(const RectF &box, double start_degrees, double sweep_degrees) 
     double diff = std::remainder(t1 - (t0 + nominal), 2 * std::numbers::pi);
     sweep = nominal + diff;
   }
+  if (!std::isfinite(t0) || !std::isfinite(sweep))
+    return; // a box too large to measure on
+
   auto at = [&](double t) { return PointF{cx + rx * std::cos(t), cy + ry * std::sin(t)}; };
   const PointF first = at(t0);
   if (m_has_current && m_open)

@@ -37,6 +37,7 @@ public:
   // An arc of the ellipse inscribed in Box, from Start over Sweep degrees, clockwise on screen
   // from the positive x axis. Angles are those of the points as seen on the ellipse, not its
   // parameter. Joined to the current figure by a line when there is one, else starting one.
+  // Nothing for an angle or a box that is not finite.
   void arc_to(const RectF &box, double start_degrees, double sweep_degrees);
   // The arc closed through the ellipse's centre, as a figure of its own.
   void add_pie(const RectF &box, double start_degrees, double sweep_degrees);

@@ -181,9 +181,11 @@ void TkpCanvasGdiPlus::FlushBufferRect(bool Transparent, int X, int Y, TkpDC DC,
   if (!std::isfinite(Rect.Left) || !std::isfinite(Rect.Top) || !std::isfinite(Rect.Right) ||
       !std::isfinite(Rect.Bottom))
     return;
-  const plat::IntRect area{static_cast<int>(Trunc(Rect.Left)), static_cast<int>(Trunc(Rect.Top)),
-                           static_cast<int>(Trunc(Rect.Right)) + 1,
-                           static_cast<int>(Trunc(Rect.Bottom)) + 1};
+  auto whole = [](float v) {
+    return static_cast<int>(std::clamp<int64_t>(Trunc(v), -(1 << 30), 1 << 30));
+  };
+  const plat::IntRect area{whole(Rect.Left), whole(Rect.Top), whole(Rect.Right) + 1,
+                           whole(Rect.Bottom) + 1};
   Flush(Transparent, X, Y, DC, area);
 }
 

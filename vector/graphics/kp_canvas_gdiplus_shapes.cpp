@@ -299,8 +299,10 @@ void TkpCanvasGdiPlus::FillHightlight(const TkpRect &Rect, float XRadius, float 
   const double l = static_cast<double>(Round(Rect.Left)), t = static_cast<double>(Round(Rect.Top));
   const double r = static_cast<double>(Round(Rect.Right));
   const double bt = static_cast<double>(Round(Rect.Bottom));
-  const int64_t a1 = Round(static_cast<double>(Opacity) * TopAlpha);
-  const int64_t a2 = Round(static_cast<double>(Opacity) * FadeAlpha);
+  // Percentages beyond this range all end up as 0 or 100 %.
+  auto percentage = [](double v) { return std::clamp<int64_t>(Round(v), -1000000, 1000000); };
+  const int64_t a1 = percentage(static_cast<double>(Opacity) * TopAlpha);
+  const int64_t a2 = percentage(static_cast<double>(Opacity) * FadeAlpha);
   auto percent = [](int64_t p, TkpWinColor color) {
     return PercentMakeColor(static_cast<int32_t>(std::clamp<int64_t>(p, INT32_MIN, 100)), color);
   };
