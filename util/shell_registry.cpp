@@ -1,124 +1,69 @@
 #include "util/shell_registry.h"
 
-#include "rtl/text.h"
-
-#include <algorithm>
 #include <atomic>
 
 namespace {
 
-std::vector<WideString> SplitKey(WideStringView key) {
-  std::vector<WideString> parts;
-  WideString current;
-  for (WideChar c : key) {
-    if (c == u'\\') {
-      if (!current.empty())
-        parts.push_back(std::move(current));
-      current.clear();
-    } else {
-      current.push_back(c);
-    }
-  }
-  if (!current.empty())
-    parts.push_back(std::move(current));
-  return parts;
+std::string Path(RegRoot root, WideStringView key) {
+  std::string path = root == RegRoot::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
+  const std::string rest = WideToUtf8(key);
+  if (!rest.empty() && rest.front() != '\\')
+    path.push_back('\\');
+  return path + rest;
 }
 
-std::atomic<ShellRegistry *> g_registry{nullptr};
+std::vector<WideString> Wide(const std::vector<std::string> &names) {
+  std::vector<WideString> out;
+  out.reserve(names.size());
+  for (const std::string &n : names)
+    out.push_back(Utf8ToWide(n));
+  return out;
+}
 
 } // namespace
 
-MemoryShellRegistry::Key *MemoryShellRegistry::Find(RegRoot root, WideStringView key, bool create) {
-  Key *node = &m_roots[root == RegRoot::CurrentUser ? 0 : 1];
-  for (const WideString &part : SplitKey(key)) {
-    auto it = std::find_if(node->children.begin(), node->children.end(),
-                           [&](const Key &k) { return WideSameText(k.name, part); });
-    if (it == node->children.end()) {
-      if (!create)
-        return nullptr;
-      node->children.push_back(Key{part, {}, {}});
-      it = node->children.end() - 1;
-    }
-    node = &*it;
-  }
-  return node;
+std::vector<WideString> StoreShellRegistry::SubKeys(RegRoot root, WideStringView key) const {
+  return Wide(Store().subkeys(Path(root, key)));
 }
 
-const MemoryShellRegistry::Key *MemoryShellRegistry::Find(RegRoot root, WideStringView key) const {
-  return const_cast<MemoryShellRegistry *>(this)->Find(root, key, false);
+std::vector<WideString> StoreShellRegistry::ValueNames(RegRoot root, WideStringView key) const {
+  return Wide(Store().value_names(Path(root, key)));
 }
 
-std::vector<WideString> MemoryShellRegistry::SubKeys(RegRoot root, WideStringView key) const {
-  std::vector<WideString> out;
-  if (const Key *k = Find(root, key))
-    for (const Key &child : k->children)
-      out.push_back(child.name);
-  return out;
+bool StoreShellRegistry::KeyExists(RegRoot root, WideStringView key) const {
+  return Store().key_exists(Path(root, key));
 }
 
-std::vector<WideString> MemoryShellRegistry::ValueNames(RegRoot root, WideStringView key) const {
-  std::vector<WideString> out;
-  if (const Key *k = Find(root, key))
-    for (const auto &value : k->values)
-      out.push_back(value.first);
-  return out;
-}
-
-bool MemoryShellRegistry::KeyExists(RegRoot root, WideStringView key) const {
-  return Find(root, key) != nullptr;
-}
-
-bool MemoryShellRegistry::ReadString(RegRoot root, WideStringView key, WideStringView name,
-                                     WideString &value) const {
-  const Key *k = Find(root, key);
-  if (!k)
+bool StoreShellRegistry::ReadString(RegRoot root, WideStringView key, WideStringView name,
+                                    WideString &value) const {
+  const auto text = Store().read_string(Path(root, key), WideToUtf8(name));
+  if (!text)
     return false;
-  for (const auto &v : k->values)
-    if (WideSameText(v.first, name)) {
-      value = v.second;
-      return true;
-    }
-  return false;
-}
-
-bool MemoryShellRegistry::WriteString(RegRoot root, WideStringView key, WideStringView name,
-                                      WideStringView value) {
-  Key *k = Find(root, key, true);
-  for (auto &v : k->values)
-    if (WideSameText(v.first, name)) {
-      v.second = WideString(value);
-      return true;
-    }
-  k->values.emplace_back(WideString(name), WideString(value));
+  value = Utf8ToWide(*text);
   return true;
 }
 
-bool MemoryShellRegistry::DeleteValue(RegRoot root, WideStringView key, WideStringView name) {
-  Key *k = Find(root, key, false);
-  if (!k)
-    return false;
-  return std::erase_if(k->values, [&](const auto &v) { return WideSameText(v.first, name); }) > 0;
+bool StoreShellRegistry::WriteString(RegRoot root, WideStringView key, WideStringView name,
+                                     WideStringView value) {
+  return Store().write_string(Path(root, key), WideToUtf8(name), WideToUtf8(value));
 }
 
-bool MemoryShellRegistry::DeleteKey(RegRoot root, WideStringView key) {
-  std::vector<WideString> parts = SplitKey(key);
-  if (parts.empty())
-    return false;
-  const WideString last = parts.back();
-  parts.pop_back();
-  WideString parent;
-  for (const WideString &p : parts)
-    parent += p + u"\\";
-  Key *k = Find(root, parent, false);
-  if (!k)
-    return false;
-  return std::erase_if(k->children, [&](const Key &c) { return WideSameText(c.name, last); }) > 0;
+bool StoreShellRegistry::DeleteValue(RegRoot root, WideStringView key, WideStringView name) {
+  return Store().delete_value(Path(root, key), WideToUtf8(name));
 }
+
+bool StoreShellRegistry::DeleteKey(RegRoot root, WideStringView key) {
+  return Store().delete_key(Path(root, key));
+}
+
+namespace {
+std::atomic<ShellRegistry *> g_registry{nullptr};
+} // namespace
 
 ShellRegistry &CurrentShellRegistry() {
-  static MemoryShellRegistry built_in;
+  static StoreShellRegistry user_store;
   ShellRegistry *r = g_registry.load();
-  return r ? *r : built_in;
+  return r ? *r : user_store;
 }
 
 void SetShellRegistry(ShellRegistry *registry) { g_registry.store(registry); }

@@ -1,12 +1,11 @@
 #pragma once
 // The registry calls of program discovery and of the autorun and context-menu registration.
 // Keys are paths of names separated by '\' (a leading '\' is ignored) and, like value names,
-// compared without regard to case. The program plugs in its registry store at start-up; until
-// then, and in tests, an in-memory store stands in, empty on a fresh start.
+// compared without regard to case. By default they go to the user's registry store.
 
+#include "platform/registry/registry_store.h"
 #include "rtl/wide_string.h"
 
-#include <map>
 #include <vector>
 
 enum class RegRoot { CurrentUser, LocalMachine };
@@ -29,9 +28,13 @@ public:
   virtual bool DeleteKey(RegRoot root, WideStringView key) = 0;
 };
 
-// An in-memory store.
-class MemoryShellRegistry final : public ShellRegistry {
+// The registry calls over a registry store: the one in use (plat::CurrentRegistry, a file in the
+// configuration folder, in memory in tests) unless one is given.
+class StoreShellRegistry final : public ShellRegistry {
 public:
+  StoreShellRegistry() = default;
+  explicit StoreShellRegistry(plat::RegistryStore &store) : m_store(&store) {}
+
   std::vector<WideString> SubKeys(RegRoot root, WideStringView key) const override;
   std::vector<WideString> ValueNames(RegRoot root, WideStringView key) const override;
   bool KeyExists(RegRoot root, WideStringView key) const override;
@@ -43,18 +46,12 @@ public:
   bool DeleteKey(RegRoot root, WideStringView key) override;
 
 private:
-  struct Key {
-    WideString name;
-    std::vector<std::pair<WideString, WideString>> values; // in writing order
-    std::vector<Key> children;                             // in creation order
-  };
-  Key *Find(RegRoot root, WideStringView key, bool create);
-  const Key *Find(RegRoot root, WideStringView key) const;
-  Key m_roots[2];
+  plat::RegistryStore &Store() const { return m_store ? *m_store : plat::CurrentRegistry(); }
+  plat::RegistryStore *m_store = nullptr;
 };
 
 // The store in use (never null).
 ShellRegistry &CurrentShellRegistry();
-// Plugs in a store; nullptr goes back to the built-in in-memory one. The caller keeps
+// Plugs in another implementation; nullptr goes back to the registry store. The caller keeps
 // ownership and must keep it alive while it is installed.
 void SetShellRegistry(ShellRegistry *registry);

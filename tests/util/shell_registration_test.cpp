@@ -108,7 +108,8 @@ protected:
     registry.ReadString(RegRoot::CurrentUser, key, name, value);
     return value;
   }
-  MemoryShellRegistry registry;
+  plat::RegistryStore memory; // in memory only
+  StoreShellRegistry registry{memory};
 };
 
 TEST_F(Verbs, DesktopVerbIsAddedAndRemoved) {

@@ -50,7 +50,8 @@ protected:
 
   testing_support::TempDir temp;
   fs::path bin = temp / "bin";
-  MemoryShellRegistry registry;
+  plat::RegistryStore memory; // in memory only
+  StoreShellRegistry registry{memory};
 };
 
 TEST_F(Discovery, FindsProgramsInFolderOrderOncePerProgram) {

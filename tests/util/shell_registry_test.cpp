@@ -1,4 +1,4 @@
-#include "util/store_shell_registry.h"
+#include "util/shell_registry.h"
 
 #include <gtest/gtest.h>
 
