@@ -1,39 +1,359 @@
-// Text and fonts of TkpCanvasGdiPlus.
-
+// TkpCanvasGdiPlus: text and fonts. Text is laid out, measured, drawn and outlined through the
+// raster layer's one text layout (platform/gfx/text_layout.h), so it lands exactly where it was
+// measured; trimming and direction are applied there.
 #include "vector/graphics/kp_canvas_gdiplus.h"
 
-void TkpCanvasGdiPlus::FontChanged() {}
+#include "rtl/streams.h"
+#include "rtl/text.h"
+#include "util/file_utils.h"
+#include "vector/graphics/kp_brush.h"
+#include "vector/graphics/kp_color.h"
+#include "vector/graphics/kp_font.h"
+#include "vector/graphics/kp_wide_string_list.h"
 
-bool TkpCanvasGdiPlus::LoadFontFromStream(TStream *) { return false; }
+#include "platform/gfx/font.h"
 
-void TkpCanvasGdiPlus::FillText(const TkpRect &, const TkpRect &, const WideString &, bool, float,
-                                TkpTextAlign, TkpTextAlign) {}
+#include <cmath>
+#include <map>
+#include <utility>
 
-void TkpCanvasGdiPlus::CalcTextRect(TkpRect &, const TkpRect &, const WideString &, bool,
-                                    TkpTextAlign, TkpTextAlign) {}
+namespace {
 
-bool TkpCanvasGdiPlus::TextToPath(TkpPathData *, const TkpRect &, const WideString &, bool,
-                                  TkpTextAlign, TkpTextAlign) {
+using plat::gfx::FontSpec;
+using plat::gfx::RectF;
+using plat::gfx::TextFormat;
+
+// String-format flags the callers pass.
+constexpr int32_t kFormatRightToLeft = 0x1;
+constexpr int32_t kFormatVertical = 0x2;
+constexpr int32_t kFormatMeasureTrailingSpaces = 0x800;
+constexpr int32_t kFormatNoWrap = 0x1000;
+
+// Fonts added at run time, index for index: the lower-cased file name (without folder) and the
+// family recorded for it. They live as long as the program, as the fonts do.
+TkpWideStringList &PrivateFontList() {
+  static auto *list = new TkpWideStringList;
+  return *list;
+}
+TkpWideStringList &PrivateFontNameList() {
+  static auto *list = new TkpWideStringList;
+  return *list;
+}
+
+// Font lookups go to fontconfig, which is slow compared to laying out a caption; painting code
+// changes the font before every caption, so answers are kept until fonts are added.
+struct FontCache {
+  std::map<std::string, std::string> families;
+  std::map<std::pair<std::string, int>, bool> styles;
+};
+FontCache &Cache() {
+  static FontCache cache;
+  return cache;
+}
+void ForgetFontLookups() { Cache() = {}; }
+
+const std::string &ResolvedFamily(const std::string &family) {
+  auto &families = Cache().families;
+  auto it = families.find(family);
+  if (it == families.end())
+    it = families.emplace(family, plat::gfx::resolve_font_family(family)).first;
+  return it->second;
+}
+
+bool StyleOffered(const std::string &family, int style) {
+  auto &styles = Cache().styles;
+  const auto key = std::make_pair(family, style);
+  auto it = styles.find(key);
+  if (it == styles.end())
+    it = styles.emplace(key, plat::gfx::font_style_available(family, style)).first;
+  return it->second;
+}
+
+// The face style bits of the font's FontStyle set: Bold 1, Italic 2, Underline 4, Strikeout 8.
+int FontStyleToGdiPlus(const TkpFont &font) {
+  return static_cast<int>(font.FontStyle() & 0xF); // the set's bits have the same values
+}
+
+// The style a text is drawn in: the font's own when the family offers it, else the first style
+// number from 0 to Last that it offers, else the font's own anyway.
+int MadeStyle(const std::string &family, int style, int last) {
+  if (StyleOffered(family, style))
+    return style;
+  for (int s = 0; s <= last; ++s)
+    if (StyleOffered(family, s))
+      return s;
+  return style;
+}
+
+plat::gfx::TextAlign ToAlign(TkpTextAlign align) {
+  switch (align) {
+  case plTextAlignNear:
+    return plat::gfx::TextAlign::Near;
+  case plTextAlignFar:
+    return plat::gfx::TextAlign::Far;
+  default:
+    return plat::gfx::TextAlign::Center;
+  }
+}
+
+TextFormat MakeFormat(bool word_wrap, TkpTextAlign align, TkpTextAlign line_align) {
+  TextFormat format;
+  format.wrap = word_wrap;
+  format.align = ToAlign(align);
+  format.line_align = ToAlign(line_align);
+  format.measure_trailing_spaces = !word_wrap;
+  return format;
+}
+
+// The string formats of the richer operations: Trimming and the format flags on top.
+TextFormat MakeFormatEx(bool word_wrap, TkpTextAlign align, TkpTextAlign line_align,
+                        TkpStringTrimming trimming, int32_t flags) {
+  TextFormat format = MakeFormat(word_wrap, align, line_align);
+  if (trimming >= xstNone && trimming <= xstEllipsisPath)
+    format.trimming = static_cast<plat::gfx::TextTrimming>(trimming);
+  if (flags > 0) {
+    format.wrap = format.wrap && !(flags & kFormatNoWrap);
+    format.measure_trailing_spaces =
+        format.measure_trailing_spaces || (flags & kFormatMeasureTrailingSpaces);
+    format.right_to_left = flags & kFormatRightToLeft;
+  }
+  return format;
+}
+
+bool IsVertical(int32_t flags) { return flags > 0 && (flags & kFormatVertical); }
+
+// Vertical text is laid out in a box turned a quarter clockwise: its lines run down the page and
+// follow each other from right to left. The layout box has the page box's sides exchanged and
+// this transform puts it back onto the page box.
+RectF VerticalLayoutBox(const RectF &box) { return {0, 0, box.height(), box.width()}; }
+plat::gfx::Affine VerticalToPage(const RectF &box) { return {0, 1, -1, 0, box.right, box.top}; }
+RectF VerticalToPage(const RectF &box, const RectF &r) {
+  return {box.right - r.bottom, box.top + r.left, box.right - r.top, box.top + r.right};
+}
+
+uint32_t ScaledColor(uint32_t color, float opacity) { return plOpacity(color, opacity); }
+
+// Whether a colour still shows something at this opacity.
+bool Shows(uint32_t color, float opacity) { return opacity * (color >> 24) / 255.0f > 0; }
+
+// The font text is drawn and measured with: em size in pixels from Font.Size (points at the
+// surface's resolution, which makes the same number), the style the family offers.
+FontSpec MadeFont(const std::string &family, const TkpFont &font, float dpi_factor,
+                  int last_style) {
+  return {family, font.Size() * dpi_factor,
+          MadeStyle(family, FontStyleToGdiPlus(font), last_style)};
+}
+
+TkpRect ToTkpRect(const RectF &r) {
+  return {static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
+          static_cast<float>(r.bottom)};
+}
+
+} // namespace
+
+void TkpCanvasGdiPlus::FontChanged() {
+  const TkpFont *font = Font();
+  if (!font)
+    return;
+  TkpPrivateFont *private_font = font->PrivateFont();
+  std::string family = font->Family();
+  if (private_font && private_font->Enabled() && FileExistsWide(private_font->Src())) {
+    LoadFontFromFile(private_font->Src());
+    family = private_font->Family();
+  }
+  // A family fontconfig does not know resolves to the generic sans-serif one.
+  m_font_family = ResolvedFamily(family);
+  m_text_rendering_hint = font->ClearType() ? 5 : 4;
+}
+
+bool TkpCanvasGdiPlus::LoadFontFromStream(TStream *Stream) {
+  if (!Stream)
+    return false;
+  const int64_t size = Stream->Size();
+  if (size <= 0 || size > (int64_t{64} << 20))
+    return false;
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  Stream->SetPosition(0);
+  if (Stream->Read(bytes.data(), static_cast<int32_t>(size)) != size)
+    return false;
+  if (plat::gfx::add_font_data(bytes))
+    ForgetFontLookups();
   return false;
 }
 
-void TkpCanvasGdiPlus::FillTextEx(const TkpRect &, const TkpRect &, const WideString &, bool, float,
-                                  TkpTextAlign, TkpTextAlign, TkpStringTrimming, int32_t, bool,
-                                  float, uint32_t, bool, bool, float, uint32_t, bool, float, float,
-                                  uint32_t) {}
-
-void TkpCanvasGdiPlus::GetPrivateFontFamily(const WideString &, WideString &Family) {
-  Family.clear();
+bool TkpCanvasGdiPlus::LoadFontFromFile(const WideString &FileName) {
+  if (!FileExistsWide(FileName))
+    return false;
+  TkpPrivateFont *private_font = Font() ? Font()->PrivateFont() : nullptr;
+  if (!private_font)
+    return false;
+  const WideString key = WideLowerCase(Trim(ExtractFileName(FileName)));
+  const int index = PrivateFontList().IndexOf(key);
+  if (index >= 0) {
+    private_font->SetFamily(WideToUtf8(PrivateFontNameList().Get(index)));
+    return true;
+  }
+  PrivateFontList().Add(key);
+  if (private_font->Family().empty()) {
+    WideString family;
+    GetPrivateFontFamily(FileName, family);
+    private_font->SetFamily(WideToUtf8(family));
+  }
+  PrivateFontNameList().Add(Utf8ToWide(private_font->Family()));
+  const bool added = plat::gfx::add_font_file(WideToUtf8(FileName));
+  ForgetFontLookups();
+  return added;
 }
 
-bool TkpCanvasGdiPlus::LoadFontFromFile(const WideString &) { return false; }
+void TkpCanvasGdiPlus::GetPrivateFontFamily(const WideString &FileName, WideString &Family) {
+  const std::vector<std::string> families = plat::gfx::font_file_families(WideToUtf8(FileName));
+  Family = Utf8ToWide(families.empty() || families.back().empty() ? kDefaultFontFamily
+                                                                  : families.back());
+}
 
-void TkpCanvasGdiPlus::CalcTextRectEx(TkpRect &Rect, const TkpRect &Rect2, const WideString &Text,
+void TkpCanvasGdiPlus::FillText(const TkpRect &Rect, const TkpRect &, const WideString &Text,
+                                bool WordWrap, float Opacity, TkpTextAlign TextAlign,
+                                TkpTextAlign VTextAlign) {
+  plat::gfx::Painter *graphics = Graphics();
+  if (!graphics || Text.empty() || !Fill() || Fill()->Style() == plBrushNone)
+    return;
+  TextFormat format = MakeFormat(WordWrap, TextAlign, VTextAlign);
+  format.measure_trailing_spaces = false;
+  // A fully opaque text is drawn at 0.99, as the system always did.
+  PrepareFillBrush(Rect, Opacity == 1.0f ? 0.99f : Opacity);
+  if (!m_fill_brush)
+    return;
+  graphics->fill_text(WideToUtf8(Text), MadeFont(m_font_family, *Font(), m_dpi_factor, 5),
+                      ToGdiPlusRect(Rect), format, *m_fill_brush);
+}
+
+void TkpCanvasGdiPlus::CalcTextRect(TkpRect &Rect, const TkpRect &Rect2, const WideString &Text,
+                                    bool WordWrap, TkpTextAlign TextAlign,
+                                    TkpTextAlign VTextAlign) {
+  CalcTextRectEx(Rect, Rect2, Text, WordWrap, TextAlign, VTextAlign, xstNone, 0);
+}
+
+void TkpCanvasGdiPlus::CalcTextRectEx(TkpRect &Rect, const TkpRect &, const WideString &Text,
                                       bool WordWrap, TkpTextAlign TextAlign,
-                                      TkpTextAlign VTextAlign, TkpStringTrimming, int32_t) {
-  CalcTextRect(Rect, Rect2, Text, WordWrap, TextAlign, VTextAlign);
+                                      TkpTextAlign VTextAlign, TkpStringTrimming Trimming,
+                                      int32_t FormatFlags) {
+  // Without wrapping the layout has no width: one line without a width limit.
+  if (!WordWrap)
+    Rect.Right = Rect.Left;
+  if (Text.empty() || !Font())
+    return;
+  TextFormat format = MakeFormatEx(WordWrap, TextAlign, VTextAlign, Trimming, FormatFlags);
+  format.measure_trailing_spaces = true;
+  const RectF box = ToGdiPlusRect(Rect);
+  const std::string utf8 = WideToUtf8(Text);
+  if (IsVertical(FormatFlags)) {
+    Rect = ToTkpRect(VerticalToPage(
+        box, plat::gfx::measure_text(utf8, MadeFont(m_font_family, *Font(), m_dpi_factor, 5),
+                                     VerticalLayoutBox(box), format)));
+    return;
+  }
+  Rect = ToTkpRect(plat::gfx::measure_text(utf8, MadeFont(m_font_family, *Font(), m_dpi_factor, 5),
+                                           box, format));
+}
+
+void TkpCanvasGdiPlus::FillTextEx(const TkpRect &Rect, const TkpRect &, const WideString &Text,
+                                  bool WordWrap, float Opacity, TkpTextAlign TextAlign,
+                                  TkpTextAlign VTextAlign, TkpStringTrimming Trimming,
+                                  int32_t FormatFlags, bool Outline, float OutlineWidth,
+                                  uint32_t OutlineColor, bool OutlineUnder, bool Halo,
+                                  float HaloOffset, uint32_t HaloColor, bool Shadow, float ShadowX,
+                                  float ShadowY, uint32_t ShadowColor) {
+  plat::gfx::Painter *graphics = Graphics();
+  if (!graphics || Text.empty() || !Fill() || Fill()->Style() == plBrushNone)
+    return;
+  const TextFormat format = MakeFormatEx(WordWrap, TextAlign, VTextAlign, Trimming, FormatFlags);
+  const FontSpec font = MadeFont(m_font_family, *Font(), m_dpi_factor, 4);
+  const std::string utf8 = WideToUtf8(Text);
+  plat::gfx::Painter::AutoRestore restore(*graphics);
+  RectF box = ToGdiPlusRect(Rect);
+  if (IsVertical(FormatFlags)) {
+    graphics->prepend_transform(VerticalToPage(box));
+    box = VerticalLayoutBox(box);
+  }
+  PrepareFillBrush(ToTkpRect(box), Opacity == 1.0f ? 0.99f : Opacity);
+  if (!m_fill_brush)
+    return;
+  const plat::gfx::Paint fill = *m_fill_brush;
+
+  auto moved = [&](double dx, double dy) {
+    return RectF{box.left + dx, box.top + dy, box.right + dx, box.bottom + dy};
+  };
+  auto stroke_outline = [&] {
+    plat::gfx::Pen pen;
+    pen.width = OutlineWidth;
+    graphics->stroke_path(plat::gfx::text_outline(utf8, font, box, format), pen,
+                          plat::gfx::SolidPaint{ScaledColor(OutlineColor, Opacity)});
+  };
+  if (Outline && OutlineUnder && Shows(OutlineColor, Opacity))
+    stroke_outline();
+  if (Halo && Shows(HaloColor, Opacity)) {
+    const double d = HaloOffset;
+    const plat::gfx::SolidPaint halo{ScaledColor(HaloColor, Opacity)};
+    for (auto [dx, dy] :
+         {std::pair{d, d}, {-d, -d}, {d, -d}, {-d, d}, {0.0, d}, {0.0, -d}, {d, 0.0}, {-d, 0.0}})
+      graphics->fill_text(utf8, font, moved(dx, dy), format, halo);
+  }
+  if (Shadow)
+    graphics->fill_text(utf8, font, moved(ShadowX, ShadowY), format,
+                        plat::gfx::SolidPaint{ScaledColor(ShadowColor, Opacity)});
+  graphics->fill_text(utf8, font, box, format, fill);
+  if (Outline && !OutlineUnder)
+    stroke_outline();
+}
+
+bool TkpCanvasGdiPlus::TextToPath(TkpPathData *Path, const TkpRect &Rect, const WideString &Text,
+                                  bool WordWrap, TkpTextAlign TextAlign, TkpTextAlign VTextAlign) {
+  if (!Path || Text.empty() || !Font())
+    return false;
+  const int style = FontStyleToGdiPlus(*Font());
+  if (!StyleOffered(m_font_family, style))
+    return false;
+  Path->Clear();
+  TextFormat format = MakeFormat(WordWrap, TextAlign, VTextAlign);
+  // Outlines take the font size as the em height in world units.
+  const FontSpec font{m_font_family, Font()->Size(), style};
+  const plat::gfx::Path outline =
+      plat::gfx::text_outline(WideToUtf8(Text), font, ToGdiPlusRect(Rect), format);
+  auto point = [](const plat::gfx::PointF &p) {
+    return TkpPoint{static_cast<float>(p.x), static_cast<float>(p.y)};
+  };
+  const auto points = outline.points();
+  size_t at = 0;
+  bool pending_move = false;
+  plat::gfx::PointF move;
+  for (plat::gfx::Path::Verb verb : outline.verbs()) {
+    switch (verb) {
+    case plat::gfx::Path::Verb::Move:
+      // A figure starts where the last move points: closing a figure moves back to its start,
+      // which the next figure's own move replaces.
+      move = points[at++];
+      pending_move = true;
+      break;
+    case plat::gfx::Path::Verb::Line:
+    case plat::gfx::Path::Verb::Cubic:
+      if (pending_move)
+        Path->MoveTo(point(move)), pending_move = false;
+      if (verb == plat::gfx::Path::Verb::Line) {
+        Path->LineTo(point(points[at++]));
+      } else {
+        Path->CurveTo(point(points[at]), point(points[at + 1]), point(points[at + 2]));
+        at += 3;
+      }
+      break;
+    case plat::gfx::Path::Verb::Close:
+      if (!pending_move)
+        Path->ClosePath();
+      break;
+    }
+  }
+  return true;
 }
 
 void TkpCanvasGdiPlus::SetTextContrast(int32_t Value) { m_text_contrast = Value; }
 
-void TkpCanvasGdiPlus::FreeTextGlobals() {}
+void TkpCanvasGdiPlus::FreeTextGlobals() { ForgetFontLookups(); }
