@@ -1,6 +1,7 @@
 #include "platform/gfx/font.h"
 #include "platform/gfx/simple_paint.h"
 #include "platform/gfx/text_layout.h"
+#include "tests/support/renamed_font.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -43,25 +44,6 @@ TEST(FontFiles, FamiliesInAFile) {
   EXPECT_TRUE(font_file_families((temp / "missing.ttf").string()).empty());
 }
 
-// A copy of a packaged font whose family names are replaced (same length, so the file stays
-// valid): a family that no configured folder holds.
-std::string RenamedFont(const std::string &from, const std::string &to) {
-  std::string bytes = testing_support::ReadFile(std::string(kFonts) + "/dejavu/DejaVuSansMono.ttf");
-  auto replace_all = [&](const std::string &a, const std::string &b) {
-    for (size_t at = bytes.find(a); at != std::string::npos; at = bytes.find(a, at + b.size()))
-      bytes.replace(at, a.size(), b);
-  };
-  auto utf16 = [](const std::string &s) {
-    std::string out;
-    for (char c : s)
-      out += '\0', out += c;
-    return out;
-  };
-  replace_all(from, to);
-  replace_all(utf16(from), utf16(to));
-  return bytes;
-}
-
 double TextWidth(const std::string &text, const std::string &family) {
   TextFormat format;
   format.wrap = false;
@@ -71,7 +53,9 @@ double TextWidth(const std::string &text, const std::string &family) {
 TEST(FontFiles, PrivateFontsJoinTheProcessAtRunTime) {
   testing_support::TempDir temp;
   const std::string path = (temp / "private.ttf").string();
-  testing_support::WriteFile(path, RenamedFont("DejaVu Sans Mono", "Tamsel Test Mono"));
+  testing_support::WriteFile(
+      path,
+      testing_support::RenamedFont("DejaVuSansMono.ttf", "DejaVu Sans Mono", "Tamsel Test Mono"));
   EXPECT_EQ(font_file_families(path), std::vector<std::string>{"Tamsel Test Mono"});
   EXPECT_EQ(resolve_font_family("Tamsel Test Mono"), "DejaVu Sans");
   const double before = TextWidth("iiii", "Tamsel Test Mono");
@@ -81,7 +65,8 @@ TEST(FontFiles, PrivateFontsJoinTheProcessAtRunTime) {
   EXPECT_EQ(resolve_font_family("Tamsel Test Mono"), "Tamsel Test Mono");
   EXPECT_GT(TextWidth("iiii", "Tamsel Test Mono"), before * 1.5); // monospaced now
 
-  const std::string data = RenamedFont("DejaVu Sans Mono", "Tamsel Data Mono");
+  const std::string data =
+      testing_support::RenamedFont("DejaVuSansMono.ttf", "DejaVu Sans Mono", "Tamsel Data Mono");
   std::vector<std::string> families;
   ASSERT_TRUE(
       add_font_data({reinterpret_cast<const uint8_t *>(data.data()), data.size()}, &families));

@@ -1,4 +1,5 @@
 #include "canvas_pixels.h"
+#include "tests/support/renamed_font.h"
 #include "tests/support/temp_dir.h"
 #include "vector/graphics/kp_brush.h"
 #include "vector/graphics/kp_canvas_gdiplus.h"
@@ -11,7 +12,6 @@ using namespace canvas_pixels;
 
 namespace {
 
-const char *kFonts = "/usr/share/fonts/truetype";
 const WideString kEllipsis = u"\u2026";
 
 // A canvas with a known font: DejaVu Sans at 20 pixels, drawn in opaque black.
@@ -201,29 +201,11 @@ TEST_F(CanvasText, TextToPathGivesOneMoveAndOneCloseForEveryContour) {
 
 // --- private fonts ---------------------------------------------------------------------------
 
-// A copy of a packaged font with its family names replaced (same length keeps the file valid).
-std::string RenamedFont(const std::string &file, const std::string &from, const std::string &to) {
-  std::string bytes = testing_support::ReadFile(std::string(kFonts) + "/dejavu/" + file);
-  auto replace_all = [&](const std::string &a, const std::string &b) {
-    for (size_t at = bytes.find(a); at != std::string::npos; at = bytes.find(a, at + b.size()))
-      bytes.replace(at, a.size(), b);
-  };
-  auto utf16 = [](const std::string &s) {
-    std::string out;
-    for (char c : s)
-      out += '\0', out += c;
-    return out;
-  };
-  replace_all(from, to);
-  replace_all(utf16(from), utf16(to));
-  return bytes;
-}
-
 TEST_F(CanvasText, PrivateFontsAreAddedOncePerFileName) {
   testing_support::TempDir dir;
   std::filesystem::create_directories(dir / "other");
   const std::string font =
-      RenamedFont("DejaVuSansMono.ttf", "DejaVu Sans Mono", "Tamsel Priv Mono");
+      testing_support::RenamedFont("DejaVuSansMono.ttf", "DejaVu Sans Mono", "Tamsel Priv Mono");
   testing_support::WriteFile(dir / "Priv.ttf", font);
   testing_support::WriteFile(dir / "other" / "priv.TTF", "not a font at all");
 
@@ -248,8 +230,9 @@ TEST_F(CanvasText, PrivateFontsAreAddedOncePerFileName) {
 
 TEST_F(CanvasText, AFamilyWithOnlyBoldDrawsRegularRequestsInBold) {
   testing_support::TempDir dir;
-  testing_support::WriteFile(dir / "bold.ttf",
-                             RenamedFont("DejaVuSans-Bold.ttf", "DejaVu Sans", "Tamsel Bold"));
+  testing_support::WriteFile(
+      dir / "bold.ttf",
+      testing_support::RenamedFont("DejaVuSans-Bold.ttf", "DejaVu Sans", "Tamsel Bold"));
   canvas.Font()->PrivateFont()->SetSrc(Utf8ToWide((dir / "bold.ttf").string()));
   canvas.Font()->PrivateFont()->SetEnabled(true);
   EXPECT_EQ(canvas.Font()->PrivateFont()->Family(), "Tamsel Bold");
