@@ -46,15 +46,15 @@ inline uint32_t MaxAlpha(plat::PixelsView pixels) {
   return most;
 }
 
-// Compares Pixels with tests/vector/graphics/reference/<Name>.png: every channel within
+// Compares Pixels with tests/vector/graphics/data/canvas_<Name>.png: every channel within
 // Tolerance, except at most a few pixels in a thousand (anti-aliased edges move slightly with
 // library versions). With TAMSEL_UPDATE_REFERENCES set, the picture is written instead (check
 // it by eye before committing it).
 inline testing::AssertionResult MatchesReference(plat::PixelsView pixels, const std::string &name,
                                                  int tolerance = 24) {
   const std::string path =
-      std::string(TAMSEL_SOURCE_DIR) + "/tests/vector/graphics/reference/" + name + ".png";
-  if (std::getenv("TAMSEL_UPDATE_REFERENCES")) {
+      std::string(TAMSEL_SOURCE_DIR) + "/tests/vector/graphics/data/canvas_" + name + ".png";
+  if (const char *update = std::getenv("TAMSEL_UPDATE_REFERENCES"); update && *update == '1') {
     if (!plat::gfx::save_image_file(path, pixels, plat::gfx::ImageFormat::Png))
       return testing::AssertionFailure() << "cannot write " << path;
     return testing::AssertionSuccess() << "written";

@@ -60,9 +60,9 @@ struct OpacityCase {
   float opacity;
   int alpha; // of the opaque red drawn, -1: nothing drawn
 };
-class BitmapOpacity : public testing::TestWithParam<OpacityCase> {};
+class CanvasBitmapOpacity : public testing::TestWithParam<OpacityCase> {};
 
-TEST_P(BitmapOpacity, ScalesTheAlphaOrDrawsNothing) {
+TEST_P(CanvasBitmapOpacity, ScalesTheAlphaOrDrawsNothing) {
   TkpCanvasGdiPlus canvas(8, 8);
   auto bitmap = Solid(4, 4, kRed);
   canvas.DrawBitmap(bitmap.get(), {0, 0, 4, 4}, {0, 0, 4, 4}, GetParam().opacity, false);
@@ -76,12 +76,12 @@ TEST_P(BitmapOpacity, ScalesTheAlphaOrDrawsNothing) {
   EXPECT_EQ(Px(canvas, 5, 5), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(DrawBitmap, BitmapOpacity,
+INSTANTIATE_TEST_SUITE_P(CanvasDrawBitmap, CanvasBitmapOpacity,
                          testing::Values(OpacityCase{0, -1}, OpacityCase{-1, -1},
                                          OpacityCase{0.5f, 127}, OpacityCase{1, 255},
                                          OpacityCase{1.5f, 255}));
 
-TEST(DrawBitmap, HighSpeedScalesByNearestPixelsAndTheSourceRectangleIsCut) {
+TEST(CanvasDrawBitmap, HighSpeedScalesByNearestPixelsAndTheSourceRectangleIsCut) {
   TkpBitmap bitmap(2, 2);
   const uint32_t colors[4] = {kRed, kGreen, kBlue, 0xFFFFFFFF};
   std::copy(colors, colors + 4, bitmap.Bits());
@@ -106,7 +106,7 @@ TEST(DrawBitmap, HighSpeedScalesByNearestPixelsAndTheSourceRectangleIsCut) {
   EXPECT_EQ(Px(canvas, 7, 7), kGreen);
 }
 
-TEST(DrawBitmap, NothingWithoutAPicture) {
+TEST(CanvasDrawBitmap, NothingWithoutAPicture) {
   TkpCanvasGdiPlus canvas(4, 4);
   TkpBitmap empty(0, 0);
   canvas.DrawBitmap(nullptr, {0, 0, 1, 1}, {0, 0, 4, 4}, 1, false);
@@ -126,7 +126,7 @@ TkpColorAdjust Adjust(int hue, int saturation, int brightness, int contrast, int
 
 constexpr uint32_t kMuted = 0xFF406080;
 
-TEST(ColorAdjust, NeutralValuesKeepThePictureAndBrightnessAddsATenth) {
+TEST(CanvasColorAdjust, NeutralValuesKeepThePictureAndBrightnessAddsATenth) {
   auto bitmap = Solid(4, 4, kMuted);
   TkpCanvasGdiPlus canvas(8, 8);
   canvas.DrawBitmapEx(bitmap.get(), {0, 0, 4, 4}, {0, 0, 4, 4}, 1, Adjust(0, 100, 0, 100, 100),
@@ -146,7 +146,7 @@ TEST(ColorAdjust, NeutralValuesKeepThePictureAndBrightnessAddsATenth) {
   }
 }
 
-TEST(ColorAdjust, SaturationZeroGreysAndOpacityZeroDrawsNothing) {
+TEST(CanvasColorAdjust, SaturationZeroGreysAndOpacityZeroDrawsNothing) {
   auto bitmap = Solid(4, 4, kRed);
   TkpCanvasGdiPlus canvas(4, 4);
   canvas.DrawBitmapEx(bitmap.get(), {0, 0, 4, 4}, {0, 0, 4, 4}, 1, Adjust(0, 0, 0, 100, 100),
@@ -176,7 +176,7 @@ plat::PixelBuffer MarkedTile() {
   return p;
 }
 
-TEST(Tiles, BitmapTilesStartAtTheDestinationGifTilesAtTheOrigin) {
+TEST(CanvasTiles, BitmapTilesStartAtTheDestinationGifTilesAtTheOrigin) {
   testing_support::TempDir dir;
   TkpBitmap bitmap;
   bitmap.TakePixels(MarkedTile());
@@ -204,7 +204,7 @@ TEST(Tiles, BitmapTilesStartAtTheDestinationGifTilesAtTheOrigin) {
   canvas.GifFree(gif);
 }
 
-TEST(Tiles, OpacityWeakensTiles) {
+TEST(CanvasTiles, OpacityWeakensTiles) {
   auto bitmap = Solid(4, 4, kRed);
   TkpCanvasGdiPlus canvas(8, 8);
   canvas.DrawTileBitmap(bitmap.get(), {0, 0, 4, 4}, {0, 0, 8, 8}, 0.5f, {}, false);
@@ -216,7 +216,7 @@ TEST(Tiles, OpacityWeakensTiles) {
 
 // --- multi-frame pictures --------------------------------------------------------------------
 
-class Gif : public testing::Test {
+class CanvasGif : public testing::Test {
 protected:
   testing_support::TempDir dir;
   TkpCanvasGdiPlus canvas{8, 8};
@@ -225,7 +225,7 @@ protected:
       plat::gfx::ImageFormat::Gif);
 };
 
-TEST_F(Gif, FramesDelaysAndTheActiveFrame) {
+TEST_F(CanvasGif, FramesDelaysAndTheActiveFrame) {
   const int32_t gif = canvas.GifCreate(animation);
   ASSERT_GT(gif, 0);
   EXPECT_EQ(canvas.GifWidth(gif), 4.0f);
@@ -257,7 +257,7 @@ TEST_F(Gif, FramesDelaysAndTheActiveFrame) {
   EXPECT_FALSE(canvas.GifSetFrameDimensionInfo(gif, dimension, is_time, frames));
 }
 
-TEST_F(Gif, PagesMissingFilesAndBadHandles) {
+TEST_F(CanvasGif, PagesMissingFilesAndBadHandles) {
   const int32_t tiff = canvas.GifCreate(SaveFrames(
       dir, "pages.tif", {Frame(4, 4, kRed), Frame(4, 4, kBlue)}, plat::gfx::ImageFormat::Tiff));
   TGUID dimension;
@@ -292,9 +292,9 @@ struct StripCase {
   int width, height;
   bool stacked;
 };
-class Strip : public testing::TestWithParam<StripCase> {};
+class CanvasStrip : public testing::TestWithParam<StripCase> {};
 
-TEST_P(Strip, CutsThreeFramesInOrder) {
+TEST_P(CanvasStrip, CutsThreeFramesInOrder) {
   testing_support::TempDir dir;
   const StripCase c = GetParam();
   const std::string path =
@@ -311,10 +311,10 @@ TEST_P(Strip, CutsThreeFramesInOrder) {
   EXPECT_EQ(d.Pixels(99, 99), kBlue);
 }
 
-INSTANTIATE_TEST_SUITE_P(LoadListPicFormFile, Strip,
+INSTANTIATE_TEST_SUITE_P(LoadListPicFormFile, CanvasStrip,
                          testing::Values(StripCase{300, 100, false}, StripCase{100, 300, true}));
 
-TEST(Strip, AMissingFileGivesFramesOfAnEmptyPicture) {
+TEST(CanvasStrip, AMissingFileGivesFramesOfAnEmptyPicture) {
   TkpBitmap a, b, c;
   TkpBitmap *frames[] = {&a, &b, &c};
   TkpCanvasGdiPlus canvas(1, 1);
@@ -328,7 +328,7 @@ TEST(Strip, AMissingFileGivesFramesOfAnEmptyPicture) {
   EXPECT_EQ(untouched.Width(), 5);
 }
 
-TEST(Strip, FilesJoinSideBySideAtTheFirstPicturesSize) {
+TEST(CanvasStrip, FilesJoinSideBySideAtTheFirstPicturesSize) {
   testing_support::TempDir dir;
   TkpWideStringList files;
   files.Add(Utf8ToWide(SavePng(dir, "a.png", plat::PixelBuffer(32, 32, kRed))));
@@ -356,7 +356,7 @@ TEST(Strip, FilesJoinSideBySideAtTheFirstPicturesSize) {
   EXPECT_EQ(bitmap.Height(), 64);
 }
 
-TEST(Strip, PictureSizeOfAFile) {
+TEST(CanvasStrip, PictureSizeOfAFile) {
   testing_support::TempDir dir;
   TkpCanvasGdiPlus canvas(1, 1);
   int32_t w = -1, h = -1;
@@ -370,7 +370,7 @@ TEST(Strip, PictureSizeOfAFile) {
 
 // --- canvases on bitmaps ---------------------------------------------------------------------
 
-TEST(Thumbnail, DrawsTheWholeBitmapScaledToTheWidth) {
+TEST(CanvasThumbnail, DrawsTheWholeBitmapScaledToTheWidth) {
   TkpBitmap source;
   source.TakePixels(Bands(256, 256, {kRed, kBlue}, false));
   TkpBitmap target(64, 64);
@@ -385,7 +385,7 @@ TEST(Thumbnail, DrawsTheWholeBitmapScaledToTheWidth) {
   EXPECT_FALSE(InkBounds(View(buffered)).any);
 }
 
-TEST(FlipBitmap, DrawsTheUpperRowsTurnedBelowThemselves) {
+TEST(CanvasFlipBitmap, DrawsTheUpperRowsTurnedBelowThemselves) {
   TkpBitmap bitmap(2, 20);
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 2; ++x)
@@ -399,7 +399,7 @@ TEST(FlipBitmap, DrawsTheUpperRowsTurnedBelowThemselves) {
 }
 
 // A picture made of the operations above, checked by eye once.
-TEST(Reference, StretchedTiledAndAdjustedPictures) {
+TEST(CanvasPictureReference, StretchedTiledAndAdjustedPictures) {
   TkpBitmap tile;
   tile.TakePixels(Bands(8, 8, {kRed, 0x80FFFFFF, kBlue}, false));
   TkpCanvasGdiPlus canvas(64, 32);
@@ -408,7 +408,7 @@ TEST(Reference, StretchedTiledAndAdjustedPictures) {
   canvas.DrawTileBitmap(&tile, {0, 0, 8, 8}, {34, 2, 62, 14}, 0.7f, Adjust(90, 100, 0, 100, 100),
                         true);
   canvas.DrawBitmapEx(&tile, {0, 0, 8, 8}, {34, 18, 62, 30}, 1, Adjust(0, 0, 20, 100, 100), true);
-  EXPECT_TRUE(MatchesReference(View(canvas), "canvas_pictures"));
+  EXPECT_TRUE(MatchesReference(View(canvas), "pictures"));
 }
 
 } // namespace

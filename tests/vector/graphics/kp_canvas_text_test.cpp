@@ -167,7 +167,7 @@ TEST_F(CanvasText, DecoratedCaption) {
   const TkpRect box{0, 0, 120, 40};
   c.FillTextEx(box, box, u"Tamsel", false, 1, plTextAlignCenter, plTextAlignCenter, xstNone, 0,
                true, 1.5f, 0xFF000000, true, false, 1, 0, true, 2, 2, 0x80000000);
-  EXPECT_TRUE(MatchesReference(View(c), "canvas_caption"));
+  EXPECT_TRUE(MatchesReference(View(c), "text_caption"));
 }
 
 // --- outlines --------------------------------------------------------------------------------
