@@ -75,13 +75,15 @@ float AdjustedGamma(const TkpColorAdjust &adjust) {
   return adjust.Enabled && adjust.Gamma != 100 ? adjust.Gamma / 100.0f : 1.0f;
 }
 
-// The whole pixels a source rectangle covers, inside the picture.
+// The whole pixels a source rectangle covers, inside the picture (empty for a rectangle that is
+// not finite).
 plat::IntRect SourcePixels(const RectF &src, plat::PixelsView picture) {
-  const plat::IntRect whole{0, 0, picture.width, picture.height};
-  return plat::IntRect{
-      static_cast<int>(std::floor(src.left)), static_cast<int>(std::floor(src.top)),
-      static_cast<int>(std::ceil(src.right)), static_cast<int>(std::ceil(src.bottom))}
-      .intersected(whole);
+  auto within = [](double v, int limit) {
+    return v > 0 ? static_cast<int>(std::min<double>(v, limit)) : 0; // NaN gives 0
+  };
+  return {within(std::floor(src.left), picture.width), within(std::floor(src.top), picture.height),
+          within(std::ceil(src.right), picture.width),
+          within(std::ceil(src.bottom), picture.height)};
 }
 
 plat::PixelsView SubView(plat::PixelsView picture, const plat::IntRect &r) {
@@ -224,9 +226,8 @@ void TkpCanvasGdiPlus::FlipBitmap(int32_t Kind, float Offset) {
     return;
   // The upper rows, turned, are drawn again lower down: a reflection. The rows are copied
   // before the bitmap is cleared, and never more rows than the bitmap has.
-  const int rows =
-      std::min(pixels.height,
-               static_cast<int>(Round((pixels.height + static_cast<double>(Offset) - 4) / 2)));
+  const int rows = static_cast<int>(std::min<int64_t>(
+      pixels.height, Round((pixels.height + static_cast<double>(Offset) - 4) / 2)));
   if (rows <= 0)
     return;
   const plat::PixelBuffer flipped = plat::gfx::rotate_flip(

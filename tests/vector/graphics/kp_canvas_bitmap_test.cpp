@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace canvas_pixels;
@@ -111,6 +112,9 @@ TEST(CanvasDrawBitmap, NothingWithoutAPicture) {
   TkpBitmap empty(0, 0);
   canvas.DrawBitmap(nullptr, {0, 0, 1, 1}, {0, 0, 4, 4}, 1, false);
   canvas.DrawBitmap(&empty, {0, 0, 1, 1}, {0, 0, 4, 4}, 1, false);
+  auto bitmap = Solid(4, 4, kRed);
+  canvas.DrawBitmap(bitmap.get(), {5, 5, 9, 9}, {0, 0, 4, 4}, 1, false); // outside the picture
+  canvas.DrawBitmap(bitmap.get(), {NAN, 0, 1e30f, -INFINITY}, {0, 0, 4, 4}, 1, false);
   EXPECT_FALSE(InkBounds(View(canvas)).any);
 }
 
