@@ -8,12 +8,6 @@
 #include <cstdlib>
 #include <string_view>
 
-// fontconfig's process-wide caches and Pango's font matching in flight at exit are not leaks
-// (the same suppressions as tests/support/lsan.supp).
-extern "C" const char *__lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libpangoft2-1.0.so\n";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 4)
     return 0;

@@ -608,10 +608,16 @@ private:
     std::shared_ptr<const ClipMask> mask;
   };
 
-  // A Cairo context that ran into an error refuses all further work: start a fresh one.
+  // A Cairo context that ran into an error refuses all further work: start a fresh one. A
+  // surface in error (a failed allocation inside Cairo) poisons every context made on it, so it
+  // is made anew over the same pixels first.
   void recover() {
-    if (!ok())
+    if (cairo_surface_status(m_surface.get()) != CAIRO_STATUS_SUCCESS) {
+      m_surface = wrap_pixels(m_target);
       m_cr.reset(cairo_create(m_surface.get()));
+    } else if (!ok()) {
+      m_cr.reset(cairo_create(m_surface.get()));
+    }
   }
 
   MutablePixels m_target;
