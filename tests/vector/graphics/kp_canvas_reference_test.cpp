@@ -3,14 +3,12 @@
 // library versions, so each channel may be off a little and a few edge pixels a lot.
 // TAMSEL_UPDATE_REFERENCES=1 writes the pictures anew.
 
+#include "tests/vector/graphics/canvas_pixels.h"
 #include "tests/vector/graphics/kp_canvas_fixture.h"
 
 #include "vector/graphics/kp_brush.h"
 #include "vector/graphics/kp_gradient.h"
 
-#include "platform/gfx/image_codec.h"
-
-#include <cstdlib>
 #include <string>
 
 namespace canvas_test {
@@ -18,34 +16,9 @@ namespace {
 
 constexpr int kSize = 64;
 
-std::string ReferencePath(const std::string &name) {
-  return std::string(TAMSEL_SOURCE_DIR) + "/tests/vector/graphics/data/canvas_" + name + ".png";
-}
-
 void ExpectLooksLike(const TkpCanvas &canvas, const std::string &name) {
-  const plat::PixelsView drawn{canvas.BufferBits(), canvas.Width(), canvas.Height(),
-                               canvas.Width()};
-  const std::string path = ReferencePath(name);
-  if (const char *update = std::getenv("TAMSEL_UPDATE_REFERENCES"); update && *update == '1') {
-    ASSERT_TRUE(plat::gfx::save_image_file(path, drawn, plat::gfx::ImageFormat::Png));
-    return;
-  }
-  plat::gfx::Image reference;
-  ASSERT_TRUE(plat::gfx::load_image_file(path, reference)) << path;
-  ASSERT_EQ(reference.width(), drawn.width);
-  ASSERT_EQ(reference.height(), drawn.height);
-  int far_off = 0, worst = 0;
-  for (int y = 0; y < drawn.height; ++y)
-    for (int x = 0; x < drawn.width; ++x) {
-      const uint32_t a = drawn.at(x, y), b = reference.pixels().at(x, y);
-      int diff = 0;
-      for (int shift = 0; shift < 32; shift += 8)
-        diff = std::max(diff, std::abs(static_cast<int>((a >> shift) & 0xFF) -
-                                       static_cast<int>((b >> shift) & 0xFF)));
-      worst = std::max(worst, diff);
-      far_off += diff > 24;
-    }
-  EXPECT_LE(far_off, drawn.width * drawn.height / 200) << name << ", worst " << worst;
+  EXPECT_TRUE(canvas_pixels::MatchesReference(
+      {canvas.BufferBits(), canvas.Width(), canvas.Height(), canvas.Width()}, name));
 }
 
 class CanvasReference : public CanvasTest {
