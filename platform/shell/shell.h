@@ -84,8 +84,8 @@ private:
 // quotes and backslashes escape); nothing is expanded or run. Empty on unbalanced quotes.
 std::vector<std::string> split_command_line(const std::string &command_line);
 
-// Deletes everything inside the files/ and info/ folders of one trash folder (as the trash
-// specification lays it out), without following links. False when something stayed.
+// Deletes everything inside the files/ and info/ folders of one trash folder (the freedesktop
+// trash layout), without following links. False when something stayed.
 bool empty_trash_folder(const std::string &trash_folder);
 
 } // namespace plat::shell
