@@ -2,7 +2,7 @@
 // fill, and a thousand anti-aliased rounded rectangles.
 
 #include "bench/ratio.h"
-#include "platform/gfx/bench_support.h"
+#include "platform/gfx/cairo/bench/bench_support.h"
 #include "vector/graphics/kp_brush.h"
 #include "vector/graphics/kp_canvas_gdiplus.h"
 #include "vector/graphics/kp_gradient.h"

@@ -2,7 +2,7 @@
 // rules, the fill brush) against the same captions drawn with Cairo and Pango directly.
 
 #include "bench/ratio.h"
-#include "platform/gfx/direct_text.h"
+#include "platform/gfx/cairo/bench/direct_text.h"
 #include "rtl/wide_string.h"
 #include "vector/graphics/kp_brush.h"
 #include "vector/graphics/kp_canvas_gdiplus.h"
@@ -61,8 +61,8 @@ void BM_CairoPangoCaptions(benchmark::State &state) {
   const Captions &captions = TheCaptions();
   plat::PixelBuffer target(kWidth, kHeight);
   for (auto _ : state) {
-    plat::gfx::draw_captions_directly(plat::gfx::mutable_view(target), captions.utf8,
-                                      captions.boxes, {"DejaVu Sans", 12}, kColor);
+    plat::gfx::bench::draw_captions_directly(plat::gfx::mutable_view(target), captions.utf8,
+                                             captions.boxes, {"DejaVu Sans", 12}, kColor);
     benchmark::DoNotOptimize(target.pixels[0]);
   }
 }

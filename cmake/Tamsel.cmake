@@ -28,12 +28,16 @@ function(tamsel_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# tamsel_layer(<name> [DEPS ...] [PRIVATE_DEPS ...]): the layer's library from every .cpp under
-# the calling folder (sources are globbed, so parallel work never edits the same list).
-# Layers register in TAMSEL_ALL_LIBS, highest last, for programs that use everything.
+# tamsel_layer(<name> [DEPS ...] [PRIVATE_DEPS ...] [EXCLUDE_DIRS ...]): the layer's library
+# from every .cpp under the calling folder except those under EXCLUDE_DIRS (relative folders that
+# build libraries of their own), so parallel work never edits the same list. Layers register in
+# TAMSEL_ALL_LIBS, highest last, for programs that use everything.
 function(tamsel_layer name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE_DIRS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(dir IN LISTS ARG_EXCLUDE_DIRS)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
+  endforeach()
   tamsel_library(${name} SOURCES ${sources} DEPS ${ARG_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
   set_property(GLOBAL APPEND PROPERTY TAMSEL_ALL_LIBS ${name})
 endfunction()

@@ -1,6 +1,6 @@
 #pragma once
 // Internal: Cairo image surfaces over our pixel buffers, and owning handles for Cairo objects.
-// Only sources under platform/gfx include this header.
+// Only sources under platform/gfx/cairo/ include this header.
 
 #include "platform/gfx/affine.h"
 #include "platform/gfx/raster.h"

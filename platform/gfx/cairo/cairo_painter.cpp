@@ -3,11 +3,11 @@
 // gradients as mesh patterns, pictures tiled with one-axis flips, hatch tiles, hairline pens
 // and inset pens.
 
-#include "platform/gfx/cairo_surface.h"
+#include "platform/gfx/cairo/cairo_surface.h"
+#include "platform/gfx/cairo/pango_text.h"
 #include "platform/gfx/color.h"
 #include "platform/gfx/hatch.h"
 #include "platform/gfx/painter.h"
-#include "platform/gfx/pango_text.h"
 
 #include <algorithm>
 #include <cmath>

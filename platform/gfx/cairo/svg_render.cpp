@@ -1,6 +1,6 @@
 #include "platform/gfx/svg_render.h"
 
-#include "platform/gfx/cairo_surface.h"
+#include "platform/gfx/cairo/cairo_surface.h"
 
 #include <librsvg/rsvg.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Internal: the Pango layout behind text_layout.h, shared by measuring and drawing so that text
-// lands where it was measured. Only sources under platform/gfx include this header.
+// lands where it was measured. Only sources under platform/gfx/cairo/ include this header.
 
 #include "platform/gfx/text_layout.h"
 

@@ -1,6 +1,6 @@
-#include "platform/gfx/text_trimming.h"
+#include "platform/gfx/cairo/text_trimming.h"
 
-#include "platform/gfx/pango_text.h"
+#include "platform/gfx/cairo/pango_text.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,6 +1,6 @@
-#include "platform/gfx/bench_support.h"
+#include "platform/gfx/cairo/bench/bench_support.h"
 
-#include "platform/gfx/cairo_surface.h"
+#include "platform/gfx/cairo/cairo_surface.h"
 #include "platform/gfx/color.h"
 
 #include <algorithm>

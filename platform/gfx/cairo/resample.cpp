@@ -1,6 +1,6 @@
 #include "platform/gfx/resample.h"
 
-#include "platform/gfx/cairo_surface.h"
+#include "platform/gfx/cairo/cairo_surface.h"
 
 #include <algorithm>
 #include <cmath>

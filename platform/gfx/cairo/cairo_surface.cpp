@@ -1,4 +1,4 @@
-#include "platform/gfx/cairo_surface.h"
+#include "platform/gfx/cairo/cairo_surface.h"
 
 namespace plat::gfx {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Internal: trimming of text that does not fit its box, the way string formats trim. Only
-// sources under platform/gfx include this header; place_text applies it, so measured, drawn and
-// outlined text are trimmed alike.
+// sources under platform/gfx/cairo/ include this header; place_text applies it, so measured,
+// drawn and outlined text are trimmed alike.
 //
 // A line is trimmed when it is wider than the box (lines set without wrapping), and the last
 // line that fits the box's height is trimmed when lines had to be dropped below it. With

@@ -1,9 +1,9 @@
 #include "platform/gfx/simple_paint.h"
 
-#include "platform/gfx/cairo_surface.h"
+#include "platform/gfx/cairo/cairo_surface.h"
+#include "platform/gfx/cairo/pango_text.h"
 #include "platform/gfx/color.h"
 #include "platform/gfx/image_codec.h"
-#include "platform/gfx/pango_text.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
-#include "platform/gfx/direct_text.h"
+#include "platform/gfx/cairo/bench/direct_text.h"
 
-#include "platform/gfx/cairo_surface.h"
+#include "platform/gfx/cairo/cairo_surface.h"
+#include "platform/gfx/cairo/pango_text.h"
 #include "platform/gfx/color.h"
-#include "platform/gfx/pango_text.h"
 
 #include <algorithm>
 
-namespace plat::gfx {
+namespace plat::gfx::bench {
 
 void draw_captions_directly(MutablePixels target, std::span<const std::string> captions,
                             std::span<const RectF> boxes, const FontSpec &font, uint32_t argb) {
@@ -33,4 +33,4 @@ void draw_captions_directly(MutablePixels target, std::span<const std::string> c
   cairo_surface_flush(surface.get());
 }
 
-} // namespace plat::gfx
+} // namespace plat::gfx::bench
