@@ -1,16 +1,12 @@
 #include "bench/ratio.h"
-#include "rtl/class_info.h"
+#include "rtl/class_builder.h"
 #include "rtl/filer.h"
 
 #include <memory>
 
 namespace {
 
-enum TBenchKind { bkOne, bkTwo, bkThree };
-const TEnumInfo &BenchKindInfo() {
-  static const TEnumInfo info("TBenchKind", {"bkOne", "bkTwo", "bkThree"});
-  return info;
-}
+TAMSEL_ENUM(TBenchKind, bkOne, bkTwo, bkThree);
 
 // A small component with ten published properties, all set away from their defaults.
 class TBenchItem : public TComponent {
@@ -24,22 +20,17 @@ public:
   WideString Text;
 };
 
-const TClassInfo &TBenchItem::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TBenchItem> b("TBenchItem");
-    b.Integer("A", &Self::A, &Self::A).Default(0);
-    b.Integer("B", &Self::B, &Self::B).Default(0);
-    b.Integer("C", &Self::C, &Self::C).Default(0);
-    b.Float("X", &Self::X, &Self::X);
-    b.Float("Y", &Self::Y, &Self::Y);
-    b.Float("W", &Self::W, &Self::W);
-    b.Float("H", &Self::H, &Self::H);
-    b.Bool("Visible", &Self::Visible, &Self::Visible).Default(true);
-    b.Enum("Kind", &Self::Kind, &Self::Kind, BenchKindInfo()).Default(bkOne);
-    b.WideText("Text", &Self::Text, &Self::Text);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TBenchItem, b) {
+  b.Integer("A", &Self::A, &Self::A).Default(0);
+  b.Integer("B", &Self::B, &Self::B).Default(0);
+  b.Integer("C", &Self::C, &Self::C).Default(0);
+  b.Float("X", &Self::X, &Self::X);
+  b.Float("Y", &Self::Y, &Self::Y);
+  b.Float("W", &Self::W, &Self::W);
+  b.Float("H", &Self::H, &Self::H);
+  b.Bool("Visible", &Self::Visible, &Self::Visible).Default(true);
+  b.Enum("Kind", &Self::Kind, &Self::Kind).Default(bkOne);
+  b.WideText("Text", &Self::Text, &Self::Text);
 }
 
 class TBenchRoot : public TComponent {
@@ -52,10 +43,7 @@ public:
   }
 };
 
-const TClassInfo &TBenchRoot::StaticClassInfo() {
-  static const TClassInfo info = ClassInfoBuilder<TBenchRoot>("TBenchRoot").Build();
-  return info;
-}
+TAMSEL_PUBLISH(TBenchRoot, b) {}
 
 constexpr int kItems = 10'000;
 

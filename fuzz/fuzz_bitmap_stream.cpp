@@ -3,6 +3,8 @@
 // Width x Height pixels or none.
 
 #include "rtl/filer.h"
+
+#include "rtl/class_builder.h"
 #include "vector/graphics/kp_bitmap.h"
 #include "vector/graphics/kp_brush.h"
 #include "vector/graphics/kp_font.h"
@@ -34,15 +36,10 @@ private:
   TkpFont *m_font;
 };
 
-const TClassInfo &TPictureHolder::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TPictureHolder> b("TPictureHolder");
-    b.Object("Picture", &Self::Picture);
-    b.Object("Fill", &Self::Fill);
-    b.Object("Font", &Self::Font);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TPictureHolder, b) {
+  b.Object("Picture", &Self::Picture);
+  b.Object("Fill", &Self::Fill);
+  b.Object("Font", &Self::Font);
 }
 
 void CheckBitmap(const TkpBitmap &bitmap) {

@@ -1,13 +1,13 @@
-#include "rtl/class_info.h"
+#include "rtl/class_builder.h"
 
 #include "rtl/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
 namespace {
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-const std::string kNoName;
 } // namespace
 
 size_t NameHash::operator()(std::string_view name) const {
@@ -18,25 +18,6 @@ size_t NameHash::operator()(std::string_view name) const {
 }
 
 bool NameEqual::operator()(std::string_view a, std::string_view b) const { return SameText(a, b); }
-
-// --- enumerations ------------------------------------------------------------------------------
-
-TEnumInfo::TEnumInfo(std::string type_name, std::initializer_list<const char *> names)
-    : m_type_name(std::move(type_name)) {
-  for (const char *n : names)
-    m_names.emplace_back(n);
-}
-
-const std::string &TEnumInfo::Name(int64_t value) const {
-  return value >= 0 && value < Count() ? m_names[static_cast<size_t>(value)] : kNoName;
-}
-
-int TEnumInfo::Value(std::string_view name) const {
-  for (size_t i = 0; i < m_names.size(); ++i)
-    if (SameText(m_names[i], name))
-      return static_cast<int>(i);
-  return -1;
-}
 
 // --- properties --------------------------------------------------------------------------------
 
@@ -310,6 +291,20 @@ const TClassInfo *FindClass(std::string_view name) {
   std::lock_guard lock(r.mutex);
   const auto it = r.classes.find(name);
   return it == r.classes.end() ? nullptr : it->second;
+}
+
+std::vector<const TClassInfo *> RegisteredClasses() {
+  Registry &r = Classes();
+  std::vector<const TClassInfo *> list;
+  {
+    std::lock_guard lock(r.mutex);
+    list.reserve(r.classes.size());
+    for (const auto &entry : r.classes)
+      list.push_back(entry.second);
+  }
+  std::sort(list.begin(), list.end(),
+            [](const TClassInfo *a, const TClassInfo *b) { return a->Name() < b->Name(); });
+  return list;
 }
 
 TObject *CreateObjectByName(std::string_view name, TComponent *owner) {

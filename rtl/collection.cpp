@@ -1,6 +1,6 @@
 #include "rtl/collection.h"
 
-#include "rtl/class_info.h"
+#include "rtl/class_builder.h"
 
 #include <algorithm>
 
@@ -44,10 +44,7 @@ void TCollectionItem::Changed(bool all_items) {
     m_collection->Update(all_items ? nullptr : this);
 }
 
-const TClassInfo &TCollectionItem::StaticClassInfo() {
-  static const TClassInfo info = ClassInfoBuilder<TCollectionItem>("TCollectionItem").Build();
-  return info;
-}
+TAMSEL_PUBLISH(TCollectionItem, b) {}
 
 // --- collections -------------------------------------------------------------------------------
 
@@ -135,7 +132,4 @@ void TCollection::RemoveItem(TCollectionItem *item) {
   Changed();
 }
 
-const TClassInfo &TCollection::StaticClassInfo() {
-  static const TClassInfo info = ClassInfoBuilder<TCollection>("TCollection").Build();
-  return info;
-}
+TAMSEL_PUBLISH(TCollection, b) {}

@@ -1,10 +1,13 @@
 #include "rtl/component.h"
 
-#include "rtl/class_info.h"
+#include "rtl/class_builder.h"
 #include "rtl/filer.h"
 #include "rtl/text.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <unordered_map>
 
 bool IsValidIdent(std::string_view name) {
   if (name.empty())
@@ -16,70 +19,144 @@ bool IsValidIdent(std::string_view name) {
                      [&](char c) { return alpha(c) || (c >= '0' && c <= '9'); });
 }
 
+// What an owner keeps of what it owns; made with the first owned component.
+struct TComponent::Owned {
+  std::vector<TComponent *> items;
+  // Named components by name, ignoring case; keys view the components' own names.
+  std::unordered_map<std::string_view, TComponent *, NameHash, NameEqual> names;
+  // The owned components that notifications visit: those that override Notification or own
+  // components themselves.
+  std::vector<TComponent *> listeners;
+  size_t stale_from = SIZE_MAX; // the positions kept by items from here on may be out of date
+
+  void Renumber() {
+    for (size_t i = stale_from; i < items.size(); ++i)
+      items[i]->m_index = static_cast<uint32_t>(i);
+    stale_from = SIZE_MAX;
+  }
+  size_t IndexOf(const TComponent *c) {
+    if (c->m_index < items.size() && items[c->m_index] == c)
+      return c->m_index;
+    Renumber();
+    return c->m_index < items.size() && items[c->m_index] == c ? c->m_index : SIZE_MAX;
+  }
+};
+
+void tamsel_detail::StartListening(TObject *self) {
+  static_cast<TComponent *>(self)->StartListening();
+}
+
 TComponent::TComponent(TComponent *owner) {
   if (owner)
     owner->InsertComponent(this);
 }
 
 TComponent::~TComponent() {
-  // Free() ran BeforeDestruction already; a component on the stack or in a unique_ptr did not.
+  // Free() tore it down already; a component held some other way, or an override of
+  // BeforeDestruction that did not call this class's, did not.
   Destroying();
+  Teardown();
+}
+
+void TComponent::BeforeDestruction() { Teardown(); }
+
+void TComponent::Teardown() {
+  if (m_torn_down)
+    return;
+  m_torn_down = true;
   ReleaseFreeNotifications();
   DestroyComponents();
   if (m_owner)
     m_owner->RemoveComponent(this);
 }
 
-void TComponent::BeforeDestruction() { Destroying(); }
-
 void TComponent::Destroying() {
   if (m_state & csDestroying)
     return;
   m_state |= csDestroying;
-  if (m_components)
-    for (TComponent *c : *m_components)
+  if (m_owned)
+    for (TComponent *c : m_owned->items)
       c->Destroying();
 }
 
 // --- ownership ---------------------------------------------------------------------------------
 
+int TComponent::ComponentCount() const {
+  return m_owned ? static_cast<int>(m_owned->items.size()) : 0;
+}
+
 TComponent *TComponent::Components(int index) const {
-  if (!m_components || index < 0 || index >= static_cast<int>(m_components->size()))
+  if (!m_owned || index < 0 || index >= static_cast<int>(m_owned->items.size()))
     return nullptr;
-  return (*m_components)[static_cast<size_t>(index)];
+  return m_owned->items[static_cast<size_t>(index)];
 }
 
 int TComponent::ComponentIndex() const {
-  if (!m_owner || !m_owner->m_components)
+  if (!m_owner || !m_owner->m_owned)
     return -1;
-  const auto &list = *m_owner->m_components;
-  const auto it = std::find(list.begin(), list.end(), this);
-  return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+  const size_t index = m_owner->m_owned->IndexOf(this);
+  return index == SIZE_MAX ? -1 : static_cast<int>(index);
 }
 
 TComponent *TComponent::FindComponent(std::string_view name) const {
-  if (name.empty() || !m_components)
+  if (name.empty() || !m_owned)
     return nullptr;
-  for (TComponent *c : *m_components)
-    if (SameText(c->m_name, name))
-      return c;
-  return nullptr;
+  const auto it = m_owned->names.find(name);
+  return it == m_owned->names.end() ? nullptr : it->second;
+}
+
+void TComponent::StartListening() {
+  m_listens = true;
+  MarkInterested();
+}
+
+void TComponent::MarkInterested() {
+  if (m_interested || !m_owner)
+    return;
+  m_interested = true;
+  m_owner->m_owned->listeners.push_back(this);
 }
 
 void TComponent::Insert(TComponent *component) {
-  if (!m_components)
-    m_components = std::make_unique<std::vector<TComponent *>>();
-  m_components->push_back(component);
+  if (!m_owned)
+    m_owned = std::make_unique<Owned>();
+  component->m_index = static_cast<uint32_t>(m_owned->items.size());
+  m_owned->items.push_back(component);
   component->m_owner = this;
+  if (!component->m_name.empty())
+    m_owned->names.emplace(component->m_name, component);
+  if (component->m_listens || component->m_owned)
+    component->MarkInterested();
+  MarkInterested(); // it owns something now, so its owner's notifications must reach it
 }
 
 void TComponent::Remove(TComponent *component) {
   component->m_owner = nullptr;
-  if (!m_components)
+  if (!m_owned)
     return;
-  std::erase(*m_components, component);
-  if (m_components->empty())
-    m_components.reset();
+  Owned &owned = *m_owned;
+  const size_t index = owned.IndexOf(component);
+  if (index == SIZE_MAX)
+    return;
+  if (index + 1 == owned.items.size()) {
+    owned.items.pop_back();
+  } else {
+    owned.items.erase(owned.items.begin() + static_cast<ptrdiff_t>(index));
+    owned.stale_from = std::min(owned.stale_from, index);
+  }
+  if (!component->m_name.empty()) {
+    const auto it = owned.names.find(component->m_name);
+    if (it != owned.names.end() && it->second == component)
+      owned.names.erase(it);
+  }
+  if (component->m_interested) {
+    component->m_interested = false;
+    const auto it = std::find(owned.listeners.rbegin(), owned.listeners.rend(), component);
+    if (it != owned.listeners.rend())
+      owned.listeners.erase(std::next(it).base());
+  }
+  if (owned.items.empty())
+    m_owned.reset();
 }
 
 void TComponent::InsertComponent(TComponent *component) {
@@ -106,8 +183,8 @@ void TComponent::RemoveComponent(TComponent *component) {
 void TComponent::DestroyComponents() {
   // Last first; a component that others watch is removed with notification, so that they can
   // clear their references before it goes.
-  while (m_components && !m_components->empty()) {
-    TComponent *last = m_components->back();
+  while (m_owned && !m_owned->items.empty()) {
+    TComponent *last = m_owned->items.back();
     if ((last->m_state & csFreeNotification) ||
         (m_state & (csDesigning | csInline)) == (csDesigning | csInline))
       RemoveComponent(last);
@@ -125,7 +202,15 @@ bool TComponent::SetName(const std::string &name) {
   if (!(m_owner ? m_owner->ValidateRename(this, m_name, name)
                 : ValidateRename(nullptr, m_name, name)))
     return false;
+  Owned *index = m_owner ? m_owner->m_owned.get() : nullptr;
+  if (index && !m_name.empty()) {
+    const auto it = index->names.find(m_name);
+    if (it != index->names.end() && it->second == this)
+      index->names.erase(it); // before the name its key views changes
+  }
   m_name = name;
+  if (index && !m_name.empty())
+    index->names.emplace(m_name, this);
   return true;
 }
 
@@ -137,8 +222,8 @@ bool TComponent::ValidateRename(TComponent *component, const std::string &curren
 
 void TComponent::SetDesigning(bool designing, bool children) {
   SetState(csDesigning, designing);
-  if (children && m_components)
-    for (TComponent *c : *m_components)
+  if (children && m_owned)
+    for (TComponent *c : m_owned->items)
       c->SetDesigning(designing);
 }
 
@@ -187,14 +272,12 @@ void TComponent::ReleaseFreeNotifications() {
 void TComponent::Notification(TComponent *component, TOperation operation) {
   if (operation == TOperation::opRemove && component)
     RemoveFreeNotification(component);
-  if (!m_components)
-    return;
-  for (int i = static_cast<int>(m_components->size()) - 1; i >= 0; --i) {
-    (*m_components)[static_cast<size_t>(i)]->Notification(component, operation);
-    if (!m_components)
+  // Last first; a handler may add or remove owned components while the list is walked.
+  for (size_t i = m_owned ? m_owned->listeners.size() : 0; i-- > 0;) {
+    m_owned->listeners[i]->Notification(component, operation);
+    if (!m_owned)
       return;
-    if (i > static_cast<int>(m_components->size()))
-      i = static_cast<int>(m_components->size());
+    i = std::min(i, m_owned->listeners.size());
   }
 }
 
@@ -203,12 +286,7 @@ void TComponent::Loaded() { SetState(csLoading, false); }
 void TComponent::ReadState(TReader &reader) { reader.ReadData(this); }
 void TComponent::WriteState(TWriter &writer) { writer.WriteData(this); }
 
-const TClassInfo &TComponent::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TComponent> b("TComponent");
-    b.String("Name", &Self::Name, &Self::SetName).Stored(false);
-    b.Integer("Tag", &Self::Tag, &Self::SetTag).Default(0);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TComponent, b) {
+  b.String("Name", &Self::Name, &Self::SetName).Stored(false);
+  b.Integer("Tag", &Self::Tag, &Self::SetTag).Default(0);
 }

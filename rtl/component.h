@@ -1,7 +1,13 @@
 #pragma once
 // TComponent: an object with an owner, a name and owned components. The owner frees what it
-// owns; components that refer to each other across owners ask for free notification, so that a
-// reference is cleared when its target goes away.
+// owns, last first, in its BeforeDestruction (while the whole owner still exists); components
+// that refer to each other across owners ask for free notification, so that a reference is
+// cleared when its target goes away.
+//
+// Notifications keep the class library's meaning: a component whose class overrides
+// Notification hears every insert into and removal from its owner's tree. Components that do not
+// override it (and own nothing) are never visited, names are found through an index and removal
+// does not scan, so an owner of tens of thousands of components stays cheap.
 
 #include "rtl/persistent.h"
 
@@ -36,8 +42,13 @@ using TGetChildProc = std::function<void(class TComponent *child)>;
 class TComponent : public TPersistent {
   TAMSEL_CLASS(TComponent, TPersistent)
 public:
+  using TamselComponentRoot = TComponent;
+  using TamselOperation = TOperation;
+
   explicit TComponent(TComponent *owner);
   ~TComponent() override;
+  // Releases free notifications, frees the owned components (last first) and leaves the owner.
+  // Overrides do their own teardown first, then call this.
   void BeforeDestruction() override;
 
   TComponent *Owner() const { return m_owner; }
@@ -48,7 +59,7 @@ public:
   int32_t Tag() const { return m_tag; }
   void SetTag(int32_t tag) { m_tag = tag; }
 
-  int ComponentCount() const { return m_components ? static_cast<int>(m_components->size()) : 0; }
+  int ComponentCount() const;
   // The owned component at Index, null outside the range.
   TComponent *Components(int index) const;
   int ComponentIndex() const;
@@ -84,25 +95,38 @@ public:
   std::string GetNamePath() const override { return m_name; }
 
   // Class-library internals the filer uses.
-  void SetState(TComponentState flags, bool on) { m_state = on ? (m_state | flags) : (m_state & ~flags); }
+  void SetState(TComponentState flags, bool on) {
+    m_state = on ? (m_state | flags) : (m_state & ~flags);
+  }
+  // Called once a class level that overrides Notification is constructed (TAMSEL_CLASS does).
+  void StartListening();
 
 protected:
+  void BeginDestruction() override { Destroying(); }
   // False refuses renaming Component (owned by this one) from Current to Next.
   virtual bool ValidateRename(TComponent *component, const std::string &current,
                               const std::string &next) const;
   virtual void ValidateInsert(TComponent *) {}
 
 private:
+  struct Owned;
   void Insert(TComponent *component);
   void Remove(TComponent *component);
   void ReleaseFreeNotifications();
+  void Teardown();
+  // Puts this component on its owner's list of components that notifications must visit.
+  void MarkInterested();
 
   TComponent *m_owner = nullptr;
   std::string m_name;
-  std::unique_ptr<std::vector<TComponent *>> m_components;
+  std::unique_ptr<Owned> m_owned;
   std::unique_ptr<std::vector<TComponent *>> m_free_notifies;
   TComponentState m_state = 0;
   int32_t m_tag = 0;
+  uint32_t m_index = 0;      // position in the owner's list, checked before use
+  bool m_listens = false;    // its class overrides Notification
+  bool m_interested = false; // on the owner's list of components to notify
+  bool m_torn_down = false;
 };
 
 // True for a valid component name: a letter or "_" followed by letters, digits and "_".

@@ -1,6 +1,6 @@
 #include "rtl/file_stream.h"
 
-#include "rtl/class_info.h"
+#include "rtl/class_builder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -248,7 +248,4 @@ bool WriteFileAtomic(std::string_view path, std::span<const uint8_t> bytes) {
   return true;
 }
 
-const TClassInfo &TFileStream::StaticClassInfo() {
-  static const TClassInfo info = ClassInfoBuilder<TFileStream>("TFileStream").Build();
-  return info;
-}
+TAMSEL_PUBLISH(TFileStream, b) {}

@@ -228,6 +228,20 @@ void TWriter::WriteCollection(const TCollection &collection) {
   m_format.WriteListEnd();
 }
 
+void TFiler::DefineTextProperty(const std::string &name,
+                                const std::function<std::string()> &get,
+                                const std::function<void(std::string_view)> &set,
+                                bool has_data) {
+  DefineProperty(
+      name,
+      [&set](TReader &reader) {
+        std::string text;
+        if (reader.Format().ReadString(text))
+          set(text);
+      },
+      [&get](TWriter &writer) { writer.Format().WriteString(get()); }, has_data);
+}
+
 void TWriter::DefineProperty(const std::string &name, const ReadProc &, const WriteProc &write,
                              bool has_data) {
   if (!has_data || !write)

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TPropInfo;
@@ -34,11 +35,15 @@ public:
 
   // From DefineProperties: a property the class streams itself. The writer calls Write when
   // HasData is true; the reader calls Read when the stream holds a property of that name.
-  virtual void DefineProperty(const std::string &name, const ReadProc &read,
-                              const WriteProc &write, bool has_data) = 0;
+  virtual void DefineProperty(const std::string &name, const ReadProc &read, const WriteProc &write,
+                              bool has_data) = 0;
   // The same for binary data ("PNG", "Path"), exchanged through a memory stream.
   virtual void DefineBinaryProperty(const std::string &name, const StreamProc &read,
                                     const StreamProc &write, bool has_data) = 0;
+  // A property streamed as one 8-bit text ("Point", "Rect"): Get gives the text written, Set
+  // takes the text read (a value of another kind is a read error).
+  void DefineTextProperty(const std::string &name, const std::function<std::string()> &get,
+                          const std::function<void(std::string_view)> &set, bool has_data);
 
 protected:
   TComponent *m_root = nullptr;

@@ -1,6 +1,6 @@
 #include "rtl/object.h"
 
-#include "rtl/class_info.h"
+#include "rtl/class_builder.h"
 
 #include <mutex>
 #include <vector>
@@ -25,29 +25,47 @@ LiveTable &Table() {
 
 } // namespace
 
-TObject::~TObject() {
-  if (m_id == 0)
+TObject::~TObject() { LeaveLiveTable(); }
+
+void TObject::LeaveLiveTable() {
+  if (m_unlisted)
     return;
+  m_unlisted = true; // from here on Id() enters nothing
+  const TObjectId id = m_id.load(std::memory_order_acquire);
+  if (id == 0)
+    return; // never listed: most objects never are
   LiveTable &table = Table();
   std::lock_guard lock(table.mutex);
-  const uint32_t index = static_cast<uint32_t>(m_id & 0xFFFFFFFFu) - 1;
+  const uint32_t index = static_cast<uint32_t>(id & 0xFFFFFFFFu) - 1;
   table.slots[index].object = nullptr;
   table.free.push_back(index);
+}
+
+void TObject::RunTeardown() {
+  if (m_freeing)
+    return;
+  m_freeing = true;
+  BeginDestruction();
+  BeforeDestruction();
+  LeaveLiveTable();
 }
 
 void TObject::Free() {
   if (m_freeing)
     return; // a second Free from inside teardown
-  m_freeing = true;
-  BeforeDestruction();
+  RunTeardown();
   delete this;
 }
 
 TObjectId TObject::Id() const {
-  if (m_id != 0)
-    return m_id;
+  const TObjectId known = m_id.load(std::memory_order_acquire);
+  if (known != 0)
+    return known;
   LiveTable &table = Table();
   std::lock_guard lock(table.mutex);
+  const TObjectId raced = m_id.load(std::memory_order_relaxed);
+  if (raced != 0 || m_unlisted)
+    return raced; // another thread assigned it first, or the object is past its teardown
   uint32_t index;
   if (!table.free.empty()) {
     index = table.free.back();
@@ -59,8 +77,9 @@ TObjectId TObject::Id() const {
   LiveTable::Slot &slot = table.slots[index];
   ++slot.generation;
   slot.object = const_cast<TObject *>(this);
-  m_id = (static_cast<TObjectId>(slot.generation) << 32) | (index + 1);
-  return m_id;
+  const TObjectId id = (static_cast<TObjectId>(slot.generation) << 32) | (index + 1);
+  m_id.store(id, std::memory_order_release);
+  return id;
 }
 
 TObject *TObject::FromId(TObjectId id) {

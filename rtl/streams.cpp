@@ -1,6 +1,6 @@
 #include "rtl/streams.h"
 
-#include "rtl/class_info.h"
+#include "rtl/class_builder.h"
 
 #include "rtl/file_stream.h"
 
@@ -223,19 +223,7 @@ bool TStringStream::WriteString(std::string_view text) {
   return WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
 }
 
-const TClassInfo &TStream::StaticClassInfo() {
-  static const TClassInfo info = ClassInfoBuilder<TStream>("TStream").Build();
-  return info;
-}
-const TClassInfo &TMemoryStream::StaticClassInfo() {
-  static const TClassInfo info = ClassInfoBuilder<TMemoryStream>("TMemoryStream").Build();
-  return info;
-}
-const TClassInfo &TBytesStream::StaticClassInfo() {
-  static const TClassInfo info = ClassInfoBuilder<TBytesStream>("TBytesStream").Build();
-  return info;
-}
-const TClassInfo &TStringStream::StaticClassInfo() {
-  static const TClassInfo info = ClassInfoBuilder<TStringStream>("TStringStream").Build();
-  return info;
-}
+TAMSEL_PUBLISH(TStream, b) {}
+TAMSEL_PUBLISH(TMemoryStream, b) {}
+TAMSEL_PUBLISH(TBytesStream, b) {}
+TAMSEL_PUBLISH(TStringStream, b) {}

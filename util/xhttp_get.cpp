@@ -1,7 +1,7 @@
 #include "util/xhttp_get.h"
 
 #include "platform/event_loop.h"
-#include "rtl/class_info.h"
+#include "rtl/class_builder.h"
 
 namespace {
 
@@ -93,33 +93,28 @@ void TXHTTPGet::Completed(plat::http::Response response, bool simple) {
   }
 }
 
-const TClassInfo &TXHTTPGet::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TXHTTPGet> b("TXHTTPGet");
-    b.String("AcceptTypes", &Self::AcceptTypes, &Self::SetAcceptTypes).Default("*/*");
-    b.String("Agent", &Self::Agent, &Self::SetAgent)
-        .Default("Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; Trident/5.0)");
-    b.String("CustomHeaders", &Self::CustomHeaders, &Self::SetCustomHeaders).Default("");
-    b.Bool("BinaryData", &Self::BinaryData, &Self::SetBinaryData).Default(false);
-    b.String("URL", &Self::URL, &Self::SetURL).Default("");
-    b.Bool("UseCache", &Self::UseCache, &Self::SetUseCache).Default(false);
-    b.String("FileName", &Self::FileName, &Self::SetFileName).Default("");
-    b.String("UserName", &Self::UserName, &Self::SetUserName).Default("");
-    b.String("Password", &Self::Password, &Self::SetPassword).Default("").Stored(false);
-    b.String("PostQuery", &Self::PostQuery, &Self::SetPostQuery).Default("");
-    b.String("Referer", &Self::Referer, &Self::SetReferer).Default("");
-    b.Bool("WaitThread", &Self::WaitThread, &Self::SetWaitThread).Default(false);
-    b.Event("OnProgress", &Self::OnProgress);
-    b.Event("OnDoneFile", &Self::OnDoneFile);
-    b.Event("OnDoneString", &Self::OnDoneString);
-    b.Event("OnError", &Self::OnError);
-    b.String("OnFinished_", &Self::OnFinished_, &Self::SetOnFinished_).Default("");
-    b.String("TagString", &Self::TagString, &Self::SetTagString).Default("");
-    b.Bool("Utf8Decode", &Self::Utf8Decode, &Self::SetUtf8Decode).Default(false);
-    b.Bool("SimpleMode", &Self::SimpleMode, &Self::SetSimpleMode).Default(false);
-    b.Bool("Gzip", &Self::Gzip, &Self::SetGzip).Default(false);
-    b.String("StringResult", &Self::StringResult, &Self::SetStringResult).Default("");
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TXHTTPGet, b) {
+  b.String("AcceptTypes", &Self::AcceptTypes, &Self::SetAcceptTypes).Default("*/*");
+  b.String("Agent", &Self::Agent, &Self::SetAgent)
+      .Default("Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; Trident/5.0)");
+  b.String("CustomHeaders", &Self::CustomHeaders, &Self::SetCustomHeaders).Default("");
+  b.Bool("BinaryData", &Self::BinaryData, &Self::SetBinaryData).Default(false);
+  b.String("URL", &Self::URL, &Self::SetURL).Default("");
+  b.Bool("UseCache", &Self::UseCache, &Self::SetUseCache).Default(false);
+  b.String("FileName", &Self::FileName, &Self::SetFileName).Default("");
+  b.String("UserName", &Self::UserName, &Self::SetUserName).Default("");
+  b.String("Password", &Self::Password, &Self::SetPassword).Default("").Stored(false);
+  b.String("PostQuery", &Self::PostQuery, &Self::SetPostQuery).Default("");
+  b.String("Referer", &Self::Referer, &Self::SetReferer).Default("");
+  b.Bool("WaitThread", &Self::WaitThread, &Self::SetWaitThread).Default(false);
+  b.Event("OnProgress", &Self::OnProgress);
+  b.Event("OnDoneFile", &Self::OnDoneFile);
+  b.Event("OnDoneString", &Self::OnDoneString);
+  b.Event("OnError", &Self::OnError);
+  b.String("OnFinished_", &Self::OnFinished_, &Self::SetOnFinished_).Default("");
+  b.String("TagString", &Self::TagString, &Self::SetTagString).Default("");
+  b.Bool("Utf8Decode", &Self::Utf8Decode, &Self::SetUtf8Decode).Default(false);
+  b.Bool("SimpleMode", &Self::SimpleMode, &Self::SetSimpleMode).Default(false);
+  b.Bool("Gzip", &Self::Gzip, &Self::SetGzip).Default(false);
+  b.String("StringResult", &Self::StringResult, &Self::SetStringResult).Default("");
 }

@@ -1,5 +1,7 @@
 #include "util/xtimer.h"
 
+#include "rtl/class_builder.h"
+
 #include <atomic>
 
 namespace {
@@ -61,12 +63,7 @@ int64_t TXTimerMgr::WindowProc(const plat::Message &message) {
   return 0;
 }
 
-const TClassInfo &TXTimerMgr::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TXTimerMgr> b("TXTimerMgr");
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TXTimerMgr, b) {
 }
 
 TXTimerMgr *XTimerManager() {
@@ -106,13 +103,8 @@ void TXTimer::UpdateTimer() {
     manager->UpdateTimer(*this);
 }
 
-const TClassInfo &TXTimer::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TXTimer> b("TXTimer");
-    b.Bool("Enabled", &Self::Enabled, &Self::SetEnabled).Default(true);
-    b.Integer("Interval", &Self::Interval, &Self::SetInterval).Default(1000);
-    b.Event("OnTimer", &Self::OnTimer);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TXTimer, b) {
+  b.Bool("Enabled", &Self::Enabled, &Self::SetEnabled).Default(true);
+  b.Integer("Interval", &Self::Interval, &Self::SetInterval).Default(1000);
+  b.Event("OnTimer", &Self::OnTimer);
 }

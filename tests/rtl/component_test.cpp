@@ -1,5 +1,7 @@
 #include "tests/rtl/sample_classes.h"
 
+#include "rtl/class_builder.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,8 +18,8 @@ public:
   explicit TTracked(TComponent *owner, std::string label) : TComponent(owner), m_label(std::move(label)) {}
   ~TTracked() override { g_log.push_back("delete " + m_label); }
   void BeforeDestruction() override {
-    TComponent::BeforeDestruction();
     g_log.push_back(std::string("before ") + m_label + (HasState(csDestroying) ? " destroying" : ""));
+    TComponent::BeforeDestruction();
   }
   void Notification(TComponent *c, TOperation op) override {
     TComponent::Notification(c, op);
@@ -29,10 +31,7 @@ private:
   std::string m_label;
 };
 
-const TClassInfo &TTracked::StaticClassInfo() {
-  static const TClassInfo info = ClassInfoBuilder<TTracked>("TTracked").Build();
-  return info;
-}
+TAMSEL_PUBLISH(TTracked, b) {}
 
 class Components : public testing::Test {
 protected:
@@ -48,11 +47,11 @@ TEST_F(Components, OwnersFreeWhatTheyOwnLastFirstAfterTwoPhaseTeardown) {
   EXPECT_EQ(b->ComponentIndex(), 1);
   g_log.clear();
   root->Free();
-  // Each destructor body runs before the components its object owns are freed, last first.
-  EXPECT_EQ(g_log, (std::vector<std::string>{"before root destroying", "delete root",
-                                             "before b destroying", "delete b",
-                                             "before b1 destroying", "delete b1",
-                                             "before a destroying", "delete a"}));
+  // What an object owns is freed, last first, in its teardown, while the whole owner exists:
+  // every owned object is gone before the owner's destructors run.
+  EXPECT_EQ(g_log, (std::vector<std::string>{"before root destroying", "before b destroying",
+                                             "before b1 destroying", "delete b1", "delete b",
+                                             "before a destroying", "delete a", "delete root"}));
 }
 
 TEST_F(Components, OwnerIsToldOfInsertAndRemove) {

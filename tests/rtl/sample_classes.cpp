@@ -1,17 +1,8 @@
 #include "tests/rtl/sample_classes.h"
 
+#include "rtl/class_builder.h"
+
 #include <cstdio>
-
-const TEnumInfo &SampleStyleInfo() {
-  static const TEnumInfo info("TSampleStyle", {"ssNone", "ssSolid", "ssGradient"});
-  return info;
-}
-
-const TEnumInfo &SampleCornerInfo() {
-  static const TEnumInfo info("TSampleCorner",
-                              {"scTopLeft", "scTopRight", "scBottomLeft", "scBottomRight"});
-  return info;
-}
 
 void TSampleBrush::SetColor(uint32_t value) {
   if (value == m_color)
@@ -42,14 +33,9 @@ bool TSampleBrush::Assign(const TPersistent *source) {
   return true;
 }
 
-const TClassInfo &TSampleBrush::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TSampleBrush> b("TSampleBrush");
-    b.Integer("Color", &Self::Color, &Self::SetColor).Default(0xFF000000u);
-    b.Enum("Style", &Self::Style, &Self::SetStyle, SampleStyleInfo()).Default(ssSolid);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TSampleBrush, b) {
+  b.Integer("Color", &Self::Color, &Self::SetColor).Default(0xFF000000u);
+  b.Enum("Style", &Self::Style, &Self::SetStyle).Default(ssSolid);
 }
 
 TSampleShape::TSampleShape(TComponent *owner) : TComponent(owner), m_fill(new TSampleBrush) {}
@@ -72,43 +58,28 @@ void TSampleShape::Notification(TComponent *component, TOperation operation) {
     m_buddy = nullptr;
 }
 
-const TClassInfo &TSampleShape::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TSampleShape> b("TSampleShape");
-    b.Object("Fill", &Self::Fill, &Self::SetFill);
-    b.Float("Opacity", &Self::Opacity, &Self::SetOpacity).Default(1.0f);
-    b.Bool("Visible", &Self::Visible, &Self::SetVisible).Default(true);
-    b.Set("Corners", &Self::Corners, &Self::SetCorners, SampleCornerInfo()).Default(0xF);
-    b.WideText("Caption", &Self::Caption, &Self::SetCaption);
-    b.Int64("Big", &Self::Big, &Self::SetBig).Default(0);
-    b.Object("Buddy", &Self::Buddy, &Self::SetBuddy);
-    b.Float("xRadius", &Self::xRadius, &Self::xRadius).AlwaysStored();
-    b.VariantValue("Data", &Self::Data, &Self::Data);
-    b.Event("OnClick", &Self::OnClick);
-    b.String("Hint", &Self::Hint, &Self::Hint);
-    b.Object("Stops", &Self::Stops, &Self::SetStops);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TSampleShape, b) {
+  b.Object("Fill", &Self::Fill, &Self::SetFill);
+  b.Float("Opacity", &Self::Opacity, &Self::SetOpacity).Default(1.0f);
+  b.Bool("Visible", &Self::Visible, &Self::SetVisible).Default(true);
+  b.Set<TSampleCorner>("Corners", &Self::Corners, &Self::SetCorners).Default(0xF);
+  b.WideText("Caption", &Self::Caption, &Self::SetCaption);
+  b.Int64("Big", &Self::Big, &Self::SetBig).Default(0);
+  b.Object("Buddy", &Self::Buddy, &Self::SetBuddy);
+  b.Float("xRadius", &Self::xRadius, &Self::xRadius).AlwaysStored();
+  b.VariantValue("Data", &Self::Data, &Self::Data);
+  b.Event("OnClick", &Self::OnClick);
+  b.String("Hint", &Self::Hint, &Self::Hint);
+  b.Object("Stops", &Self::Stops, &Self::SetStops);
 }
 
-const TClassInfo &TSampleFaintShape::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TSampleFaintShape> b("TSampleFaintShape");
-    b.Float("Opacity", &Self::Opacity, &Self::SetOpacity).Default(0.5f);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TSampleFaintShape, b) {
+  b.Float("Opacity", &Self::Opacity, &Self::SetOpacity).Default(0.5f);
 }
 
-const TClassInfo &TSampleForm::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TSampleForm> b("TSampleForm");
-    b.Method<&Self::Button1Click>("Button1Click");
-    b.Method<&Self::OtherClick>("OtherClick");
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TSampleForm, b) {
+  b.Method<&Self::Button1Click>("Button1Click");
+  b.Method<&Self::OtherClick>("OtherClick");
 }
 
 void TSampleShape::DefineProperties(TFiler &filer) {
@@ -142,14 +113,9 @@ bool TSampleStop::Assign(const TPersistent *source) {
   return true;
 }
 
-const TClassInfo &TSampleStop::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TSampleStop> b("TSampleStop");
-    b.Float("Offset", &Self::Offset, &Self::Offset);
-    b.Integer("Color", &Self::Color, &Self::Color).Default(0);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TSampleStop, b) {
+  b.Float("Offset", &Self::Offset, &Self::Offset);
+  b.Integer("Color", &Self::Color, &Self::Color).Default(0);
 }
 
 TSampleNode::~TSampleNode() {
@@ -178,7 +144,4 @@ void TSampleNode::Loaded() {
   ++loaded_calls;
 }
 
-const TClassInfo &TSampleNode::StaticClassInfo() {
-  static const TClassInfo info = ClassInfoBuilder<TSampleNode>("TSampleNode").Build();
-  return info;
-}
+TAMSEL_PUBLISH(TSampleNode, b) {}

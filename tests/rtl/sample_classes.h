@@ -7,10 +7,8 @@
 #include "rtl/event.h"
 #include "rtl/filer.h"
 
-enum TSampleStyle { ssNone, ssSolid, ssGradient };
-enum TSampleCorner { scTopLeft, scTopRight, scBottomLeft, scBottomRight };
-const TEnumInfo &SampleStyleInfo();
-const TEnumInfo &SampleCornerInfo();
+TAMSEL_ENUM(TSampleStyle, ssNone, ssSolid, ssGradient);
+TAMSEL_ENUM(TSampleCorner, scTopLeft, scTopRight, scBottomLeft, scBottomRight);
 
 // A value object: setters store only a changed value and notify.
 class TSampleBrush : public TPersistent {

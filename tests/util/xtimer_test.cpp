@@ -1,5 +1,7 @@
 #include "util/xtimer.h"
 
+#include "rtl/class_builder.h"
+
 #include "tests/support/loop_fixture.h"
 
 #include <gtest/gtest.h>
@@ -29,12 +31,7 @@ public:
   bool free_sender = false;
 };
 
-const TClassInfo &TickCounter::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TickCounter> b("TickCounter");
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TickCounter, b) {
 }
 
 class XTimerTest : public testing_support::LoopTest {

@@ -1,5 +1,7 @@
 #include "vector/graphics/kp_bitmap.h"
 
+#include "rtl/class_builder.h"
+
 #include "platform/gfx/image.h"
 #include "platform/gfx/resample.h"
 #include "rtl/numbers.h"
@@ -318,15 +320,10 @@ TkpCanvas *TkpBitmap::Canvas() {
   return m_canvas;
 }
 
-const TClassInfo &TkpBitmap::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TkpBitmap> b("TkpBitmap");
-    b.Object("Resource", &Self::Resource, &Self::SetResource).Stored(false);
-    b.String("ResourceName", &Self::ResourceName, &Self::SetResourceName);
-    b.Integer("Width", &Self::Width, &Self::SetWidth);
-    b.Integer("Height", &Self::Height, &Self::SetHeight);
-    b.Bool("NeedUpdate", &Self::NeedUpdate, &Self::SetNeedUpdate).Stored(false);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TkpBitmap, b) {
+  b.Object("Resource", &Self::Resource, &Self::SetResource).Stored(false);
+  b.String("ResourceName", &Self::ResourceName, &Self::SetResourceName);
+  b.Integer("Width", &Self::Width, &Self::SetWidth);
+  b.Integer("Height", &Self::Height, &Self::SetHeight);
+  b.Bool("NeedUpdate", &Self::NeedUpdate, &Self::SetNeedUpdate).Stored(false);
 }

@@ -1,5 +1,7 @@
 #include "vector/graphics/kp_bounds.h"
 
+#include "rtl/class_builder.h"
+
 #include "rtl/filer.h"
 #include "vector/graphics/kp_geometry.h"
 
@@ -7,19 +9,10 @@ TkpBounds::TkpBounds(const TkpRect &default_value) : m_default(default_value) {
   SetRect(default_value);
 }
 
-void TkpBounds::Change() { OnChange(this); }
-
-void TkpBounds::SetEdge(float &edge, float value) {
-  if (value == edge)
-    return;
-  edge = value;
-  Change();
-}
-
-void TkpBounds::SetLeft(float value) { SetEdge(m_left, value); }
-void TkpBounds::SetTop(float value) { SetEdge(m_top, value); }
-void TkpBounds::SetRight(float value) { SetEdge(m_right, value); }
-void TkpBounds::SetBottom(float value) { SetEdge(m_bottom, value); }
+void TkpBounds::SetLeft(float value) { Store(m_left, value); }
+void TkpBounds::SetTop(float value) { Store(m_top, value); }
+void TkpBounds::SetRight(float value) { Store(m_right, value); }
+void TkpBounds::SetBottom(float value) { Store(m_bottom, value); }
 
 void TkpBounds::SetRect(const TkpRect &value) {
   if (value == Rect())
@@ -28,7 +21,7 @@ void TkpBounds::SetRect(const TkpRect &value) {
   m_top = value.Top;
   m_right = value.Right;
   m_bottom = value.Bottom;
-  Change();
+  Changed();
 }
 
 bool TkpBounds::Assign(const TPersistent *source) {
@@ -58,25 +51,15 @@ std::string TkpBounds::RectText() const { return plRectToString(Rect()); }
 void TkpBounds::SetRectText(std::string_view text) { SetRect(plStringToRect(text)); }
 
 void TkpBounds::DefineProperties(TFiler &filer) {
-  filer.DefineProperty(
-      "Rect",
-      [this](TReader &reader) {
-        std::string text;
-        if (reader.Format().ReadString(text))
-          SetRectText(text);
-      },
-      [this](TWriter &writer) { writer.Format().WriteString(RectText()); }, RectStored());
+  filer.DefineTextProperty(
+      "Rect", [this] { return RectText(); }, [this](std::string_view t) { SetRectText(t); },
+      RectStored());
 }
 
 // The edges are published for scripts and property paths; streams carry them as "Rect".
-const TClassInfo &TkpBounds::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TkpBounds> b("TkpBounds");
-    b.Float("Left", &Self::Left, &Self::SetLeft).Stored(false);
-    b.Float("Top", &Self::Top, &Self::SetTop).Stored(false);
-    b.Float("Right", &Self::Right, &Self::SetRight).Stored(false);
-    b.Float("Bottom", &Self::Bottom, &Self::SetBottom).Stored(false);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TkpBounds, b) {
+  b.Float("Left", &Self::Left, &Self::SetLeft).Stored(false);
+  b.Float("Top", &Self::Top, &Self::SetTop).Stored(false);
+  b.Float("Right", &Self::Right, &Self::SetRight).Stored(false);
+  b.Float("Bottom", &Self::Bottom, &Self::SetBottom).Stored(false);
 }

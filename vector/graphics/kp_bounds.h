@@ -2,16 +2,14 @@
 // TkpBounds: four edge values (margins, paddings, insets) owned by another object, streamed as
 // the rectangle text "Rect" when they differ from the value given at construction.
 
-#include "rtl/class_info.h"
-#include "rtl/event.h"
-#include "rtl/persistent.h"
+#include "rtl/value_object.h"
 #include "vector/graphics/kp_types.h"
 
 #include <string>
 #include <string_view>
 
-class TkpBounds : public TPersistent {
-  TAMSEL_CLASS(TkpBounds, TPersistent)
+class TkpBounds : public TValueObject {
+  TAMSEL_CLASS(TkpBounds, TValueObject)
 public:
   explicit TkpBounds(const TkpRect &default_value = {});
 
@@ -50,12 +48,7 @@ public:
   std::string RectText() const;
   void SetRectText(std::string_view text);
 
-  TNotifyEvent OnChange;
-
 private:
-  void SetEdge(float &edge, float value);
-  void Change();
-
   float m_right = 0, m_bottom = 0, m_top = 0, m_left = 0;
   TkpRect m_default;
 };

@@ -1,5 +1,7 @@
 #include "vector/graphics/kp_brush.h"
 
+#include "rtl/class_builder.h"
+
 #include "vector/graphics/kp_bitmap.h"
 #include "vector/graphics/kp_color.h"
 #include "vector/graphics/kp_registry.h"
@@ -23,77 +25,6 @@ constexpr int kMaxResourceDepth = 16;
 
 void SetBrushResourceHook(std::function<TkpBrush *(TComponent *resource)> hook) {
   BrushResourceHook() = std::move(hook);
-}
-
-const TEnumInfo &BrushStyleInfo() {
-  static const TEnumInfo info("TkpBrushStyle",
-                              {"plBrushNone", "plBrushSolid", "plBrushGradient", "plBrushBitmap",
-                               "plBrushResource", "plBrushVisual", "plBrushPattern"});
-  return info;
-}
-
-const TEnumInfo &WrapModeInfo() {
-  static const TEnumInfo info("TkpWrapMode",
-                              {"plWrapTile", "plWrapTileFlipX", "plWrapTileFlipY",
-                               "plWrapTileFlipXY", "plWrapTileStretch", "plWrapTileOriginal"});
-  return info;
-}
-
-const TEnumInfo &HatchStyleInfo() {
-  static const TEnumInfo info("TkpHatchStyle", {"xhsHorizontal",
-                                                "xhsVertical",
-                                                "xhsForwardDiagonal",
-                                                "xhsBackwardDiagonal",
-                                                "xhsCross",
-                                                "xhsDiagonalCross",
-                                                "xhs05Percent",
-                                                "xhs10Percent",
-                                                "xhs20Percent",
-                                                "xhs25Percent",
-                                                "xhs30Percent",
-                                                "xhs40Percent",
-                                                "xhs50Percent",
-                                                "xhs60Percent",
-                                                "xhs70Percent",
-                                                "xhs75Percent",
-                                                "xhs80Percent",
-                                                "xhs90Percent",
-                                                "xhsLightDownwardDiagonal",
-                                                "xhsLightUpwardDiagonal",
-                                                "xhsDarkDownwardDiagonal",
-                                                "xhsDarkUpwardDiagonal",
-                                                "xhsWideDownwardDiagonal",
-                                                "xhsWideUpwardDiagonal",
-                                                "xhsLightVertical",
-                                                "xhsLightHorizontal",
-                                                "xhsNarrowVertical",
-                                                "xhsNarrowHorizontal",
-                                                "xhsDarkVertical",
-                                                "xhsDarkHorizontal",
-                                                "xhsDashedDownwardDiagonal",
-                                                "xhsDashedUpwardDiagonal",
-                                                "xhsDashedHorizontal",
-                                                "xhsDashedVertical",
-                                                "xhsSmallConfetti",
-                                                "xhsLargeConfetti",
-                                                "xhsZigZag",
-                                                "xhsWave",
-                                                "xhsDiagonalBrick",
-                                                "xhsHorizontalBrick",
-                                                "xhsWeave",
-                                                "xhsPlaid",
-                                                "xhsDivot",
-                                                "xhsDottedGrid",
-                                                "xhsDottedDiamond",
-                                                "xhsShingle",
-                                                "xhsTrellis",
-                                                "xhsSphere",
-                                                "xhsSmallGrid",
-                                                "xhsSmallCheckerBoard",
-                                                "xhsLargeCheckerBoard",
-                                                "xhsOutlinedDiamond",
-                                                "xhsSolidDiamond"});
-  return info;
 }
 
 // --- brush bitmap ------------------------------------------------------------------------------
@@ -126,14 +57,9 @@ bool TkpBrushBitmap::Assign(const TPersistent *source) {
   return true;
 }
 
-const TClassInfo &TkpBrushBitmap::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TkpBrushBitmap> b("TkpBrushBitmap");
-    b.Object("Bitmap", &Self::Bitmap, &Self::SetBitmap);
-    b.Enum("WrapMode", &Self::WrapMode, &Self::SetWrapMode, WrapModeInfo());
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TkpBrushBitmap, b) {
+  b.Object("Bitmap", &Self::Bitmap, &Self::SetBitmap);
+  b.Enum("WrapMode", &Self::WrapMode, &Self::SetWrapMode);
 }
 
 // --- resource link -----------------------------------------------------------------------------
@@ -167,14 +93,9 @@ bool TkpBrushResource::Assign(const TPersistent *source) {
   return true;
 }
 
-const TClassInfo &TkpBrushResource::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TkpBrushResource> b("TkpBrushResource");
-    b.Object("Resource", &Self::Resource, &Self::SetResource).Stored(false);
-    b.String("ResourceName", &Self::ResourceName, &Self::SetResourceName);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TkpBrushResource, b) {
+  b.Object("Resource", &Self::Resource, &Self::SetResource).Stored(false);
+  b.String("ResourceName", &Self::ResourceName, &Self::SetResourceName);
 }
 
 // --- visual link -------------------------------------------------------------------------------
@@ -194,13 +115,8 @@ bool TkpVisual::Assign(const TPersistent *source) {
   return true;
 }
 
-const TClassInfo &TkpVisual::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TkpVisual> b("TkpVisual");
-    b.Object("VisualObject", &Self::VisualObject, &Self::SetVisualObject);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TkpVisual, b) {
+  b.Object("VisualObject", &Self::VisualObject, &Self::SetVisualObject);
 }
 
 // --- brush -------------------------------------------------------------------------------------
@@ -330,22 +246,17 @@ bool TkpBrush::Assign(const TPersistent *source) {
   return true;
 }
 
-const TClassInfo &TkpBrush::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TkpBrush> b("TkpBrush");
-    b.String("Color", &Self::Color, &Self::SetColor).Stored(&Self::ColorStored);
-    b.Object("Bitmap", &Self::Bitmap, &Self::SetBitmap).Stored(&Self::BitmapStored);
-    b.Enum("Style", &Self::Style, &Self::SetStyle, BrushStyleInfo()).Stored(&Self::StyleStored);
-    b.Object("Gradient", &Self::Gradient, &Self::SetGradient).Stored(&Self::GradientStored);
-    b.Object("Resource", &Self::Resource, &Self::SetResource).Stored(&Self::ResourceStored);
-    b.Object("Visual", &Self::Visual, &Self::SetVisual).Stored(&Self::VisualStored);
-    b.Integer("PatternStyle", &Self::PatternStyle, &Self::SetPatternStyle);
-    b.Integer("PatternColor", &Self::PatternColor, &Self::SetPatternColor);
-    b.Integer("SolidColor", &Self::SolidColor, &Self::SetSolidColor);
-    b.Enum("DefaultStyle", &Self::DefaultStyle, &Self::SetDefaultStyle, BrushStyleInfo())
-        .Stored(false);
-    b.Integer("DefaultColor", &Self::DefaultColor, &Self::SetDefaultColor).Stored(false);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TkpBrush, b) {
+  b.String("Color", &Self::Color, &Self::SetColor).Stored(&Self::ColorStored);
+  b.Object("Bitmap", &Self::Bitmap, &Self::SetBitmap).Stored(&Self::BitmapStored);
+  b.Enum("Style", &Self::Style, &Self::SetStyle).Stored(&Self::StyleStored);
+  b.Object("Gradient", &Self::Gradient, &Self::SetGradient).Stored(&Self::GradientStored);
+  b.Object("Resource", &Self::Resource, &Self::SetResource).Stored(&Self::ResourceStored);
+  b.Object("Visual", &Self::Visual, &Self::SetVisual).Stored(&Self::VisualStored);
+  b.Integer("PatternStyle", &Self::PatternStyle, &Self::SetPatternStyle);
+  b.Integer("PatternColor", &Self::PatternColor, &Self::SetPatternColor);
+  b.Integer("SolidColor", &Self::SolidColor, &Self::SetSolidColor);
+  b.Enum("DefaultStyle", &Self::DefaultStyle, &Self::SetDefaultStyle)
+      .Stored(false);
+  b.Integer("DefaultColor", &Self::DefaultColor, &Self::SetDefaultColor).Stored(false);
 }

@@ -18,30 +18,10 @@
 
 class TkpBitmap;
 
-enum TkpBrushStyle : int32_t {
-  plBrushNone = 0,
-  plBrushSolid = 1,
-  plBrushGradient = 2,
-  plBrushBitmap = 3,
-  plBrushResource = 4,
-  plBrushVisual = 5,
-  plBrushPattern = 6,
-};
-enum TkpWrapMode : int32_t {
-  plWrapTile = 0,
-  plWrapTileFlipX = 1,
-  plWrapTileFlipY = 2,
-  plWrapTileFlipXY = 3,
-  plWrapTileStretch = 4,
-  plWrapTileOriginal = 5,
-};
+TAMSEL_ENUM(TkpBrushStyle, plBrushNone, plBrushSolid, plBrushGradient, plBrushBitmap, plBrushResource, plBrushVisual, plBrushPattern);
+TAMSEL_ENUM(TkpWrapMode, plWrapTile, plWrapTileFlipX, plWrapTileFlipY, plWrapTileFlipXY, plWrapTileStretch, plWrapTileOriginal);
 // The 53 hatch patterns, 0 (xhsHorizontal) to 52 (xhsSolidDiamond); brushes keep the number.
-using TkpHatchStyle = uint8_t;
-constexpr TkpHatchStyle xhsCross = 4;
-constexpr TkpHatchStyle xhsDiagonalCross = 5;
-const TEnumInfo &BrushStyleInfo();
-const TEnumInfo &WrapModeInfo();
-const TEnumInfo &HatchStyleInfo();
+TAMSEL_ENUM_OF(TkpHatchStyle, uint8_t, xhsHorizontal, xhsVertical, xhsForwardDiagonal, xhsBackwardDiagonal, xhsCross, xhsDiagonalCross, xhs05Percent, xhs10Percent, xhs20Percent, xhs25Percent, xhs30Percent, xhs40Percent, xhs50Percent, xhs60Percent, xhs70Percent, xhs75Percent, xhs80Percent, xhs90Percent, xhsLightDownwardDiagonal, xhsLightUpwardDiagonal, xhsDarkDownwardDiagonal, xhsDarkUpwardDiagonal, xhsWideDownwardDiagonal, xhsWideUpwardDiagonal, xhsLightVertical, xhsLightHorizontal, xhsNarrowVertical, xhsNarrowHorizontal, xhsDarkVertical, xhsDarkHorizontal, xhsDashedDownwardDiagonal, xhsDashedUpwardDiagonal, xhsDashedHorizontal, xhsDashedVertical, xhsSmallConfetti, xhsLargeConfetti, xhsZigZag, xhsWave, xhsDiagonalBrick, xhsHorizontalBrick, xhsWeave, xhsPlaid, xhsDivot, xhsDottedGrid, xhsDottedDiamond, xhsShingle, xhsTrellis, xhsSphere, xhsSmallGrid, xhsSmallCheckerBoard, xhsLargeCheckerBoard, xhsOutlinedDiamond, xhsSolidDiamond);
 
 // A bitmap fill: the picture and how it covers the painted area.
 class TkpBrushBitmap : public TPersistent {

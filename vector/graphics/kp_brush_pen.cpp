@@ -1,5 +1,7 @@
 #include "vector/graphics/kp_brush_pen.h"
 
+#include "rtl/class_builder.h"
+
 TkpPen::TkpPen(TkpBrushStyle default_style, TkpColor default_color)
     : TkpBrush(default_style, default_color) {}
 
@@ -19,14 +21,9 @@ bool TkpPen::Assign(const TPersistent *source) {
   return true;
 }
 
-const TClassInfo &TkpPen::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TkpPen> b("TkpPen");
-    b.Integer("Size", &Self::Size, &Self::SetSize).Default(1);
-    b.Enum("Cap", &Self::Cap, &Self::SetCap, StrokeCapInfo()).Default(plCapFlat);
-    b.Enum("Dash", &Self::Dash, &Self::SetDash, StrokeDashInfo()).Default(plDashSolid);
-    b.Enum("Join", &Self::Join, &Self::SetJoin, StrokeJoinInfo()).Default(plJoinMiter);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TkpPen, b) {
+  b.Integer("Size", &Self::Size, &Self::SetSize).Default(1);
+  b.Enum("Cap", &Self::Cap, &Self::SetCap).Default(plCapFlat);
+  b.Enum("Dash", &Self::Dash, &Self::SetDash).Default(plDashSolid);
+  b.Enum("Join", &Self::Join, &Self::SetJoin).Default(plJoinMiter);
 }

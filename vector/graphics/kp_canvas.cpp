@@ -1,5 +1,7 @@
 #include "vector/graphics/kp_canvas.h"
 
+#include "rtl/class_builder.h"
+
 #include "vector/graphics/kp_bitmap.h"
 #include "vector/graphics/kp_brush.h"
 #include "vector/graphics/kp_font.h"
@@ -14,30 +16,19 @@ bool TkpRegion::Contains(int x, int y) const {
   });
 }
 
-const TEnumInfo &TextAlignInfo() {
-  static const TEnumInfo info("TkpTextAlign",
-                              {"plTextAlignCenter", "plTextAlignNear", "plTextAlignFar"});
-  return info;
-}
-
-const TClassInfo &TkpCanvas::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TkpCanvas> b("TkpCanvas");
-    b.Float("StrokeThickness", &Self::StrokeThickness, &Self::SetStrokeThickness).Stored(false);
-    b.Enum("StrokeCap", &Self::StrokeCap, &Self::SetStrokeCap, StrokeCapInfo()).Stored(false);
-    b.Enum("StrokeJoin", &Self::StrokeJoin, &Self::SetStrokeJoin, StrokeJoinInfo()).Stored(false);
-    b.Enum("StrokeDash", &Self::StrokeDash, &Self::SetStrokeDash, StrokeDashInfo()).Stored(false);
-    b.Integer("Width", &Self::Width).Stored(false);
-    b.Integer("Height", &Self::Height).Stored(false);
-    b.Bool("Buffered", &Self::Buffered).Stored(false);
-    b.Int64("Handle", &Self::Handle, &Self::SetHandle).Stored(false);
-    b.Int64("Parent", &Self::Parent, &Self::SetParent).Stored(false);
-    b.Object("Fill", &Self::Fill).Stored(false);
-    b.Object("Stroke", &Self::Stroke).Stored(false);
-    b.Object("Font", &Self::Font).Stored(false);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TkpCanvas, b) {
+  b.Float("StrokeThickness", &Self::StrokeThickness, &Self::SetStrokeThickness).Stored(false);
+  b.Enum("StrokeCap", &Self::StrokeCap, &Self::SetStrokeCap).Stored(false);
+  b.Enum("StrokeJoin", &Self::StrokeJoin, &Self::SetStrokeJoin).Stored(false);
+  b.Enum("StrokeDash", &Self::StrokeDash, &Self::SetStrokeDash).Stored(false);
+  b.Integer("Width", &Self::Width).Stored(false);
+  b.Integer("Height", &Self::Height).Stored(false);
+  b.Bool("Buffered", &Self::Buffered).Stored(false);
+  b.Int64("Handle", &Self::Handle, &Self::SetHandle).Stored(false);
+  b.Int64("Parent", &Self::Parent, &Self::SetParent).Stored(false);
+  b.Object("Fill", &Self::Fill).Stored(false);
+  b.Object("Stroke", &Self::Stroke).Stored(false);
+  b.Object("Font", &Self::Font).Stored(false);
 }
 
 TkpCanvas::TkpCanvas() {

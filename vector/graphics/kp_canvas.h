@@ -43,8 +43,7 @@ using TkpSides = uint32_t;
 inline constexpr TkpSides AllSides = 0xF;
 constexpr TkpSides SideBit(TkpSide side) { return 1u << side; }
 
-enum TkpTextAlign : int32_t { plTextAlignCenter = 0, plTextAlignNear = 1, plTextAlignFar = 2 };
-const TEnumInfo &TextAlignInfo();
+TAMSEL_ENUM(TkpTextAlign, plTextAlignCenter, plTextAlignNear, plTextAlignFar);
 
 // The colour adjustment of the bitmap operations, laid out without filler as the widgets store
 // it: hue in degrees (0 keeps), saturation, contrast and gamma in percent (100 keeps),

@@ -1,5 +1,7 @@
 #include "vector/graphics/kp_canvas_gdiplus.h"
 
+#include "rtl/class_builder.h"
+
 #include "vector/graphics/kp_bitmap.h"
 #include "vector/graphics/kp_pixels.h"
 
@@ -30,12 +32,7 @@ void SetParentBackgroundHook(TkpParentBackgroundHook hook) {
   ParentBackgroundHook() = std::move(hook);
 }
 
-const TClassInfo &TkpCanvasGdiPlus::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TkpCanvasGdiPlus> b("TkpCanvasGdiPlus");
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TkpCanvasGdiPlus, b) {
 }
 
 TkpCanvasGdiPlus::TkpCanvasGdiPlus(int Width, int Height) {

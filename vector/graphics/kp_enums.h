@@ -6,57 +6,15 @@
 
 #include <cstdint>
 
-enum TkpAnimateSwitchStyle : int32_t {
-  xasRandom,
-  xasFadeIn,
-  xasFadeOutIn,
-  xasScrollLeft,
-  xasScrollRight,
-  xasScrollTop,
-  xasScrollBottom,
-  xasScrollRandom,
-  xasTurnUp,
-  xasTurnDown,
-  xasTurnLeft,
-  xasTurnRight,
-  xasZoomOutFade,
-  xasSlideX,
-  xasSlideY,
-  xasGrowX,
-  xasGrowY,
-  xasFlipX,
-  xasFlipY,
-  xasTossOut,
-  xasTossIn,
-  xasFadeInAfterFadeOut,
-  xasFallFade,
-  xasZoomInFade,
-};
-enum TkpResizeStyle : int32_t { xrsBoth, xrsHorz, xrsVert };
+TAMSEL_ENUM(TkpAnimateSwitchStyle, xasRandom, xasFadeIn, xasFadeOutIn, xasScrollLeft, xasScrollRight, xasScrollTop, xasScrollBottom, xasScrollRandom, xasTurnUp, xasTurnDown, xasTurnLeft, xasTurnRight, xasZoomOutFade, xasSlideX, xasSlideY, xasGrowX, xasGrowY, xasFlipX, xasFlipY, xasTossOut, xasTossIn, xasFadeInAfterFadeOut, xasFallFade, xasZoomInFade);
+TAMSEL_ENUM(TkpResizeStyle, xrsBoth, xrsHorz, xrsVert);
 // The text operations' trimming, numbered as plat::gfx::TextTrimming.
-enum TkpStringTrimming : int32_t {
-  xstNone,
-  xstCharacter,
-  xstWord,
-  xstEllipsisCharacter,
-  xstEllipsisWord,
-  xstEllipsisPath,
-};
-enum TkpStretchMarginMode : int32_t { xsmStretch, xsmTile };
-enum TkpDirection : int32_t { xdHorz, xdVert };
-enum TkpHighlightStyle : int32_t { xhGradient, xhGlass };
-enum TkpScrollbarStyle : int32_t { xsbNone, xsbBoth, xsbHorz, xsbVert };
-enum TkpImageWrapMode : int32_t { pliDefault, pliFit, pliFitMax, pliStretch, pliTile };
-enum TkpImageHAlign : int32_t { plImageLeft, plImageCenter, plImageRight };
-enum TkpImageVAlign : int32_t { plImageTop, plImageMiddle, plImageBottom };
+TAMSEL_ENUM(TkpStringTrimming, xstNone, xstCharacter, xstWord, xstEllipsisCharacter, xstEllipsisWord, xstEllipsisPath);
+TAMSEL_ENUM(TkpStretchMarginMode, xsmStretch, xsmTile);
+TAMSEL_ENUM(TkpDirection, xdHorz, xdVert);
+TAMSEL_ENUM(TkpHighlightStyle, xhGradient, xhGlass);
+TAMSEL_ENUM(TkpScrollbarStyle, xsbNone, xsbBoth, xsbHorz, xsbVert);
+TAMSEL_ENUM(TkpImageWrapMode, pliDefault, pliFit, pliFitMax, pliStretch, pliTile);
+TAMSEL_ENUM(TkpImageHAlign, plImageLeft, plImageCenter, plImageRight);
+TAMSEL_ENUM(TkpImageVAlign, plImageTop, plImageMiddle, plImageBottom);
 
-const TEnumInfo &AnimateSwitchStyleInfo();
-const TEnumInfo &ResizeStyleInfo();
-const TEnumInfo &StringTrimmingInfo();
-const TEnumInfo &StretchMarginModeInfo();
-const TEnumInfo &DirectionInfo();
-const TEnumInfo &HighlightStyleInfo();
-const TEnumInfo &ScrollbarStyleInfo();
-const TEnumInfo &ImageWrapModeInfo();
-const TEnumInfo &ImageHAlignInfo();
-const TEnumInfo &ImageVAlignInfo();

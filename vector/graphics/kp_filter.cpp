@@ -1,5 +1,7 @@
 #include "vector/graphics/kp_filter.h"
 
+#include "rtl/class_builder.h"
+
 #include "platform/file_io.h"
 #include "platform/gfx/image_codec.h"
 #include "platform/gfx/resample.h"
@@ -102,10 +104,7 @@ plat::gfx::EncodeOptions Options(const std::string &params, int non_number) {
 
 } // namespace
 
-const TClassInfo &TkpFilter::StaticClassInfo() {
-  static const TClassInfo info = ClassInfoBuilder<TkpFilter>("TkpFilter").Build();
-  return info;
-}
+TAMSEL_PUBLISH(TkpFilter, b) {}
 
 // --- TkpFilterGdiPlus
 // --------------------------------------------------------------------------------
@@ -191,10 +190,7 @@ void TkpFilterGdiPlus::SaveToStream(TStream &stream, TkpBitmap &bitmap, const st
     stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
-const TClassInfo &TkpFilterGdiPlus::StaticClassInfo() {
-  static const TClassInfo info = ClassInfoBuilder<TkpFilterGdiPlus>("TkpFilterGdiPlus").Build();
-  return info;
-}
+TAMSEL_PUBLISH(TkpFilterGdiPlus, b) {}
 
 // --- the default class
 // -----------------------------------------------------------------------------

@@ -1,20 +1,10 @@
 #include "vector/graphics/kp_font.h"
 
+#include "rtl/class_builder.h"
+
 #include "platform/gfx/font.h"
 
 #include <cmath>
-
-const TEnumInfo &FontStyleInfo() {
-  static const TEnumInfo info("TkpFontStyle",
-                              {"plFontRegular", "plFontBold", "plFontItalic", "plFontBoldItalic",
-                               "plFontUnderline", "plFontStrikeout"});
-  return info;
-}
-
-const TEnumInfo &FontStyleSetInfo() {
-  static const TEnumInfo info("TFontStyle", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"});
-  return info;
-}
 
 // --- private font
 // ----------------------------------------------------------------------------------
@@ -33,15 +23,10 @@ void TkpPrivateFont::SetSrc(const WideString &value) {
   OnChange(this);
 }
 
-const TClassInfo &TkpPrivateFont::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TkpPrivateFont> b("TkpPrivateFont");
-    b.Bool("Enabled", &Self::Enabled, &Self::SetEnabled).Default(false);
-    b.WideText("Src", &Self::Src, &Self::SetSrc);
-    b.String("Family", &Self::Family, &Self::SetFamily);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TkpPrivateFont, b) {
+  b.Bool("Enabled", &Self::Enabled, &Self::SetEnabled).Default(false);
+  b.WideText("Src", &Self::Src, &Self::SetSrc);
+  b.String("Family", &Self::Family, &Self::SetFamily);
 }
 
 // --- font ----------------------------------------------------------------------------------------
@@ -135,21 +120,16 @@ std::string TkpFont::GetPrivateFontFamily(WideStringView file_name) {
 }
 
 // AntiAlias and Color are for scripts and property paths only; the fill carries the colour.
-const TClassInfo &TkpFont::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TkpFont> b("TkpFont");
-    b.Bool("ClearType", &Self::ClearType, &Self::SetClearType).Default(true);
-    b.String("Family", &Self::Family, &Self::SetFamily).Default(kDefaultFontFamily);
-    b.Float("Size", &Self::Size, &Self::SetSize).Default(11.0f);
-    b.Enum("Style", &Self::Style, &Self::SetStyle, FontStyleInfo()).Default(plFontRegular);
-    b.Set("FontStyle", &Self::FontStyle, &Self::SetFontStyle, FontStyleSetInfo()).Default(0);
-    b.Object("PrivateFont", &Self::PrivateFont);
-    b.Object("Fill", &Self::Fill, &Self::SetFill);
-    b.Bool("AntiAlias", &Self::AntiAlias, &Self::SetAntiAlias).Stored(false);
-    b.Integer("Color", &Self::Color, &Self::SetColor).Stored(false);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TkpFont, b) {
+  b.Bool("ClearType", &Self::ClearType, &Self::SetClearType).Default(true);
+  b.String("Family", &Self::Family, &Self::SetFamily).Default(kDefaultFontFamily);
+  b.Float("Size", &Self::Size, &Self::SetSize).Default(11.0f);
+  b.Enum("Style", &Self::Style, &Self::SetStyle).Default(plFontRegular);
+  b.Set<TFontStyle>("FontStyle", &Self::FontStyle, &Self::SetFontStyle).Default(0);
+  b.Object("PrivateFont", &Self::PrivateFont);
+  b.Object("Fill", &Self::Fill, &Self::SetFill);
+  b.Bool("AntiAlias", &Self::AntiAlias, &Self::SetAntiAlias).Stored(false);
+  b.Integer("Color", &Self::Color, &Self::SetColor).Stored(false);
 }
 
 Variant CorrectBool(const Variant &value) {

@@ -14,19 +14,11 @@
 #include <cstdint>
 #include <string>
 
-enum TkpFontStyle : int32_t {
-  plFontRegular = 0,
-  plFontBold = 1,
-  plFontItalic = 2,
-  plFontBoldItalic = 3,
-  plFontUnderline = 4,
-  plFontStrikeout = 5,
-};
+TAMSEL_ENUM(TkpFontStyle, plFontRegular, plFontBold, plFontItalic, plFontBoldItalic, plFontUnderline, plFontStrikeout);
 // The face-style set (fsBold, fsItalic, fsUnderline, fsStrikeout bits, as util/font_styles.h
 // numbers them); streams write it by the element names, e.g. [fsBold].
 using TFontStyles = uint32_t;
-const TEnumInfo &FontStyleInfo();
-const TEnumInfo &FontStyleSetInfo();
+TAMSEL_SCOPED_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut);
 
 // A font file the canvas loads for this font; its family name is the one inside the file.
 class TkpPrivateFont : public TPersistent {

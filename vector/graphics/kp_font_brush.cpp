@@ -1,5 +1,7 @@
 #include "vector/graphics/kp_font_brush.h"
 
+#include "rtl/class_builder.h"
+
 #include "vector/graphics/kp_bitmap.h"
 
 #include <algorithm>
@@ -16,12 +18,6 @@ template <typename T> bool StoreChanged(T &field, T value) {
 
 } // namespace
 
-const TEnumInfo &FontBrushStyleInfo() {
-  static const TEnumInfo info("TkpFontBrushStyle",
-                              {"plFontSolid", "plFontGradient", "plFontTexture", "plFontPattern"});
-  return info;
-}
-
 // --- gradient ------------------------------------------------------------------------------------
 
 template <typename T> void TkpFontGradient::Store(T &field, T value) {
@@ -34,17 +30,12 @@ void TkpFontGradient::SetStopColor(TkpColor value) { Store(m_stop_color, value);
 void TkpFontGradient::SetDirection(TkpGradientDirection value) { Store(m_direction, value); }
 void TkpFontGradient::SetStyle(TkpGradientStyle value) { Store(m_style, value); }
 
-const TClassInfo &TkpFontGradient::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TkpFontGradient> b("TkpFontGradient");
-    b.Integer("StartColor", &Self::StartColor, &Self::SetStartColor).Default(0xFF000000u);
-    b.Integer("StopColor", &Self::StopColor, &Self::SetStopColor).Default(0xFFFFFFFFu);
-    b.Enum("Direction", &Self::Direction, &Self::SetDirection, GradientDirectionInfo())
-        .Default(gdVertical);
-    b.Enum("Style", &Self::Style, &Self::SetStyle, GradientStyleInfo()).Default(plLinearGradient);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TkpFontGradient, b) {
+  b.Integer("StartColor", &Self::StartColor, &Self::SetStartColor).Default(0xFF000000u);
+  b.Integer("StopColor", &Self::StopColor, &Self::SetStopColor).Default(0xFFFFFFFFu);
+  b.Enum("Direction", &Self::Direction, &Self::SetDirection)
+      .Default(gdVertical);
+  b.Enum("Style", &Self::Style, &Self::SetStyle).Default(plLinearGradient);
 }
 
 // --- texture -------------------------------------------------------------------------------------
@@ -80,17 +71,12 @@ void TkpFontTexture::SetSrc(const std::string &value) {
   OnChange(this);
 }
 
-const TClassInfo &TkpFontTexture::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TkpFontTexture> b("TkpFontTexture");
-    b.Object("Bitmap", &Self::Bitmap, &Self::SetBitmap).Stored(&Self::BitmapStored);
-    b.Bool("BitmapStored", &Self::BitmapStored, &Self::SetBitmapStored).Default(false);
-    b.Float("Opacity", &Self::Opacity, &Self::SetOpacity).Default(1.0f);
-    b.Enum("WrapMode", &Self::WrapMode, &Self::SetWrapMode, WrapModeInfo()).Default(plWrapTile);
-    b.String("Src", &Self::Src, &Self::SetSrc);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TkpFontTexture, b) {
+  b.Object("Bitmap", &Self::Bitmap, &Self::SetBitmap).Stored(&Self::BitmapStored);
+  b.Bool("BitmapStored", &Self::BitmapStored, &Self::SetBitmapStored).Default(false);
+  b.Float("Opacity", &Self::Opacity, &Self::SetOpacity).Default(1.0f);
+  b.Enum("WrapMode", &Self::WrapMode, &Self::SetWrapMode).Default(plWrapTile);
+  b.String("Src", &Self::Src, &Self::SetSrc);
 }
 
 // --- pattern -------------------------------------------------------------------------------------
@@ -105,14 +91,9 @@ void TkpFontPattern::SetStyle(TkpHatchStyle value) {
     OnChange(this);
 }
 
-const TClassInfo &TkpFontPattern::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TkpFontPattern> b("TkpFontPattern");
-    b.Integer("Color", &Self::Color, &Self::SetColor).Default(0xFF000000u);
-    b.Enum("Style", &Self::Style, &Self::SetStyle, HatchStyleInfo()).Default(xhsCross);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TkpFontPattern, b) {
+  b.Integer("Color", &Self::Color, &Self::SetColor).Default(0xFF000000u);
+  b.Enum("Style", &Self::Style, &Self::SetStyle).Default(xhsCross);
 }
 
 // --- fill ----------------------------------------------------------------------------------------
@@ -169,15 +150,10 @@ bool TkpFontBrush::Assign(const TPersistent *source) {
 }
 
 // Color is always written; the parts write what differs from their defaults.
-const TClassInfo &TkpFontBrush::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TkpFontBrush> b("TkpFontBrush");
-    b.Integer("Color", &Self::Color, &Self::SetColor);
-    b.Object("Texture", &Self::Texture);
-    b.Object("Pattern", &Self::Pattern);
-    b.Object("Gradient", &Self::Gradient);
-    b.Enum("Style", &Self::Style, &Self::SetStyle, FontBrushStyleInfo()).Default(plFontSolid);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TkpFontBrush, b) {
+  b.Integer("Color", &Self::Color, &Self::SetColor);
+  b.Object("Texture", &Self::Texture);
+  b.Object("Pattern", &Self::Pattern);
+  b.Object("Gradient", &Self::Gradient);
+  b.Enum("Style", &Self::Style, &Self::SetStyle).Default(plFontSolid);
 }

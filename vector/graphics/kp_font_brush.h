@@ -15,13 +15,7 @@
 
 class TkpBitmap;
 
-enum TkpFontBrushStyle : int32_t {
-  plFontSolid = 0,
-  plFontGradient = 1,
-  plFontTexture = 2,
-  plFontPattern = 3,
-};
-const TEnumInfo &FontBrushStyleInfo();
+TAMSEL_ENUM(TkpFontBrushStyle, plFontSolid, plFontGradient, plFontTexture, plFontPattern);
 
 class TkpFontGradient : public TPersistent {
   TAMSEL_CLASS(TkpFontGradient, TPersistent)

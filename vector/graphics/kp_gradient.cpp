@@ -1,20 +1,11 @@
 #include "vector/graphics/kp_gradient.h"
 
+#include "rtl/class_builder.h"
+
 #include "platform/gfx/gradient.h"
 #include "vector/graphics/kp_color.h"
 
 #include <vector>
-
-const TEnumInfo &GradientStyleInfo() {
-  static const TEnumInfo info("TkpGradientStyle", {"plLinearGradient", "plRadialGradient"});
-  return info;
-}
-
-const TEnumInfo &GradientDirectionInfo() {
-  static const TEnumInfo info("TkpGradientDirection", {"gdVertical", "gdHorizontal",
-                                                       "gdForwardDiagonal", "gdBackwardDiagonal"});
-  return info;
-}
 
 // --- points ------------------------------------------------------------------------------------
 
@@ -33,15 +24,10 @@ bool TkpGradientPoint::Assign(const TPersistent *source) {
   return true;
 }
 
-const TClassInfo &TkpGradientPoint::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TkpGradientPoint> b("TkpGradientPoint");
-    b.String("Color", &Self::Color, &Self::SetColor).AlwaysStored();
-    b.Float("Offset", &Self::Offset, &Self::SetOffset).Default(0.0f);
-    b.Integer("IntColor", &Self::IntColor, &Self::SetIntColor).Stored(false);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TkpGradientPoint, b) {
+  b.String("Color", &Self::Color, &Self::SetColor).AlwaysStored();
+  b.Float("Offset", &Self::Offset, &Self::SetOffset).Default(0.0f);
+  b.Integer("IntColor", &Self::IntColor, &Self::SetIntColor).Stored(false);
 }
 
 TkpGradientPoints::TkpGradientPoints()
@@ -59,10 +45,7 @@ TkpGradientPoint *TkpGradientPoints::AddPoint(TkpColor color, float offset) {
   return point;
 }
 
-const TClassInfo &TkpGradientPoints::StaticClassInfo() {
-  static const TClassInfo info = ClassInfoBuilder<TkpGradientPoints>("TkpGradientPoints").Build();
-  return info;
-}
+TAMSEL_PUBLISH(TkpGradientPoints, b) {}
 
 // --- gradient ----------------------------------------------------------------------------------
 
@@ -171,20 +154,15 @@ bool TkpGradient::Assign(const TPersistent *source) {
 
 // StartColor and StopColor are always written, after the points they repeat; the positions only
 // for a linear gradient, the transform only for a radial one.
-const TClassInfo &TkpGradient::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TkpGradient> b("TkpGradient");
-    b.Object("Points", &Self::Points, &Self::SetPoints);
-    b.Enum("Style", &Self::Style, &Self::SetStyle, GradientStyleInfo());
-    b.Object("StartPosition", &Self::StartPosition, &Self::SetStartPosition)
-        .Stored(&Self::IsLinear);
-    b.Object("StopPosition", &Self::StopPosition, &Self::SetStopPosition).Stored(&Self::IsLinear);
-    b.Object("RadialTransform", &Self::RadialTransform, &Self::SetRadialTransform)
-        .Stored(&Self::IsRadial);
-    b.Enum("Direction", &Self::Direction, &Self::SetDirection, GradientDirectionInfo());
-    b.Integer("StartColor", &Self::StartColor, &Self::SetStartColor);
-    b.Integer("StopColor", &Self::StopColor, &Self::SetStopColor);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TkpGradient, b) {
+  b.Object("Points", &Self::Points, &Self::SetPoints);
+  b.Enum("Style", &Self::Style, &Self::SetStyle);
+  b.Object("StartPosition", &Self::StartPosition, &Self::SetStartPosition)
+      .Stored(&Self::IsLinear);
+  b.Object("StopPosition", &Self::StopPosition, &Self::SetStopPosition).Stored(&Self::IsLinear);
+  b.Object("RadialTransform", &Self::RadialTransform, &Self::SetRadialTransform)
+      .Stored(&Self::IsRadial);
+  b.Enum("Direction", &Self::Direction, &Self::SetDirection);
+  b.Integer("StartColor", &Self::StartColor, &Self::SetStartColor);
+  b.Integer("StopColor", &Self::StopColor, &Self::SetStopColor);
 }

@@ -15,15 +15,8 @@
 #include <string>
 #include <string_view>
 
-enum TkpGradientStyle : int32_t { plLinearGradient = 0, plRadialGradient = 1 };
-enum TkpGradientDirection : uint8_t {
-  gdVertical = 0,
-  gdHorizontal = 1,
-  gdForwardDiagonal = 2,
-  gdBackwardDiagonal = 3,
-};
-const TEnumInfo &GradientStyleInfo();
-const TEnumInfo &GradientDirectionInfo();
+TAMSEL_ENUM(TkpGradientStyle, plLinearGradient, plRadialGradient);
+TAMSEL_ENUM_OF(TkpGradientDirection, uint8_t, gdVertical, gdHorizontal, gdForwardDiagonal, gdBackwardDiagonal);
 
 class TkpGradientPoint : public TCollectionItem {
   TAMSEL_CLASS(TkpGradientPoint, TCollectionItem)

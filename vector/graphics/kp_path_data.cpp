@@ -1,5 +1,7 @@
 #include "vector/graphics/kp_path_data.h"
 
+#include "rtl/class_builder.h"
+
 #include "rtl/filer.h"
 #include "vector/graphics/kp_matrix.h"
 #include "vector/graphics/kp_registry.h"
@@ -235,13 +237,8 @@ bool TkpPathData::Assign(const TPersistent *source) {
 }
 
 // Data is only the text view of the points, which streams carry in binary as "Path".
-const TClassInfo &TkpPathData::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TkpPathData> b("TkpPathData");
-    b.String("Data", &Self::Data, &Self::SetData).Stored(false);
-    b.Object("Resource", &Self::Resource, &Self::SetResource).Stored(false);
-    b.String("ResourceName", &Self::ResourceName, &Self::SetResourceName);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TkpPathData, b) {
+  b.String("Data", &Self::Data, &Self::SetData).Stored(false);
+  b.Object("Resource", &Self::Resource, &Self::SetResource).Stored(false);
+  b.String("ResourceName", &Self::ResourceName, &Self::SetResourceName);
 }

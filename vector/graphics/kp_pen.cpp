@@ -1,5 +1,7 @@
 #include "vector/graphics/kp_pen.h"
 
+#include "rtl/class_builder.h"
+
 namespace {
 
 template <typename T> bool StoreChanged(T &field, T value) {
@@ -15,23 +17,6 @@ bool TkpPenLine::SetCap(TkpStrokeCap value) { return StoreChanged(Cap, value); }
 bool TkpPenLine::SetJoin(TkpStrokeJoin value) { return StoreChanged(Join, value); }
 bool TkpPenLine::SetDash(TkpStrokeDash value) { return StoreChanged(Dash, value); }
 bool TkpPenLine::SetSize(int32_t value) { return StoreChanged(Size, value < 0 ? 0 : value); }
-
-const TEnumInfo &StrokeCapInfo() {
-  static const TEnumInfo info("TkpStrokeCap", {"plCapFlat", "plCapRound"});
-  return info;
-}
-
-const TEnumInfo &StrokeJoinInfo() {
-  static const TEnumInfo info("TkpStrokeJoin", {"plJoinMiter", "plJoinRound", "plJoinBevel"});
-  return info;
-}
-
-const TEnumInfo &StrokeDashInfo() {
-  static const TEnumInfo info("TkpStrokeDash",
-                              {"plDashSolid", "plDashDash", "plDashDot", "plDashDashDot",
-                               "plDashDashDotDot", "plDashCustom"});
-  return info;
-}
 
 template <typename T> void XPen::Store(T &field, T value) {
   if (StoreChanged(field, value))
@@ -51,16 +36,11 @@ void XPen::SetSize(int32_t value) {
   OnChange(this);
 }
 
-const TClassInfo &XPen::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<XPen> b("XPen");
-    b.Bool("Enabled", &Self::Enabled, &Self::SetEnabled).Default(false);
-    b.Integer("Color", &Self::Color, &Self::SetColor).Default(0xFF000000u);
-    b.Integer("Size", &Self::Size, &Self::SetSize).Default(1);
-    b.Enum("Style", &Self::Style, &Self::SetStyle, StrokeDashInfo()).Default(plDashSolid);
-    b.Enum("Cap", &Self::Cap, &Self::SetCap, StrokeCapInfo()).Default(plCapFlat);
-    b.Enum("Join", &Self::Join, &Self::SetJoin, StrokeJoinInfo()).Default(plJoinMiter);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(XPen, b) {
+  b.Bool("Enabled", &Self::Enabled, &Self::SetEnabled).Default(false);
+  b.Integer("Color", &Self::Color, &Self::SetColor).Default(0xFF000000u);
+  b.Integer("Size", &Self::Size, &Self::SetSize).Default(1);
+  b.Enum("Style", &Self::Style, &Self::SetStyle).Default(plDashSolid);
+  b.Enum("Cap", &Self::Cap, &Self::SetCap).Default(plCapFlat);
+  b.Enum("Join", &Self::Join, &Self::SetJoin).Default(plJoinMiter);
 }

@@ -9,19 +9,9 @@
 
 #include <cstdint>
 
-enum TkpStrokeCap : int32_t { plCapFlat = 0, plCapRound = 1 };
-enum TkpStrokeJoin : int32_t { plJoinMiter = 0, plJoinRound = 1, plJoinBevel = 2 };
-enum TkpStrokeDash : int32_t {
-  plDashSolid = 0,
-  plDashDash = 1,
-  plDashDot = 2,
-  plDashDashDot = 3,
-  plDashDashDotDot = 4,
-  plDashCustom = 5,
-};
-const TEnumInfo &StrokeCapInfo();
-const TEnumInfo &StrokeJoinInfo();
-const TEnumInfo &StrokeDashInfo();
+TAMSEL_ENUM(TkpStrokeCap, plCapFlat, plCapRound);
+TAMSEL_ENUM(TkpStrokeJoin, plJoinMiter, plJoinRound, plJoinBevel);
+TAMSEL_ENUM(TkpStrokeDash, plDashSolid, plDashDash, plDashDot, plDashDashDot, plDashDashDotDot, plDashCustom);
 
 // What a pen adds to a brush. Each setter returns whether the value changed, for the pen to
 // notify; a negative size becomes 0. Each value is streamed only when it is not its default.

@@ -1,5 +1,7 @@
 #include "vector/graphics/kp_position.h"
 
+#include "rtl/class_builder.h"
+
 #include "rtl/filer.h"
 #include "vector/graphics/kp_geometry.h"
 #include "vector/graphics/kp_matrix.h"
@@ -55,12 +57,7 @@ void TkpPosition::DefineProperties(TFiler &filer) {
 }
 
 // X and Y are published for scripts and property paths; streams carry them as "Point".
-const TClassInfo &TkpPosition::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TkpPosition> b("TkpPosition");
-    b.Float("X", &Self::X, &Self::SetX).Stored(false);
-    b.Float("Y", &Self::Y, &Self::SetY).Stored(false);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TkpPosition, b) {
+  b.Float("X", &Self::X, &Self::SetX).Stored(false);
+  b.Float("Y", &Self::Y, &Self::SetY).Stored(false);
 }

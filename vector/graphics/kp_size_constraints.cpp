@@ -1,5 +1,7 @@
 #include "vector/graphics/kp_size_constraints.h"
 
+#include "rtl/class_builder.h"
+
 void TkpSizeConstraints::Change() { OnChange(this); }
 
 void TkpSizeConstraints::SetMax(TkpConstraintSize &max, TkpConstraintSize &min,
@@ -53,14 +55,9 @@ bool TkpSizeConstraints::AssignTo(TPersistent *dest) const {
   return true;
 }
 
-const TClassInfo &TkpSizeConstraints::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TkpSizeConstraints> b("TkpSizeConstraints");
-    b.Integer("MaxHeight", &Self::MaxHeight, &Self::SetMaxHeight).Default(0);
-    b.Integer("MaxWidth", &Self::MaxWidth, &Self::SetMaxWidth).Default(0);
-    b.Integer("MinHeight", &Self::MinHeight, &Self::SetMinHeight).Default(0);
-    b.Integer("MinWidth", &Self::MinWidth, &Self::SetMinWidth).Default(0);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TkpSizeConstraints, b) {
+  b.Integer("MaxHeight", &Self::MaxHeight, &Self::SetMaxHeight).Default(0);
+  b.Integer("MaxWidth", &Self::MaxWidth, &Self::SetMaxWidth).Default(0);
+  b.Integer("MinHeight", &Self::MinHeight, &Self::SetMinHeight).Default(0);
+  b.Integer("MinWidth", &Self::MinWidth, &Self::SetMinWidth).Default(0);
 }

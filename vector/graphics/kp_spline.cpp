@@ -1,5 +1,7 @@
 #include "vector/graphics/kp_spline.h"
 
+#include "rtl/class_builder.h"
+
 #include "rtl/numbers.h"
 
 #include <algorithm>
@@ -69,7 +71,4 @@ void TkpSpline::SplineXY(float t, float &x, float &y) const {
   y = Evaluate(m_y, t);
 }
 
-const TClassInfo &TkpSpline::StaticClassInfo() {
-  static const TClassInfo info = ClassInfoBuilder<TkpSpline>("TkpSpline").Build();
-  return info;
-}
+TAMSEL_PUBLISH(TkpSpline, b) {}

@@ -1,6 +1,6 @@
 #include "vector/graphics/kp_storage.h"
 
-#include "rtl/class_info.h"
+#include "rtl/class_builder.h"
 #include "rtl/file_stream.h"
 #include "rtl/object_text.h"
 #include "rtl/stream_format_reader.h"
@@ -34,10 +34,7 @@ TMemoryStream *TkpStorageItem::AsStream() {
   return m_binary.get();
 }
 
-const TClassInfo &TkpStorageItem::StaticClassInfo() {
-  static const TClassInfo info = ClassInfoBuilder<TkpStorageItem>("TkpStorageItem").Build();
-  return info;
-}
+TAMSEL_PUBLISH(TkpStorageItem, b) {}
 
 // --- the store -----------------------------------------------------------------------------------
 
@@ -183,7 +180,4 @@ bool TkpStorage::LoadFromFile(const WideString &file_name) {
   return LoadFromStream(stream);
 }
 
-const TClassInfo &TkpStorage::StaticClassInfo() {
-  static const TClassInfo info = ClassInfoBuilder<TkpStorage>("TkpStorage").Build();
-  return info;
-}
+TAMSEL_PUBLISH(TkpStorage, b) {}

@@ -1,5 +1,7 @@
 #include "vector/graphics/kp_transform.h"
 
+#include "rtl/class_builder.h"
+
 #include "vector/graphics/kp_geometry.h"
 #include "vector/graphics/kp_matrix.h"
 
@@ -57,14 +59,9 @@ void TkpTransform::MatrixChanged() {
   OnChange(this);
 }
 
-const TClassInfo &TkpTransform::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TkpTransform> b("TkpTransform");
-    b.Object("Position", &Self::Position, &Self::SetPosition);
-    b.Object("Scale", &Self::Scale, &Self::SetScale);
-    b.Object("RotateCenter", &Self::RotateCenter, &Self::SetRotateCenter);
-    b.Float("RotateAngle", &Self::RotateAngle, &Self::SetRotateAngle).Default(0.0f);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TkpTransform, b) {
+  b.Object("Position", &Self::Position, &Self::SetPosition);
+  b.Object("Scale", &Self::Scale, &Self::SetScale);
+  b.Object("RotateCenter", &Self::RotateCenter, &Self::SetRotateCenter);
+  b.Float("RotateAngle", &Self::RotateAngle, &Self::SetRotateAngle).Default(0.0f);
 }

@@ -1,5 +1,7 @@
 #include "vector/graphics/kp_wide_string_list.h"
 
+#include "rtl/class_builder.h"
+
 #include "rtl/text.h"
 
 #include <algorithm>
@@ -200,7 +202,4 @@ void TkpWideStringList::Grow() {
   SetCapacity(m_capacity + delta);
 }
 
-const TClassInfo &TkpWideStringList::StaticClassInfo() {
-  static const TClassInfo info = ClassInfoBuilder<TkpWideStringList>("TkpWideStringList").Build();
-  return info;
-}
+TAMSEL_PUBLISH(TkpWideStringList, b) {}

@@ -1,5 +1,7 @@
 #include "vector/graphics/kp_wide_strings.h"
 
+#include "rtl/class_builder.h"
+
 #include "platform/file_io.h"
 #include "rtl/filer.h"
 #include "util/text_file.h"
@@ -375,10 +377,7 @@ void TkpWideStrings::DefineProperties(TFiler &filer) {
   filer.DefineProperty("strings", read, write, GetCount() > 0);
 }
 
-const TClassInfo &TkpWideStrings::StaticClassInfo() {
-  static const TClassInfo info = ClassInfoBuilder<TkpWideStrings>("TkpWideStrings").Build();
-  return info;
-}
+TAMSEL_PUBLISH(TkpWideStrings, b) {}
 
 void TkpWideStrings::Assign(std::span<const std::string> source) {
   BeginUpdate();

@@ -1,4 +1,6 @@
 #include "component_text.h"
+
+#include "rtl/class_builder.h"
 #include "platform/gfx/color.h"
 #include "platform/gfx/image_codec.h"
 #include "tests/platform/gfx_fixtures.h"
@@ -252,10 +254,7 @@ public:
   }
 };
 
-const TClassInfo &TRecordingFilter::StaticClassInfo() {
-  static const TClassInfo info = ClassInfoBuilder<TRecordingFilter>("TRecordingFilter").Build();
-  return info;
-}
+TAMSEL_PUBLISH(TRecordingFilter, b) {}
 
 TEST_F(BitmapFiles, EveryLoadGoesThroughTheDefaultFilterClass) {
   EXPECT_EQ(&DefaultFilterClass(), &TkpFilterGdiPlus::StaticClassInfo());

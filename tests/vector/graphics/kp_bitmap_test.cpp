@@ -1,4 +1,6 @@
 #include "component_text.h"
+
+#include "rtl/class_builder.h"
 #include "platform/gfx/image_codec.h"
 #include "vector/graphics/kp_bitmap.h"
 #include "vector/graphics/kp_registry.h"
@@ -251,10 +253,7 @@ private:
   TkpBitmap m_bitmap;
 };
 
-const TClassInfo &TBitmapResource::StaticClassInfo() {
-  static const TClassInfo info = ClassInfoBuilder<TBitmapResource>("TBitmapResource").Build();
-  return info;
-}
+TAMSEL_PUBLISH(TBitmapResource, b) {}
 
 class BitmapResources : public testing::Test {
 protected:
@@ -317,13 +316,8 @@ private:
   TkpBitmap *m_picture;
 };
 
-const TClassInfo &TPictureHolder::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TPictureHolder> b("TPictureHolder");
-    b.Object("Picture", &Self::Picture, &Self::SetPicture);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TPictureHolder, b) {
+  b.Object("Picture", &Self::Picture, &Self::SetPicture);
 }
 
 TEST(BitmapStreaming, AnEmptyBitmapWritesItsSizeButNoPicture) {

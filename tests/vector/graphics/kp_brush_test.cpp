@@ -1,4 +1,6 @@
 #include "component_text.h"
+
+#include "rtl/class_builder.h"
 #include "vector/graphics/kp_bitmap.h"
 #include "vector/graphics/kp_brush.h"
 #include "vector/graphics/kp_brush_pen.h"
@@ -33,14 +35,9 @@ private:
   TkpPen *m_pen;
 };
 
-const TClassInfo &TBrushHolder::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TBrushHolder> b("TBrushHolder");
-    b.Object("Fill", &Self::Fill, &Self::SetFill);
-    b.Object("Pen", &Self::Pen, &Self::SetPen);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TBrushHolder, b) {
+  b.Object("Fill", &Self::Fill, &Self::SetFill);
+  b.Object("Pen", &Self::Pen, &Self::SetPen);
 }
 
 // --- gradients -----------------------------------------------------------------------------------
@@ -320,11 +317,7 @@ private:
   TkpBrush m_brush;
 };
 
-const TClassInfo &TBrushResourceObject::StaticClassInfo() {
-  static const TClassInfo info =
-      ClassInfoBuilder<TBrushResourceObject>("TBrushResourceObject").Build();
-  return info;
-}
+TAMSEL_PUBLISH(TBrushResourceObject, b) {}
 
 class BrushResources : public testing::Test {
 protected:

@@ -3,6 +3,8 @@
 
 #include "tests/vector/graphics/kp_canvas_fixture.h"
 
+#include "rtl/class_builder.h"
+
 #include "vector/graphics/kp_bitmap.h"
 #include "vector/graphics/kp_brush.h"
 #include "vector/graphics/kp_registry.h"
@@ -181,11 +183,7 @@ private:
   std::string m_name = "accent";
 };
 
-const TClassInfo &TCanvasBrushResource::StaticClassInfo() {
-  static const TClassInfo info =
-      ClassInfoBuilder<TCanvasBrushResource>("TCanvasBrushResource").Build();
-  return info;
-}
+TAMSEL_PUBLISH(TCanvasBrushResource, b) {}
 
 TEST_F(CanvasTest, AResourceBrushIsReplacedByTheBrushItNames) {
   TCanvasBrushResource resource;

@@ -1,4 +1,6 @@
 #include "component_text.h"
+
+#include "rtl/class_builder.h"
 #include "platform/gfx/image_codec.h"
 #include "tests/support/temp_dir.h"
 #include "vector/graphics/kp_bitmap.h"
@@ -24,13 +26,8 @@ private:
   TkpFont *m_font;
 };
 
-const TClassInfo &TFontHolder::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TFontHolder> b("TFontHolder");
-    b.Object("Font", &Self::Font, &Self::SetFont);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TFontHolder, b) {
+  b.Object("Font", &Self::Font, &Self::SetFont);
 }
 
 // The property lines of a holder's stream text.
@@ -60,7 +57,7 @@ TEST(FontStreaming, ACaptionFontWritesWhatDiffers) {
   font->SetFamily("microsoft yahei"); // compared exactly: another letter case is written
   font->SetClearType(false);
   font->Fill()->Gradient()->SetDirection(gdHorizontal);
-  font->Fill()->Pattern()->SetStyle(12);
+  font->Fill()->Pattern()->SetStyle(xhs50Percent);
   font->Fill()->SetStyle(plFontPattern);
   font->PrivateFont()->SetSrc(u"/fonts/caption.ttf");
   EXPECT_EQ(Body(holder), "  Font.ClearType = False\n"

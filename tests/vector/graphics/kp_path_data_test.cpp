@@ -1,4 +1,6 @@
 #include "vector/graphics/kp_path_data.h"
+
+#include "rtl/class_builder.h"
 #include "vector/graphics/kp_registry.h"
 
 #include <gtest/gtest.h>
@@ -405,10 +407,7 @@ private:
   TkpPathData m_path;
 };
 
-const TClassInfo &TPathResource::StaticClassInfo() {
-  static const TClassInfo info = ClassInfoBuilder<TPathResource>("TPathResource").Build();
-  return info;
-}
+TAMSEL_PUBLISH(TPathResource, b) {}
 
 class PathResources : public testing::Test {
 protected:

@@ -1,7 +1,7 @@
 #include "vector/graphics/kp_object_refs.h"
 #include "vector/graphics/kp_registry.h"
 
-#include "rtl/class_info.h"
+#include "rtl/class_builder.h"
 #include "rtl/object_text.h"
 
 #include <gtest/gtest.h>
@@ -26,15 +26,10 @@ private:
   std::string m_resource_name;
 };
 
-const TClassInfo &TLiveThing::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TLiveThing> b("TLiveThing");
-    b.String("ResourceName", &Self::ResourceName, &Self::SetResourceName);
-    b.Float("Level", &Self::Level, &Self::Level);
-    b.Method<&Self::Click>("Click");
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TLiveThing, b) {
+  b.String("ResourceName", &Self::ResourceName, &Self::SetResourceName);
+  b.Float("Level", &Self::Level, &Self::Level);
+  b.Method<&Self::Click>("Click");
 }
 
 class Registry : public testing::Test {

@@ -1,4 +1,6 @@
 #include "rtl/filer.h"
+
+#include "rtl/class_builder.h"
 #include "rtl/object_text.h"
 #include "vector/graphics/kp_bounds.h"
 #include "vector/graphics/kp_path_data.h"
@@ -54,19 +56,14 @@ private:
   TkpSizeConstraints *m_constraints;
 };
 
-const TClassInfo &TVectorHolder::StaticClassInfo() {
-  static const TClassInfo info = [] {
-    ClassInfoBuilder<TVectorHolder> b("TVectorHolder");
-    b.Object("Position", &Self::Position, &Self::SetPosition);
-    b.Object("Margins", &Self::Margins, &Self::SetMargins);
-    b.Object("Transform", &Self::Transform, &Self::SetTransform);
-    b.Object("Path", &Self::Path, &Self::SetPath);
-    b.Object("Lines", &Self::Lines, &Self::SetLines);
-    b.Object("Pen", &Self::Pen, &Self::SetPen);
-    b.Object("Constraints", &Self::Constraints, &Self::SetConstraints);
-    return b.Build();
-  }();
-  return info;
+TAMSEL_PUBLISH(TVectorHolder, b) {
+  b.Object("Position", &Self::Position, &Self::SetPosition);
+  b.Object("Margins", &Self::Margins, &Self::SetMargins);
+  b.Object("Transform", &Self::Transform, &Self::SetTransform);
+  b.Object("Path", &Self::Path, &Self::SetPath);
+  b.Object("Lines", &Self::Lines, &Self::SetLines);
+  b.Object("Pen", &Self::Pen, &Self::SetPen);
+  b.Object("Constraints", &Self::Constraints, &Self::SetConstraints);
 }
 
 std::string StreamText(TVectorHolder &holder) {

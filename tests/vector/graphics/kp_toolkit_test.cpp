@@ -9,7 +9,7 @@
 #include "vector/graphics/kp_filter.h"
 #include "vector/graphics/kp_registry.h"
 
-#include "rtl/class_info.h"
+#include "rtl/class_builder.h"
 #include "rtl/component.h"
 
 #include <gtest/gtest.h>
@@ -24,20 +24,14 @@ class TkpFakeButton : public TComponent {
 public:
   using TComponent::TComponent;
 };
-const TClassInfo &TkpFakeButton::StaticClassInfo() {
-  static const TClassInfo info = ClassInfoBuilder<TkpFakeButton>("TkpFakeButton").Build();
-  return info;
-}
+TAMSEL_PUBLISH(TkpFakeButton, b) {}
 
 class TkpFakeGrid : public TComponent {
   TAMSEL_CLASS(TkpFakeGrid, TComponent)
 public:
   using TComponent::TComponent;
 };
-const TClassInfo &TkpFakeGrid::StaticClassInfo() {
-  static const TClassInfo info = ClassInfoBuilder<TkpFakeGrid>("TkpFakeGrid").Build();
-  return info;
-}
+TAMSEL_PUBLISH(TkpFakeGrid, b) {}
 
 TEST(Toolkit, RegistersItsClassesAndTheHigherLayersInStageOrder) {
   std::vector<std::string> order;
