@@ -116,9 +116,8 @@ void TWriter::WriteProperty(const TPersistent *instance, const TPropInfo &prop) 
     const int64_t v = prop.GetOrd(instance);
     m_format.WritePropName(name);
     // Unsigned 32-bit values are written as the signed 32-bit word of the same bits.
-    m_format.WriteInteger(v > INT32_MAX && v <= UINT32_MAX
-                              ? static_cast<int32_t>(static_cast<uint32_t>(v))
-                              : v);
+    m_format.WriteInteger(
+        v > INT32_MAX && v <= UINT32_MAX ? static_cast<int32_t>(static_cast<uint32_t>(v)) : v);
     break;
   }
   case TTypeKind::Int64:
@@ -228,10 +227,8 @@ void TWriter::WriteCollection(const TCollection &collection) {
   m_format.WriteListEnd();
 }
 
-void TFiler::DefineTextProperty(const std::string &name,
-                                const std::function<std::string()> &get,
-                                const std::function<void(std::string_view)> &set,
-                                bool has_data) {
+void TFiler::DefineTextProperty(const std::string &name, const std::function<std::string()> &get,
+                                const std::function<void(std::string_view)> &set, bool has_data) {
   DefineProperty(
       name,
       [&set](TReader &reader) {

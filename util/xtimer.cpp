@@ -63,8 +63,7 @@ int64_t TXTimerMgr::WindowProc(const plat::Message &message) {
   return 0;
 }
 
-TAMSEL_PUBLISH(TXTimerMgr, b) {
-}
+TAMSEL_PUBLISH(TXTimerMgr, b) {}
 
 TXTimerMgr *XTimerManager() {
   try {

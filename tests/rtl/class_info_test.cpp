@@ -27,15 +27,17 @@ TEST(ClassInfo, PropertiesInheritInOrderAndRedeclarationsReplace) {
   EXPECT_EQ(names, (std::vector<std::string>{"Name", "Tag", "Fill", "Opacity", "Visible", "Corners",
                                              "Caption", "Big", "Buddy", "xRadius", "Data",
                                              "OnClick", "Hint", "Stops"}));
-  EXPECT_DOUBLE_EQ(TSampleFaintShape::StaticClassInfo().FindProperty("opacity")->DefaultFloat(), 0.5);
+  EXPECT_DOUBLE_EQ(TSampleFaintShape::StaticClassInfo().FindProperty("opacity")->DefaultFloat(),
+                   0.5);
   EXPECT_DOUBLE_EQ(TSampleShape::StaticClassInfo().FindProperty("OPACITY")->DefaultFloat(), 1.0);
   EXPECT_EQ(TSampleShape::StaticClassInfo().FindProperty("Nope"), nullptr);
 }
 
 // Every defaulted property of a fresh object equals its table's default.
 TEST(ClassInfo, FreshObjectsHoldTheirTablesDefaults) {
-  for (const TClassInfo *cls : {&TSampleShape::StaticClassInfo(), &TSampleFaintShape::StaticClassInfo(),
-                                &TSampleBrush::StaticClassInfo(), &TComponent::StaticClassInfo()}) {
+  for (const TClassInfo *cls :
+       {&TSampleShape::StaticClassInfo(), &TSampleFaintShape::StaticClassInfo(),
+        &TSampleBrush::StaticClassInfo(), &TComponent::StaticClassInfo()}) {
     TObject *object = cls->Create(nullptr);
     ASSERT_NE(object, nullptr) << cls->Name();
     for (const TPropInfo *p : cls->Properties()) {
@@ -88,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ValueCase{"Fill.Style", Variant(0), true, Variant("ssNone")},
                     ValueCase{"Fill.Style", Variant("ssPlaid"), false, Variant("ssSolid")},
                     ValueCase{"Fill.Style", Variant(7), false, Variant("ssSolid")},
-                    ValueCase{"Fill.Color", Variant("$FF00FF00"), true, Variant(int64_t(0xFF00FF00))},
+                    ValueCase{"Fill.Color", Variant("$FF00FF00"), true,
+                              Variant(int64_t(0xFF00FF00))},
                     ValueCase{"Visible", Variant("false"), true, Variant(false)},
                     ValueCase{"Visible", Variant("maybe"), false, Variant(true)},
                     ValueCase{"Corners", Variant("[scTopLeft, scBottomRight]"), true,

@@ -15,10 +15,12 @@ std::vector<std::string> g_log;
 class TTracked : public TComponent {
   TAMSEL_CLASS(TTracked, TComponent)
 public:
-  explicit TTracked(TComponent *owner, std::string label) : TComponent(owner), m_label(std::move(label)) {}
+  explicit TTracked(TComponent *owner, std::string label)
+      : TComponent(owner), m_label(std::move(label)) {}
   ~TTracked() override { g_log.push_back("delete " + m_label); }
   void BeforeDestruction() override {
-    g_log.push_back(std::string("before ") + m_label + (HasState(csDestroying) ? " destroying" : ""));
+    g_log.push_back(std::string("before ") + m_label +
+                    (HasState(csDestroying) ? " destroying" : ""));
     TComponent::BeforeDestruction();
   }
   void Notification(TComponent *c, TOperation op) override {

@@ -91,7 +91,8 @@ void TSampleShape::DefineProperties(TFiler &filer) {
           std::sscanf(text.c_str(), "(%d,%d)", &point_x, &point_y);
       },
       [this](TWriter &writer) {
-        writer.Format().WriteString("(" + std::to_string(point_x) + "," + std::to_string(point_y) + ")");
+        writer.Format().WriteString("(" + std::to_string(point_x) + "," + std::to_string(point_y) +
+                                    ")");
       },
       point_x != 0 || point_y != 0);
   filer.DefineBinaryProperty(
@@ -100,7 +101,9 @@ void TSampleShape::DefineProperties(TFiler &filer) {
         blob.resize(static_cast<size_t>(stream.Size()));
         stream.ReadBuffer(blob.data(), stream.Size());
       },
-      [this](TStream &stream) { stream.WriteBuffer(blob.data(), static_cast<int64_t>(blob.size())); },
+      [this](TStream &stream) {
+        stream.WriteBuffer(blob.data(), static_cast<int64_t>(blob.size()));
+      },
       !blob.empty());
 }
 

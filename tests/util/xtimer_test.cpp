@@ -31,8 +31,7 @@ public:
   bool free_sender = false;
 };
 
-TAMSEL_PUBLISH(TickCounter, b) {
-}
+TAMSEL_PUBLISH(TickCounter, b) {}
 
 class XTimerTest : public testing_support::LoopTest {
 protected:

@@ -256,7 +256,6 @@ TAMSEL_PUBLISH(TkpBrush, b) {
   b.Integer("PatternStyle", &Self::PatternStyle, &Self::SetPatternStyle);
   b.Integer("PatternColor", &Self::PatternColor, &Self::SetPatternColor);
   b.Integer("SolidColor", &Self::SolidColor, &Self::SetSolidColor);
-  b.Enum("DefaultStyle", &Self::DefaultStyle, &Self::SetDefaultStyle)
-      .Stored(false);
+  b.Enum("DefaultStyle", &Self::DefaultStyle, &Self::SetDefaultStyle).Stored(false);
   b.Integer("DefaultColor", &Self::DefaultColor, &Self::SetDefaultColor).Stored(false);
 }

@@ -18,10 +18,23 @@
 
 class TkpBitmap;
 
-TAMSEL_ENUM(TkpBrushStyle, plBrushNone, plBrushSolid, plBrushGradient, plBrushBitmap, plBrushResource, plBrushVisual, plBrushPattern);
-TAMSEL_ENUM(TkpWrapMode, plWrapTile, plWrapTileFlipX, plWrapTileFlipY, plWrapTileFlipXY, plWrapTileStretch, plWrapTileOriginal);
+TAMSEL_ENUM(TkpBrushStyle, plBrushNone, plBrushSolid, plBrushGradient, plBrushBitmap,
+            plBrushResource, plBrushVisual, plBrushPattern);
+TAMSEL_ENUM(TkpWrapMode, plWrapTile, plWrapTileFlipX, plWrapTileFlipY, plWrapTileFlipXY,
+            plWrapTileStretch, plWrapTileOriginal);
 // The 53 hatch patterns, 0 (xhsHorizontal) to 52 (xhsSolidDiamond); brushes keep the number.
-TAMSEL_ENUM_OF(TkpHatchStyle, uint8_t, xhsHorizontal, xhsVertical, xhsForwardDiagonal, xhsBackwardDiagonal, xhsCross, xhsDiagonalCross, xhs05Percent, xhs10Percent, xhs20Percent, xhs25Percent, xhs30Percent, xhs40Percent, xhs50Percent, xhs60Percent, xhs70Percent, xhs75Percent, xhs80Percent, xhs90Percent, xhsLightDownwardDiagonal, xhsLightUpwardDiagonal, xhsDarkDownwardDiagonal, xhsDarkUpwardDiagonal, xhsWideDownwardDiagonal, xhsWideUpwardDiagonal, xhsLightVertical, xhsLightHorizontal, xhsNarrowVertical, xhsNarrowHorizontal, xhsDarkVertical, xhsDarkHorizontal, xhsDashedDownwardDiagonal, xhsDashedUpwardDiagonal, xhsDashedHorizontal, xhsDashedVertical, xhsSmallConfetti, xhsLargeConfetti, xhsZigZag, xhsWave, xhsDiagonalBrick, xhsHorizontalBrick, xhsWeave, xhsPlaid, xhsDivot, xhsDottedGrid, xhsDottedDiamond, xhsShingle, xhsTrellis, xhsSphere, xhsSmallGrid, xhsSmallCheckerBoard, xhsLargeCheckerBoard, xhsOutlinedDiamond, xhsSolidDiamond);
+TAMSEL_ENUM_OF(TkpHatchStyle, uint8_t, xhsHorizontal, xhsVertical, xhsForwardDiagonal,
+               xhsBackwardDiagonal, xhsCross, xhsDiagonalCross, xhs05Percent, xhs10Percent,
+               xhs20Percent, xhs25Percent, xhs30Percent, xhs40Percent, xhs50Percent, xhs60Percent,
+               xhs70Percent, xhs75Percent, xhs80Percent, xhs90Percent, xhsLightDownwardDiagonal,
+               xhsLightUpwardDiagonal, xhsDarkDownwardDiagonal, xhsDarkUpwardDiagonal,
+               xhsWideDownwardDiagonal, xhsWideUpwardDiagonal, xhsLightVertical, xhsLightHorizontal,
+               xhsNarrowVertical, xhsNarrowHorizontal, xhsDarkVertical, xhsDarkHorizontal,
+               xhsDashedDownwardDiagonal, xhsDashedUpwardDiagonal, xhsDashedHorizontal,
+               xhsDashedVertical, xhsSmallConfetti, xhsLargeConfetti, xhsZigZag, xhsWave,
+               xhsDiagonalBrick, xhsHorizontalBrick, xhsWeave, xhsPlaid, xhsDivot, xhsDottedGrid,
+               xhsDottedDiamond, xhsShingle, xhsTrellis, xhsSphere, xhsSmallGrid,
+               xhsSmallCheckerBoard, xhsLargeCheckerBoard, xhsOutlinedDiamond, xhsSolidDiamond);
 
 // A bitmap fill: the picture and how it covers the painted area.
 class TkpBrushBitmap : public TPersistent {

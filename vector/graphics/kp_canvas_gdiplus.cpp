@@ -32,8 +32,7 @@ void SetParentBackgroundHook(TkpParentBackgroundHook hook) {
   ParentBackgroundHook() = std::move(hook);
 }
 
-TAMSEL_PUBLISH(TkpCanvasGdiPlus, b) {
-}
+TAMSEL_PUBLISH(TkpCanvasGdiPlus, b) {}
 
 TkpCanvasGdiPlus::TkpCanvasGdiPlus(int Width, int Height) {
   m_buffered = true;

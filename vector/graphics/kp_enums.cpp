@@ -1,2 +1,1 @@
 #include "vector/graphics/kp_enums.h"
-

@@ -6,10 +6,15 @@
 
 #include <cstdint>
 
-TAMSEL_ENUM(TkpAnimateSwitchStyle, xasRandom, xasFadeIn, xasFadeOutIn, xasScrollLeft, xasScrollRight, xasScrollTop, xasScrollBottom, xasScrollRandom, xasTurnUp, xasTurnDown, xasTurnLeft, xasTurnRight, xasZoomOutFade, xasSlideX, xasSlideY, xasGrowX, xasGrowY, xasFlipX, xasFlipY, xasTossOut, xasTossIn, xasFadeInAfterFadeOut, xasFallFade, xasZoomInFade);
+TAMSEL_ENUM(TkpAnimateSwitchStyle, xasRandom, xasFadeIn, xasFadeOutIn, xasScrollLeft,
+            xasScrollRight, xasScrollTop, xasScrollBottom, xasScrollRandom, xasTurnUp, xasTurnDown,
+            xasTurnLeft, xasTurnRight, xasZoomOutFade, xasSlideX, xasSlideY, xasGrowX, xasGrowY,
+            xasFlipX, xasFlipY, xasTossOut, xasTossIn, xasFadeInAfterFadeOut, xasFallFade,
+            xasZoomInFade);
 TAMSEL_ENUM(TkpResizeStyle, xrsBoth, xrsHorz, xrsVert);
 // The text operations' trimming, numbered as plat::gfx::TextTrimming.
-TAMSEL_ENUM(TkpStringTrimming, xstNone, xstCharacter, xstWord, xstEllipsisCharacter, xstEllipsisWord, xstEllipsisPath);
+TAMSEL_ENUM(TkpStringTrimming, xstNone, xstCharacter, xstWord, xstEllipsisCharacter,
+            xstEllipsisWord, xstEllipsisPath);
 TAMSEL_ENUM(TkpStretchMarginMode, xsmStretch, xsmTile);
 TAMSEL_ENUM(TkpDirection, xdHorz, xdVert);
 TAMSEL_ENUM(TkpHighlightStyle, xhGradient, xhGlass);
@@ -17,4 +22,3 @@ TAMSEL_ENUM(TkpScrollbarStyle, xsbNone, xsbBoth, xsbHorz, xsbVert);
 TAMSEL_ENUM(TkpImageWrapMode, pliDefault, pliFit, pliFitMax, pliStretch, pliTile);
 TAMSEL_ENUM(TkpImageHAlign, plImageLeft, plImageCenter, plImageRight);
 TAMSEL_ENUM(TkpImageVAlign, plImageTop, plImageMiddle, plImageBottom);
-

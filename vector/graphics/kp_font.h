@@ -14,7 +14,8 @@
 #include <cstdint>
 #include <string>
 
-TAMSEL_ENUM(TkpFontStyle, plFontRegular, plFontBold, plFontItalic, plFontBoldItalic, plFontUnderline, plFontStrikeout);
+TAMSEL_ENUM(TkpFontStyle, plFontRegular, plFontBold, plFontItalic, plFontBoldItalic,
+            plFontUnderline, plFontStrikeout);
 // The face-style set (fsBold, fsItalic, fsUnderline, fsStrikeout bits, as util/font_styles.h
 // numbers them); streams write it by the element names, e.g. [fsBold].
 using TFontStyles = uint32_t;

@@ -33,8 +33,7 @@ void TkpFontGradient::SetStyle(TkpGradientStyle value) { Store(m_style, value); 
 TAMSEL_PUBLISH(TkpFontGradient, b) {
   b.Integer("StartColor", &Self::StartColor, &Self::SetStartColor).Default(0xFF000000u);
   b.Integer("StopColor", &Self::StopColor, &Self::SetStopColor).Default(0xFFFFFFFFu);
-  b.Enum("Direction", &Self::Direction, &Self::SetDirection)
-      .Default(gdVertical);
+  b.Enum("Direction", &Self::Direction, &Self::SetDirection).Default(gdVertical);
   b.Enum("Style", &Self::Style, &Self::SetStyle).Default(plLinearGradient);
 }
 

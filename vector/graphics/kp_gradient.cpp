@@ -157,8 +157,7 @@ bool TkpGradient::Assign(const TPersistent *source) {
 TAMSEL_PUBLISH(TkpGradient, b) {
   b.Object("Points", &Self::Points, &Self::SetPoints);
   b.Enum("Style", &Self::Style, &Self::SetStyle);
-  b.Object("StartPosition", &Self::StartPosition, &Self::SetStartPosition)
-      .Stored(&Self::IsLinear);
+  b.Object("StartPosition", &Self::StartPosition, &Self::SetStartPosition).Stored(&Self::IsLinear);
   b.Object("StopPosition", &Self::StopPosition, &Self::SetStopPosition).Stored(&Self::IsLinear);
   b.Object("RadialTransform", &Self::RadialTransform, &Self::SetRadialTransform)
       .Stored(&Self::IsRadial);

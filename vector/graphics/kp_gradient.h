@@ -16,7 +16,8 @@
 #include <string_view>
 
 TAMSEL_ENUM(TkpGradientStyle, plLinearGradient, plRadialGradient);
-TAMSEL_ENUM_OF(TkpGradientDirection, uint8_t, gdVertical, gdHorizontal, gdForwardDiagonal, gdBackwardDiagonal);
+TAMSEL_ENUM_OF(TkpGradientDirection, uint8_t, gdVertical, gdHorizontal, gdForwardDiagonal,
+               gdBackwardDiagonal);
 
 class TkpGradientPoint : public TCollectionItem {
   TAMSEL_CLASS(TkpGradientPoint, TCollectionItem)

@@ -11,7 +11,8 @@
 
 TAMSEL_ENUM(TkpStrokeCap, plCapFlat, plCapRound);
 TAMSEL_ENUM(TkpStrokeJoin, plJoinMiter, plJoinRound, plJoinBevel);
-TAMSEL_ENUM(TkpStrokeDash, plDashSolid, plDashDash, plDashDot, plDashDashDot, plDashDashDotDot, plDashCustom);
+TAMSEL_ENUM(TkpStrokeDash, plDashSolid, plDashDash, plDashDot, plDashDashDot, plDashDashDotDot,
+            plDashCustom);
 
 // What a pen adds to a brush. Each setter returns whether the value changed, for the pen to
 // notify; a negative size becomes 0. Each value is streamed only when it is not its default.

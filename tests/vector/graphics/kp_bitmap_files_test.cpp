@@ -1,8 +1,8 @@
 #include "component_text.h"
 
-#include "rtl/class_builder.h"
 #include "platform/gfx/color.h"
 #include "platform/gfx/image_codec.h"
+#include "rtl/class_builder.h"
 #include "tests/platform/gfx_fixtures.h"
 #include "tests/support/temp_dir.h"
 #include "vector/graphics/kp_bitmap.h"

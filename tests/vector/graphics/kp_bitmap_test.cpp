@@ -1,7 +1,7 @@
 #include "component_text.h"
 
-#include "rtl/class_builder.h"
 #include "platform/gfx/image_codec.h"
+#include "rtl/class_builder.h"
 #include "vector/graphics/kp_bitmap.h"
 #include "vector/graphics/kp_registry.h"
 
@@ -316,9 +316,7 @@ private:
   TkpBitmap *m_picture;
 };
 
-TAMSEL_PUBLISH(TPictureHolder, b) {
-  b.Object("Picture", &Self::Picture, &Self::SetPicture);
-}
+TAMSEL_PUBLISH(TPictureHolder, b) { b.Object("Picture", &Self::Picture, &Self::SetPicture); }
 
 TEST(BitmapStreaming, AnEmptyBitmapWritesItsSizeButNoPicture) {
   TPictureHolder holder;

@@ -1,7 +1,7 @@
 #include "component_text.h"
 
-#include "rtl/class_builder.h"
 #include "platform/gfx/image_codec.h"
+#include "rtl/class_builder.h"
 #include "tests/support/temp_dir.h"
 #include "vector/graphics/kp_bitmap.h"
 #include "vector/graphics/kp_font.h"
@@ -26,9 +26,7 @@ private:
   TkpFont *m_font;
 };
 
-TAMSEL_PUBLISH(TFontHolder, b) {
-  b.Object("Font", &Self::Font, &Self::SetFont);
-}
+TAMSEL_PUBLISH(TFontHolder, b) { b.Object("Font", &Self::Font, &Self::SetFont); }
 
 // The property lines of a holder's stream text.
 std::string Body(TFontHolder &holder) {
