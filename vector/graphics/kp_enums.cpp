@@ -1,1 +1,0 @@
-#include "vector/graphics/kp_enums.h"
