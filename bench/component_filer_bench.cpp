@@ -3,6 +3,7 @@
 #include "rtl/filer.h"
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -45,12 +46,12 @@ public:
 
 TAMSEL_PUBLISH(TBenchRoot, b) {}
 
-constexpr int kItems = 10'000;
-
-TBenchRoot *BuildInCode() {
+// A form: N named components with ten properties each, under one root.
+TBenchRoot *BuildInCode(int items) {
   auto *root = new TBenchRoot(nullptr);
-  for (int i = 0; i < kItems; ++i) {
+  for (int i = 0; i < items; ++i) {
     auto *item = new TBenchItem(root);
+    item->SetName("Item" + std::to_string(i));
     item->A = i;
     item->B = -i;
     item->C = 7;
@@ -65,24 +66,35 @@ TBenchRoot *BuildInCode() {
   return root;
 }
 
+// What a load must have produced; checked in every iteration of both benchmarks alike.
+void Check(benchmark::State &state, TComponent *root, int items) {
+  auto *last = dynamic_cast<TBenchItem *>(
+      root ? root->FindComponent("Item" + std::to_string(items - 1)) : nullptr);
+  if (!root || root->ComponentCount() != items || !last || last->A != items - 1 ||
+      last->Kind != bkThree || last->Text != u"Item" || last->Visible)
+    state.SkipWithError("the form was not built as written");
+}
+
 void Register() {
   RegisterClass(TBenchItem::StaticClassInfo());
   RegisterClass(TBenchRoot::StaticClassInfo());
 }
 
 void BM_BuildInCode(benchmark::State &state) {
+  const int items = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    TBenchRoot *root = BuildInCode();
-    benchmark::DoNotOptimize(root);
+    TBenchRoot *root = BuildInCode(items);
+    Check(state, root, items);
     root->Free();
   }
-  state.SetItemsProcessed(state.iterations() * kItems);
+  state.SetItemsProcessed(state.iterations() * items);
 }
-BENCHMARK(BM_BuildInCode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildInCode)->Arg(100)->Arg(1'000)->Unit(benchmark::kMicrosecond);
 
 void BM_Save(benchmark::State &state) {
   Register();
-  TBenchRoot *root = BuildInCode();
+  const int items = static_cast<int>(state.range(0));
+  TBenchRoot *root = BuildInCode(items);
   int64_t bytes = 0;
   for (auto _ : state) {
     TMemoryStream stream;
@@ -92,16 +104,17 @@ void BM_Save(benchmark::State &state) {
   }
   root->Free();
   state.counters["stream_bytes"] = static_cast<double>(bytes);
-  state.SetItemsProcessed(state.iterations() * kItems);
+  state.SetItemsProcessed(state.iterations() * items);
 }
-BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
-TAMSEL_BENCH_RATIO("BM_Save", "BM_BuildInCode", 0);
+BENCHMARK(BM_Save)->Arg(100)->Arg(1'000)->Unit(benchmark::kMicrosecond);
+TAMSEL_BENCH_RATIO("BM_Save/1000", "BM_BuildInCode/1000", 0);
 
 void BM_Load(benchmark::State &state) {
   Register();
+  const int items = static_cast<int>(state.range(0));
   TMemoryStream stream;
   {
-    TBenchRoot *root = BuildInCode();
+    TBenchRoot *root = BuildInCode(items);
     TWriter writer(stream);
     writer.WriteRootComponent(root);
     root->Free();
@@ -110,13 +123,14 @@ void BM_Load(benchmark::State &state) {
     stream.SetPosition(0);
     TReader reader(stream);
     TComponent *root = reader.ReadRootComponent(nullptr);
-    benchmark::DoNotOptimize(root);
-    root->Free(); // freeing is part of building in code too
+    Check(state, root, items);
+    TObject::Free(root); // freeing is part of building in code too
   }
-  state.SetItemsProcessed(state.iterations() * kItems);
+  state.SetItemsProcessed(state.iterations() * items);
 }
-BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
-TAMSEL_BENCH_RATIO("BM_Load", "BM_BuildInCode", 4.0);
+BENCHMARK(BM_Load)->Arg(100)->Arg(1'000)->Unit(benchmark::kMicrosecond);
+TAMSEL_BENCH_RATIO("BM_Load/100", "BM_BuildInCode/100", 4.0);
+TAMSEL_BENCH_RATIO("BM_Load/1000", "BM_BuildInCode/1000", 4.0);
 
 // The memory of an empty component: the object itself; it allocates nothing until it owns
 // components, is watched, or gets a name longer than the string's inline buffer.

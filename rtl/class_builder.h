@@ -317,6 +317,8 @@ private:
     prop->m_name = std::move(name);
     prop->m_kind = kind;
     prop->m_access = std::make_unique<class_info_detail::MemberAccessor<C, V, R, G, S>>(get, set);
+    prop->m_readable = prop->m_access->Readable();
+    prop->m_writable = prop->m_access->Writable();
     m_info.m_own.push_back(std::move(prop));
     return PropBuilder<C>(*m_info.m_own.back());
   }

@@ -80,8 +80,8 @@ public:
   // Resolved on use: a class may have properties of its own class.
   const TClassInfo *PropClass() const { return m_class ? &m_class() : nullptr; }
   TSignatureId Signature() const { return m_signature; }
-  bool IsReadable() const { return m_access->Readable(); }
-  bool IsWritable() const { return m_access->Writable(); }
+  bool IsReadable() const { return m_readable; }
+  bool IsWritable() const { return m_writable; }
   bool IsOrdinal() const;
 
   bool HasDefault() const { return m_has_default; }
@@ -129,6 +129,8 @@ private:
   const TClassInfo &(*m_class)() = nullptr;
   TSignatureId m_signature = nullptr;
   std::unique_ptr<TPropAccessor> m_access;
+  bool m_readable = false; // the accessor's answers, kept at hand for readers of every value
+  bool m_writable = false;
   bool m_has_default = false;
   int64_t m_default_ord = 0;
   double m_default_float = 0;

@@ -5,9 +5,7 @@
 #include "rtl/text.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
-#include <unordered_map>
 
 bool IsValidIdent(std::string_view name) {
   if (name.empty())
@@ -19,26 +17,119 @@ bool IsValidIdent(std::string_view name) {
                      [&](char c) { return alpha(c) || (c >= '0' && c <= '9'); });
 }
 
-// What an owner keeps of what it owns; made with the first owned component.
+namespace {
+
+// Owned components by name, ignoring case: open addressing over (hash, component) slots, so a
+// lookup touches one slot and, on a hash match, the component's own name. Every key is the
+// name a component holds; a name is taken out before it changes.
+class NameIndex {
+public:
+  TComponent *Find(std::string_view name) const {
+    if (m_slots.empty())
+      return nullptr;
+    const size_t hash = NameHash()(name);
+    for (size_t i = hash & Mask();; i = (i + 1) & Mask()) {
+      const Slot &slot = m_slots[i];
+      if (!slot.component)
+        return nullptr;
+      if (slot.component != Tombstone() && slot.hash == hash &&
+          SameText(slot.component->Name(), name))
+        return slot.component;
+    }
+  }
+  void Insert(TComponent *component) {
+    if ((m_used + 1) * 2 > m_slots.size())
+      Grow();
+    const size_t hash = NameHash()(component->Name());
+    size_t i = hash & Mask();
+    while (m_slots[i].component && m_slots[i].component != Tombstone())
+      i = (i + 1) & Mask();
+    if (!m_slots[i].component)
+      ++m_used; // a tombstone reused keeps the count
+    m_slots[i] = {hash, component};
+    ++m_size;
+  }
+  void Erase(const TComponent *component) {
+    if (m_slots.empty())
+      return;
+    const size_t hash = NameHash()(component->Name());
+    for (size_t i = hash & Mask(); m_slots[i].component; i = (i + 1) & Mask())
+      if (m_slots[i].component == component) {
+        m_slots[i].component = Tombstone();
+        --m_size;
+        return;
+      }
+  }
+
+private:
+  struct Slot {
+    size_t hash = 0;
+    TComponent *component = nullptr; // null: never used; Tombstone(): taken out
+  };
+  static TComponent *Tombstone() { return reinterpret_cast<TComponent *>(uintptr_t{1}); }
+  size_t Mask() const { return m_slots.size() - 1; }
+  void Grow() {
+    std::vector<Slot> old = std::move(m_slots);
+    size_t capacity = 16;
+    while (capacity < (m_size + 1) * 4)
+      capacity *= 2;
+    m_slots.assign(capacity, Slot{});
+    m_used = m_size;
+    for (const Slot &slot : old)
+      if (slot.component && slot.component != Tombstone()) {
+        size_t i = slot.hash & Mask();
+        while (m_slots[i].component)
+          i = (i + 1) & Mask();
+        m_slots[i] = slot;
+      }
+  }
+
+  std::vector<Slot> m_slots; // a power of two in size, at most half used
+  size_t m_size = 0;         // names held
+  size_t m_used = 0;         // slots holding a name or a tombstone
+};
+
+} // namespace
+
+// What an owner keeps of what it owns; made with the first owned component. A removed component
+// leaves a hole in the list, so nothing moves and every kept position stays right; the holes go
+// when the list is next read by position, or once they are half of it.
 struct TComponent::Owned {
-  std::vector<TComponent *> items;
-  // Named components by name, ignoring case; keys view the components' own names.
-  std::unordered_map<std::string_view, TComponent *, NameHash, NameEqual> names;
+  std::vector<TComponent *> items; // in order of insertion, with holes (null)
+  size_t holes = 0;
+  NameIndex names; // the named ones
+
   // The owned components that notifications visit: those that override Notification or own
   // components themselves.
   std::vector<TComponent *> listeners;
-  size_t stale_from = SIZE_MAX; // the positions kept by items from here on may be out of date
 
-  void Renumber() {
-    for (size_t i = stale_from; i < items.size(); ++i)
+  size_t Count() const { return items.size() - holes; }
+  void Compact() {
+    if (holes == 0)
+      return;
+    std::erase(items, nullptr);
+    for (size_t i = 0; i < items.size(); ++i)
       items[i]->m_index = static_cast<uint32_t>(i);
-    stale_from = SIZE_MAX;
+    holes = 0;
   }
-  size_t IndexOf(const TComponent *c) {
-    if (c->m_index < items.size() && items[c->m_index] == c)
-      return c->m_index;
-    Renumber();
-    return c->m_index < items.size() && items[c->m_index] == c ? c->m_index : SIZE_MAX;
+  void Erase(const TComponent *c) {
+    const size_t index = c->m_index;
+    if (index >= items.size() || items[index] != c)
+      return;
+    items[index] = nullptr;
+    ++holes;
+    while (!items.empty() && !items.back()) {
+      items.pop_back();
+      --holes;
+    }
+    if (holes > items.size() / 2)
+      Compact();
+  }
+  TComponent *Last() const {
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+      if (*it)
+        return *it;
+    return nullptr;
   }
 };
 
@@ -76,33 +167,32 @@ void TComponent::Destroying() {
   m_state |= csDestroying;
   if (m_owned)
     for (TComponent *c : m_owned->items)
-      c->Destroying();
+      if (c)
+        c->Destroying();
 }
 
 // --- ownership ---------------------------------------------------------------------------------
 
-int TComponent::ComponentCount() const {
-  return m_owned ? static_cast<int>(m_owned->items.size()) : 0;
-}
+int TComponent::ComponentCount() const { return m_owned ? static_cast<int>(m_owned->Count()) : 0; }
 
 TComponent *TComponent::Components(int index) const {
-  if (!m_owned || index < 0 || index >= static_cast<int>(m_owned->items.size()))
+  if (!m_owned || index < 0 || index >= static_cast<int>(m_owned->Count()))
     return nullptr;
+  m_owned->Compact();
   return m_owned->items[static_cast<size_t>(index)];
 }
 
 int TComponent::ComponentIndex() const {
   if (!m_owner || !m_owner->m_owned)
     return -1;
-  const size_t index = m_owner->m_owned->IndexOf(this);
-  return index == SIZE_MAX ? -1 : static_cast<int>(index);
+  m_owner->m_owned->Compact();
+  return static_cast<int>(m_index);
 }
 
 TComponent *TComponent::FindComponent(std::string_view name) const {
   if (name.empty() || !m_owned)
     return nullptr;
-  const auto it = m_owned->names.find(name);
-  return it == m_owned->names.end() ? nullptr : it->second;
+  return m_owned->names.Find(name);
 }
 
 void TComponent::StartListening() {
@@ -124,7 +214,7 @@ void TComponent::Insert(TComponent *component) {
   m_owned->items.push_back(component);
   component->m_owner = this;
   if (!component->m_name.empty())
-    m_owned->names.emplace(component->m_name, component);
+    m_owned->names.Insert(component);
   if (component->m_listens || component->m_owned)
     component->MarkInterested();
   MarkInterested(); // it owns something now, so its owner's notifications must reach it
@@ -135,27 +225,16 @@ void TComponent::Remove(TComponent *component) {
   if (!m_owned)
     return;
   Owned &owned = *m_owned;
-  const size_t index = owned.IndexOf(component);
-  if (index == SIZE_MAX)
-    return;
-  if (index + 1 == owned.items.size()) {
-    owned.items.pop_back();
-  } else {
-    owned.items.erase(owned.items.begin() + static_cast<ptrdiff_t>(index));
-    owned.stale_from = std::min(owned.stale_from, index);
-  }
-  if (!component->m_name.empty()) {
-    const auto it = owned.names.find(component->m_name);
-    if (it != owned.names.end() && it->second == component)
-      owned.names.erase(it);
-  }
+  owned.Erase(component);
+  if (!component->m_name.empty())
+    owned.names.Erase(component);
   if (component->m_interested) {
     component->m_interested = false;
     const auto it = std::find(owned.listeners.rbegin(), owned.listeners.rend(), component);
     if (it != owned.listeners.rend())
       owned.listeners.erase(std::next(it).base());
   }
-  if (owned.items.empty())
+  if (owned.Count() == 0)
     m_owned.reset();
 }
 
@@ -183,8 +262,8 @@ void TComponent::RemoveComponent(TComponent *component) {
 void TComponent::DestroyComponents() {
   // Last first; a component that others watch is removed with notification, so that they can
   // clear their references before it goes.
-  while (m_owned && !m_owned->items.empty()) {
-    TComponent *last = m_owned->items.back();
+  while (m_owned && m_owned->Count() > 0) {
+    TComponent *last = m_owned->Last();
     if ((last->m_state & csFreeNotification) ||
         (m_state & (csDesigning | csInline)) == (csDesigning | csInline))
       RemoveComponent(last);
@@ -202,15 +281,12 @@ bool TComponent::SetName(const std::string &name) {
   if (!(m_owner ? m_owner->ValidateRename(this, m_name, name)
                 : ValidateRename(nullptr, m_name, name)))
     return false;
-  Owned *index = m_owner ? m_owner->m_owned.get() : nullptr;
-  if (index && !m_name.empty()) {
-    const auto it = index->names.find(m_name);
-    if (it != index->names.end() && it->second == this)
-      index->names.erase(it); // before the name its key views changes
-  }
+  Owned *owned = m_owner ? m_owner->m_owned.get() : nullptr;
+  if (owned && !m_name.empty())
+    owned->names.Erase(this); // found by the name it holds, so before that changes
   m_name = name;
-  if (index && !m_name.empty())
-    index->names.emplace(m_name, this);
+  if (owned && !m_name.empty())
+    owned->names.Insert(this);
   return true;
 }
 
@@ -224,7 +300,8 @@ void TComponent::SetDesigning(bool designing, bool children) {
   SetState(csDesigning, designing);
   if (children && m_owned)
     for (TComponent *c : m_owned->items)
-      c->SetDesigning(designing);
+      if (c)
+        c->SetDesigning(designing);
 }
 
 // --- notifications -----------------------------------------------------------------------------

@@ -26,10 +26,10 @@ template <class Sig> TSignatureId SignatureOf() {
 
 // A delegate with its signature erased, as published properties and streams see it.
 struct TMethod {
-  TObjectId target = 0;                  // 0 for a free function
-  const void *code = nullptr;            // the per-method thunk, or null
+  TObjectId target = 0;       // 0 for a free function
+  const void *code = nullptr; // the per-method thunk, or null
   TSignatureId signature = nullptr;
-  std::shared_ptr<const void> function;  // a bound free function, when code is null
+  std::shared_ptr<const void> function; // a bound free function, when code is null
 
   bool Assigned() const { return code != nullptr || function != nullptr; }
   friend bool operator==(const TMethod &a, const TMethod &b) {
@@ -87,14 +87,16 @@ public:
       if (!target)
         return R();
       return reinterpret_cast<Thunk>(const_cast<void *>(m_method.code))(target,
-                                                                         std::forward<A>(args)...);
+                                                                        std::forward<A>(args)...);
     }
     if (m_method.function)
       return (*static_cast<const Function *>(m_method.function.get()))(std::forward<A>(args)...);
     return R();
   }
 
-  friend bool operator==(const TDelegate &a, const TDelegate &b) { return a.m_method == b.m_method; }
+  friend bool operator==(const TDelegate &a, const TDelegate &b) {
+    return a.m_method == b.m_method;
+  }
 
   template <auto Method, class C> static R ThunkFor(TObject *target, A... args) {
     return (static_cast<C *>(target)->*Method)(std::forward<A>(args)...);

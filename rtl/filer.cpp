@@ -4,7 +4,9 @@
 #include "rtl/collection.h"
 #include "rtl/text.h"
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -320,8 +322,20 @@ TComponent *TReader::ReadRootComponent(TComponent *root, TComponent *owner) {
 }
 
 void TReader::ReadData(TComponent *instance) {
-  while (!m_format.EndOfList())
+  const TClassInfo *cls = &instance->ClassInfo();
+  auto guesses = std::find_if(m_guesses.begin(), m_guesses.end(),
+                              [cls](const PropGuesses &g) { return g.cls == cls; });
+  if (guesses == m_guesses.end()) {
+    m_guesses.push_back({cls, {}});
+    guesses = std::prev(m_guesses.end());
+  }
+  const size_t guess_index = static_cast<size_t>(guesses - m_guesses.begin());
+  m_guess_at = 0;
+  while (!m_format.EndOfList()) {
+    m_guess = &m_guesses[guess_index]; // collections read inside may add classes
     ReadProperty(instance);
+  }
+  m_guess = nullptr;
   if (!m_format.ReadListEnd())
     throw ReadAbort{};
   TComponent *const saved_owner = m_owner, *const saved_parent = m_parent;
@@ -341,7 +355,9 @@ void TReader::ReadComponent() {
   TComponentHeader header;
   if (!m_format.ReadComponentHeader(header))
     throw ReadAbort{};
-  const TClassInfo *cls = FindClass(header.ClassName);
+  if (!m_last_class || header.ClassName != m_last_class->Name())
+    m_last_class = FindClass(header.ClassName); // a form's records often name one class in a row
+  const TClassInfo *cls = m_last_class;
   TComponent *child = cls && cls->InheritsFrom(TComponent::StaticClassInfo())
                           ? static_cast<TComponent *>(cls->Create(m_owner))
                           : nullptr;
@@ -382,31 +398,52 @@ void TReader::PropertyError(const std::string &message) {
     throw ReadAbort{};
 }
 
+const TPropInfo *TReader::FindReadProperty(TPersistent *instance, std::string_view name) {
+  const TPropInfo *prop = instance->ClassInfo().FindProperty(name);
+  if (PropGuesses *guesses = std::exchange(m_guess, nullptr)) {
+    if (m_guess_at < guesses->props.size())
+      guesses->props[m_guess_at] = {name, prop};
+    else
+      guesses->props.push_back({name, prop});
+    ++m_guess_at;
+  }
+  return prop;
+}
+
 void TReader::ReadProperty(TPersistent *instance) {
-  std::string name;
-  if (!m_format.ReadPropName(name))
+  std::string_view name;
+  if (!m_format.ReadPropNameView(name))
     throw ReadAbort{};
   const size_t start = m_format.Position();
   auto fail = [&](const std::string &message) {
-    PropertyError("Error reading " + instance->ClassName() + "." + name + ": " + message);
+    PropertyError("Error reading " + instance->ClassName() + "." + std::string(name) + ": " +
+                  message);
     if (m_format.Position() == start && !m_format.SkipValue())
       throw ReadAbort{};
   };
 
-  // Walk the dotted path through value objects.
   TPersistent *target = instance;
   std::string_view path = name;
-  for (size_t dot; (dot = path.find('.')) != std::string_view::npos;) {
-    const TPropInfo *step = target->ClassInfo().FindProperty(path.substr(0, dot));
-    target = step && step->Kind() == TTypeKind::Class
-                 ? dynamic_cast<TPersistent *>(step->GetObject(target))
-                 : nullptr;
-    if (!target)
-      return fail("Property " + std::string(path.substr(0, dot)) + " does not exist");
-    path.remove_prefix(dot + 1);
+  const TPropInfo *prop;
+  if (m_guess && m_guess_at < m_guess->props.size() && m_guess->props[m_guess_at].name == name) {
+    prop = m_guess->props[m_guess_at++].prop; // guessed names have no dots
+    m_guess = nullptr;
+  } else {
+    // Walk the dotted path through value objects.
+    for (size_t dot; (dot = path.find('.')) != std::string_view::npos;) {
+      const TPropInfo *step = target->ClassInfo().FindProperty(path.substr(0, dot));
+      target = step && step->Kind() == TTypeKind::Class
+                   ? dynamic_cast<TPersistent *>(step->GetObject(target))
+                   : nullptr;
+      if (!target)
+        return fail("Property " + std::string(path.substr(0, dot)) + " does not exist");
+      path.remove_prefix(dot + 1);
+    }
+    if (target != instance)
+      m_guess = nullptr;
+    prop = FindReadProperty(target, path);
   }
-
-  if (const TPropInfo *prop = target->ClassInfo().FindProperty(path)) {
+  if (prop) {
     if (!prop->IsWritable() && prop->Kind() != TTypeKind::Class)
       return fail("Property is read-only");
     if (!ReadPropValue(target, *prop))

@@ -130,10 +130,28 @@ private:
   void ResolveFixups();
   void FinishLoading();
 
+  // The published property of Instance named Name, found first among the properties the last
+  // component of the same class read at this place in its list: a form's components of one
+  // class list the same names in the same order, so most lookups are one comparison.
+  const TPropInfo *FindReadProperty(TPersistent *instance, std::string_view name);
+
+  struct PropGuess {
+    std::string_view name; // in the stream's bytes, which outlive the reader
+    const TPropInfo *prop;
+  };
+  struct PropGuesses {
+    const TClassInfo *cls = nullptr;
+    std::vector<PropGuess> props;
+  };
+
   TStreamFormatReader m_format;
   TComponent *m_owner = nullptr;
   TComponent *m_parent = nullptr;
-  std::string m_prop_name; // the property a DefineProperties call may claim
+  std::vector<PropGuesses> m_guesses; // a few classes per stream: searched in order
+  PropGuesses *m_guess = nullptr;     // of the component whose properties are being read
+  size_t m_guess_at = 0;
+  const TClassInfo *m_last_class = nullptr; // the class the last record named
+  std::string m_prop_name;                  // the property a DefineProperties call may claim
   bool m_prop_found = false;
   bool m_ok = true;
   std::vector<TWeakRef<TComponent>> m_loaded;

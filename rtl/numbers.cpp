@@ -114,8 +114,8 @@ std::string FloatToStrG(double value, int precision) {
   std::string_view text(buffer, sci.ptr - buffer);
   const size_t e_at = text.find('e');
   int exponent = 0;
-  std::from_chars(text.data() + e_at + 1 + (text[e_at + 1] == '+' ? 1 : 0), text.data() + text.size(),
-                  exponent);
+  std::from_chars(text.data() + e_at + 1 + (text[e_at + 1] == '+' ? 1 : 0),
+                  text.data() + text.size(), exponent);
   std::string digits;
   const bool negative = text.front() == '-';
   for (char c : text.substr(0, e_at))
@@ -163,8 +163,8 @@ std::string FloatToStrFixed(double value, int decimals) {
   if (decimals < 0)
     decimals = 0;
   char buffer[400];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                    std::chars_format::fixed, decimals);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
   if (result.ec != std::errc())
     return "0";
   std::string out(buffer, result.ptr);
@@ -201,8 +201,8 @@ bool TryStrToFloat(std::string_view text, double &value) {
   if (!((lead >= '0' && lead <= '9') || lead == '.'))
     return false; // no "inf", "nan" or hexadecimal floats
   double parsed;
-  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed,
-                                         std::chars_format::general);
+  const auto [ptr, ec] =
+      std::from_chars(text.data(), text.data() + text.size(), parsed, std::chars_format::general);
   if (ptr != text.data() + text.size())
     return false;
   if (ec == std::errc::result_out_of_range) {

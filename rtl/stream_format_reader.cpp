@@ -113,18 +113,19 @@ TStreamFormatReader::~TStreamFormatReader() {
 void TStreamFormatReader::Fail(std::string_view message) {
   if (!Ok())
     return;
+  m_failed = true;
   m_error.Offset = m_pos;
   m_error.Message = message.empty() ? "Invalid stream format" : std::string(message);
 }
 
-bool TStreamFormatReader::Need(size_t count) {
-  if (!Ok())
-    return false;
-  if (count > Remaining()) {
-    Fail("Stream read error: the data ends early");
-    return false;
-  }
-  return true;
+bool TStreamFormatReader::RanOut() {
+  Fail("Stream read error: the data ends early");
+  return false;
+}
+
+TValueType TStreamFormatReader::UnknownValueKind(uint8_t kind) {
+  Fail("Invalid stream format: unknown value kind " + std::to_string(kind));
+  return TValueType::vaNull;
 }
 
 bool TStreamFormatReader::Take(void *out, size_t count) {
@@ -132,13 +133,6 @@ bool TStreamFormatReader::Take(void *out, size_t count) {
     return false;
   std::memcpy(out, m_bytes.data() + m_pos, count);
   m_pos += count;
-  return true;
-}
-
-bool TStreamFormatReader::TakeByte(uint8_t &out) {
-  if (!Need(1))
-    return false;
-  out = m_bytes[m_pos++];
   return true;
 }
 
@@ -203,12 +197,6 @@ bool TStreamFormatReader::ReadComponentHeader(TComponentHeader &header) {
     return false;
   }
   return ReadStr(header.Name) && Open(Scope::Properties);
-}
-
-bool TStreamFormatReader::EndOfList() {
-  if (!Need(1))
-    return true;
-  return m_bytes[m_pos] == 0;
 }
 
 bool TStreamFormatReader::ReadListEnd() {
@@ -276,17 +264,6 @@ bool TStreamFormatReader::ReadPropName(std::string &name) {
     return false;
   name.assign(view);
   return true;
-}
-
-TValueType TStreamFormatReader::NextValue() {
-  if (!Need(1))
-    return TValueType::vaNull;
-  const uint8_t kind = m_bytes[m_pos];
-  if (kind > kLastValueType) {
-    Fail("Invalid stream format: unknown value kind " + std::to_string(kind));
-    return TValueType::vaNull;
-  }
-  return static_cast<TValueType>(kind);
 }
 
 bool TStreamFormatReader::ReadPayload(TValueType kind, TRawValue &value) {
@@ -436,12 +413,32 @@ bool TStreamFormatReader::SkipComponentAt(int depth) {
 bool TStreamFormatReader::SkipComponent() { return SkipComponentAt(m_component_depth); }
 
 bool TStreamFormatReader::ReadInt64(int64_t &value) {
-  if (!IsIntegerValue(NextValue()))
+  const TValueType kind = NextValue();
+  const uint8_t *p = m_bytes.data() + m_pos + 1;
+  size_t size;
+  switch (kind) {
+  case TValueType::vaInt8:
+    size = 1;
+    break;
+  case TValueType::vaInt16:
+    size = 2;
+    break;
+  case TValueType::vaInt32:
+    size = 4;
+    break;
+  case TValueType::vaInt64:
+    size = 8;
+    break;
+  default:
     return false;
-  TRawValue raw;
-  if (!ReadRawValue(raw))
+  }
+  if (!Need(1 + size))
     return false;
-  value = raw.Integer;
+  value = size == 1   ? static_cast<int8_t>(p[0])
+          : size == 2 ? LoadLE<int16_t>(p)
+          : size == 4 ? LoadLE<int32_t>(p)
+                      : LoadLE<int64_t>(p);
+  m_pos += 1 + size;
   return true;
 }
 
@@ -472,7 +469,7 @@ bool TStreamFormatReader::ReadBoolean(bool &value) {
   return true;
 }
 
-bool TStreamFormatReader::PeekNumber(TExtended80 &value, TRawValue &raw) {
+bool TStreamFormatReader::PeekNumber(TExtended80 &value, TRawValue &raw, size_t &end) {
   const TValueType kind = NextValue();
   switch (kind) {
   case TValueType::vaInt8:
@@ -490,6 +487,7 @@ bool TStreamFormatReader::PeekNumber(TExtended80 &value, TRawValue &raw) {
   const size_t start = m_pos;
   if (!ReadRawValue(raw))
     return false;
+  end = m_pos;
   m_pos = start;
   switch (kind) {
   case TValueType::vaExtended:
@@ -512,11 +510,18 @@ bool TStreamFormatReader::PeekNumber(TExtended80 &value, TRawValue &raw) {
 }
 
 bool TStreamFormatReader::ReadExtended(TExtended80 &value) {
+  if (NextValue() == TValueType::vaExtended) { // what writers write for every float
+    if (!Need(11))
+      return false;
+    value = LoadExtended(m_bytes.data() + m_pos + 1);
+    m_pos += 11;
+    return true;
+  }
   TRawValue raw;
-  TExtended80 number;
-  if (!PeekNumber(number, raw) || !ReadRawValue(raw))
+  size_t end;
+  if (!PeekNumber(value, raw, end))
     return false;
-  value = number;
+  m_pos = end;
   return true;
 }
 
@@ -529,6 +534,13 @@ bool TStreamFormatReader::ReadFloat(double &value) {
 }
 
 bool TStreamFormatReader::ReadSingle(float &value) {
+  if (NextValue() == TValueType::vaSingle) {
+    if (!Need(5))
+      return false;
+    value = std::bit_cast<float>(LoadLE<uint32_t>(m_bytes.data() + m_pos + 1));
+    m_pos += 5;
+    return true;
+  }
   TExtended80 number;
   if (!ReadExtended(number))
     return false;
@@ -539,7 +551,8 @@ bool TStreamFormatReader::ReadSingle(float &value) {
 bool TStreamFormatReader::ReadCurrency(int64_t &value) {
   TRawValue raw;
   TExtended80 number;
-  if (!PeekNumber(number, raw))
+  size_t end;
+  if (!PeekNumber(number, raw, end))
     return false;
   int64_t scaled;
   if (raw.Kind == TValueType::vaCurrency) {
@@ -550,8 +563,7 @@ bool TStreamFormatReader::ReadCurrency(int64_t &value) {
       return false;
     scaled = Round(d);
   }
-  if (!ReadRawValue(raw))
-    return false;
+  m_pos = end;
   value = scaled;
   return true;
 }

@@ -61,7 +61,7 @@ public:
   TStreamFormatReader(const TStreamFormatReader &) = delete;
   TStreamFormatReader &operator=(const TStreamFormatReader &) = delete;
 
-  bool Ok() const { return m_error.Message.empty(); }
+  bool Ok() const { return !m_failed; }
   const TStreamError &Error() const { return m_error; }
   // Marks the stream as unreadable at the current position (first failure wins).
   void Fail(std::string_view message);
@@ -78,7 +78,7 @@ public:
   bool ReadComponentHeader(TComponentHeader &header);
   // True when the next byte is the 0 that ends a list; also true once the stream failed or
   // ran out (which fails it), so that every loop over a list ends.
-  bool EndOfList();
+  bool EndOfList() { return !Need(1) || m_bytes[m_pos] == 0; }
   // Reads the 0 byte and closes the innermost open list, set, collection, collection item,
   // property list or child list.
   bool ReadListEnd();
@@ -92,7 +92,14 @@ public:
   // Values.
   // The kind of the next value without reading it; vaNull once the stream failed. A byte
   // that is no kind fails the stream.
-  TValueType NextValue();
+  TValueType NextValue() {
+    if (!Need(1))
+      return TValueType::vaNull;
+    const uint8_t kind = m_bytes[m_pos];
+    if (kind > kLastValueType)
+      return UnknownValueKind(kind);
+    return static_cast<TValueType>(kind);
+  }
   // Reads one whole value, except that for vaList, vaSet and vaCollection only the kind is
   // read and the list is opened: read its elements (values, set member names via ReadStr,
   // collection items) up to EndOfList(), then ReadListEnd().
@@ -131,17 +138,32 @@ public:
 
 private:
   enum class Scope : uint8_t { Properties, Children, List, Set, Collection, Item };
-  bool Need(size_t count);
+  // False (failing the stream) when fewer than Count bytes remain.
+  bool Need(size_t count) {
+    if (m_failed)
+      return false;
+    if (count > Remaining())
+      return RanOut();
+    return true;
+  }
+  bool RanOut();
+  TValueType UnknownValueKind(uint8_t kind);
   bool Take(void *out, size_t count);
-  bool TakeByte(uint8_t &out);
+  bool TakeByte(uint8_t &out) {
+    if (!Need(1))
+      return false;
+    out = m_bytes[m_pos++];
+    return true;
+  }
   bool ReadPayload(TValueType kind, TRawValue &value);
   // The next value when it is one of the string kinds.
   bool ReadTextValue(TRawValue &raw);
   bool Open(Scope scope);
   bool SkipValueAt(int depth);
   bool SkipComponentAt(int depth);
-  // Reads the next numeric value into an extended without consuming other kinds.
-  bool PeekNumber(TExtended80 &value, TRawValue &raw);
+  // Decodes the next numeric value into an extended without consuming it (End: the position
+  // after it); false for other kinds.
+  bool PeekNumber(TExtended80 &value, TRawValue &raw, size_t &end);
 
   std::span<const uint8_t> m_bytes;
   size_t m_pos = 0;
@@ -152,6 +174,7 @@ private:
   int m_component_depth = 0;
   int m_value_depth = 0;
   TStreamError m_error;
+  bool m_failed = false;
 };
 
 // UTF-16 little-endian bytes (as in a vaWString payload) as a wide text; an odd last byte is

@@ -97,10 +97,9 @@ size_t FindIf(std::basic_string_view<Char> text, std::basic_string_view<Char> su
 }
 
 template <typename Char, typename Eq>
-std::basic_string<Char> ReplaceImpl(std::basic_string_view<Char> text,
-                                    std::basic_string_view<Char> pattern,
-                                    std::basic_string_view<Char> replacement, ReplaceFlags flags,
-                                    Eq eq_ignore_case) {
+std::basic_string<Char>
+ReplaceImpl(std::basic_string_view<Char> text, std::basic_string_view<Char> pattern,
+            std::basic_string_view<Char> replacement, ReplaceFlags flags, Eq eq_ignore_case) {
   const bool all = (static_cast<int>(flags) & 1) != 0;
   const bool ignore_case = (static_cast<int>(flags) & 2) != 0;
   std::basic_string<Char> out;
@@ -108,8 +107,8 @@ std::basic_string<Char> ReplaceImpl(std::basic_string_view<Char> text,
     return std::basic_string<Char>(text);
   size_t from = 0;
   while (from <= text.size()) {
-    const size_t at = ignore_case ? FindIf(text, pattern, from, eq_ignore_case)
-                                  : text.find(pattern, from);
+    const size_t at =
+        ignore_case ? FindIf(text, pattern, from, eq_ignore_case) : text.find(pattern, from);
     if (at == std::basic_string_view<Char>::npos)
       break;
     out.append(text.substr(from, at - from));
@@ -178,8 +177,8 @@ std::string AnsiUpperCase(std::string_view text) {
 int CompareText(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    const int d = static_cast<unsigned char>(AsciiLower(a[i])) -
-                  static_cast<unsigned char>(AsciiLower(b[i]));
+    const int d =
+        static_cast<unsigned char>(AsciiLower(a[i])) - static_cast<unsigned char>(AsciiLower(b[i]));
     if (d != 0)
       return d;
   }
@@ -190,7 +189,9 @@ bool SameText(std::string_view a, std::string_view b) {
 }
 bool SameText(WideStringView a, WideStringView b) {
   auto eq = [](WideChar x, WideChar y) {
-    auto low = [](WideChar c) { return c >= u'A' && c <= u'Z' ? static_cast<WideChar>(c + 32) : c; };
+    auto low = [](WideChar c) {
+      return c >= u'A' && c <= u'Z' ? static_cast<WideChar>(c + 32) : c;
+    };
     return low(x) == low(y);
   };
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), eq);

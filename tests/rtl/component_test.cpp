@@ -85,6 +85,52 @@ TEST_F(Components, NamesAreIdentifiersUniqueWithinTheOwner) {
   EXPECT_EQ(owner.Components(5), nullptr);
 }
 
+TEST_F(Components, ManyNamesStayFoundThroughRenamesAndRemovals) {
+  TComponent owner(nullptr);
+  std::vector<TComponent *> made;
+  for (int i = 0; i < 300; ++i) {
+    made.push_back(new TComponent(&owner));
+    ASSERT_TRUE(made.back()->SetName("C" + std::to_string(i)));
+  }
+  // Free every third, rename every third, leave the rest: the index and the order follow.
+  for (int i = 0; i < 300; i += 3)
+    made[static_cast<size_t>(i)]->Free();
+  for (int i = 1; i < 300; i += 3)
+    ASSERT_TRUE(made[static_cast<size_t>(i)]->SetName("R" + std::to_string(i)));
+  EXPECT_EQ(owner.ComponentCount(), 200);
+  for (int i = 0; i < 300; ++i) {
+    const std::string plain = "c" + std::to_string(i), renamed = "r" + std::to_string(i);
+    TComponent *expected = i % 3 == 0 ? nullptr : made[static_cast<size_t>(i)];
+    EXPECT_EQ(owner.FindComponent(i % 3 == 1 ? renamed : plain), expected) << i;
+    if (i % 3 == 1) {
+      EXPECT_EQ(owner.FindComponent(plain), nullptr) << i; // the old name is free again
+    }
+  }
+  for (int k = 0; k < owner.ComponentCount(); ++k) {
+    const size_t i = static_cast<size_t>(k / 2 * 3 + 1 + k % 2);
+    EXPECT_EQ(owner.Components(k), made[i]);
+    EXPECT_EQ(made[i]->ComponentIndex(), k);
+  }
+  EXPECT_TRUE(made[2]->SetName("C0")); // freed with its owner's index entry: usable again
+  EXPECT_EQ(owner.FindComponent("c0"), made[2]);
+}
+
+TEST_F(Components, OnlyListenersHearButEachHearsEveryChange) {
+  TTracked root(nullptr, "root");
+  for (int i = 0; i < 50; ++i)
+    new TComponent(&root);              // these never hear anything
+  auto *holder = new TComponent(&root); // hears nothing itself but owns a listener
+  new TTracked(holder, "deep");
+  auto *late = new TTracked(nullptr, "late");
+  g_log.clear();
+  root.InsertComponent(late);
+  late->Free();
+  // The owner, the new one itself and the listener the owner reaches through the holder.
+  EXPECT_EQ(g_log, (std::vector<std::string>{"late +late", "deep +late", "root +late",
+                                             "before late destroying", "late -late", "deep -late",
+                                             "root -late", "delete late"}));
+}
+
 TEST_F(Components, FreeNotificationClearsReferencesAcrossOwners) {
   auto *form1 = new TComponent(nullptr);
   auto *form2 = new TComponent(nullptr);

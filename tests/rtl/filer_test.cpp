@@ -224,6 +224,64 @@ TEST_F(Filer, AnUnknownChildClassIsPassedOverWithItsChildren) {
   root->Free();
 }
 
+// Records of one class usually list the same properties in the same order, which the reader
+// relies on to find them quickly; records that differ must read just as well.
+TEST_F(Filer, RecordsOfOneClassReadAlikeInAnyOrderOfProperties) {
+  TStreamFormatWriter w;
+  w.WriteSignature();
+  w.WriteComponentHeader({0, 0, "TSampleForm", ""});
+  w.WriteListEnd();
+  auto shape = [&w](const char *name, auto properties) {
+    w.WriteComponentHeader({0, 0, "TSampleShape", name});
+    properties();
+    w.WriteListEnd();
+    w.WriteListEnd();
+  };
+  shape("A", [&] {
+    w.WritePropName("Tag");
+    w.WriteInteger(1);
+    w.WritePropName("Opacity");
+    w.WriteFloat(0.5);
+    w.WritePropName("Visible");
+    w.WriteBoolean(false);
+  });
+  shape("B", [&] { // another order, a dotted name, an unknown name, one left out
+    w.WritePropName("Visible");
+    w.WriteBoolean(false);
+    w.WritePropName("Fill.Style");
+    w.WriteIdent("ssGradient");
+    w.WritePropName("Nope");
+    w.WriteInteger(3);
+    w.WritePropName("Tag");
+    w.WriteInteger(2);
+  });
+  shape("C", [&] { // the first order again, with a value spelt in another case
+    w.WritePropName("tag");
+    w.WriteInteger(3);
+    w.WritePropName("Opacity");
+    w.WriteFloat(0.25);
+  });
+  w.WriteListEnd();
+  TComponent *root = Load(w.TakeBytes());
+  ASSERT_NE(root, nullptr);
+  auto *a = dynamic_cast<TSampleShape *>(root->FindComponent("A"));
+  auto *b = dynamic_cast<TSampleShape *>(root->FindComponent("B"));
+  auto *c = dynamic_cast<TSampleShape *>(root->FindComponent("C"));
+  ASSERT_TRUE(a && b && c);
+  EXPECT_EQ(a->Tag(), 1);
+  EXPECT_EQ(a->Opacity(), 0.5f);
+  EXPECT_FALSE(a->Visible());
+  EXPECT_EQ(b->Tag(), 2);
+  EXPECT_EQ(b->Opacity(), 1.0f);
+  EXPECT_FALSE(b->Visible());
+  EXPECT_EQ(b->Fill()->Style(), ssGradient);
+  EXPECT_EQ(c->Tag(), 3);
+  EXPECT_EQ(c->Opacity(), 0.25f);
+  EXPECT_TRUE(c->Visible());
+  EXPECT_EQ(errors.size(), 1u); // "Nope"
+  root->Free();
+}
+
 TEST_F(Filer, ExtendedValuesReadIntoSinglesAsTheNearestSingle) {
   const TBytes bytes = Stream([](TStreamFormatWriter &w) {
     w.WritePropName("Opacity");

@@ -16,14 +16,13 @@ TEST_P(Rounding, HalvesGoToEvenAndTruncCutsTowardZero) {
   EXPECT_EQ(Round(GetParam().in), GetParam().round) << GetParam().in;
   EXPECT_EQ(Trunc(GetParam().in), GetParam().trunc) << GetParam().in;
 }
-INSTANTIATE_TEST_SUITE_P(Table, Rounding,
-                         testing::Values(RoundCase{0.5, 0, 0}, RoundCase{1.5, 2, 1},
-                                         RoundCase{2.5, 2, 2}, RoundCase{-0.5, 0, 0},
-                                         RoundCase{-1.5, -2, -1}, RoundCase{-2.5, -2, -2},
-                                         RoundCase{42.5, 42, 42}, RoundCase{2.4999, 2, 2},
-                                         RoundCase{-2.7, -3, -2}, RoundCase{1e300, INT64_MAX, INT64_MAX},
-                                         RoundCase{-1e300, INT64_MIN, INT64_MIN},
-                                         RoundCase{NAN, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, Rounding,
+    testing::Values(RoundCase{0.5, 0, 0}, RoundCase{1.5, 2, 1}, RoundCase{2.5, 2, 2},
+                    RoundCase{-0.5, 0, 0}, RoundCase{-1.5, -2, -1}, RoundCase{-2.5, -2, -2},
+                    RoundCase{42.5, 42, 42}, RoundCase{2.4999, 2, 2}, RoundCase{-2.7, -3, -2},
+                    RoundCase{1e300, INT64_MAX, INT64_MAX}, RoundCase{-1e300, INT64_MIN, INT64_MIN},
+                    RoundCase{NAN, 0, 0}));
 
 struct FloatTextCase {
   double value;
@@ -36,14 +35,15 @@ TEST_P(FloatText, GeneralFormatWith15Digits) {
 INSTANTIATE_TEST_SUITE_P(
     Table, FloatText,
     testing::Values(FloatTextCase{0, "0"}, FloatTextCase{1.5, "1.5"}, FloatTextCase{-2, "-2"},
-                    FloatTextCase{0.1, "0.1"}, FloatTextCase{static_cast<double>(0.6f), "0.600000023841858"},
+                    FloatTextCase{0.1, "0.1"},
+                    FloatTextCase{static_cast<double>(0.6f), "0.600000023841858"},
                     FloatTextCase{static_cast<double>(0.2f), "0.200000002980232"},
                     FloatTextCase{123456789012345.0, "123456789012345"},
                     FloatTextCase{1e15, "1E15"}, FloatTextCase{1.25e20, "1.25E20"},
                     FloatTextCase{0.0001, "0.0001"}, FloatTextCase{0.00001, "1E-5"},
                     FloatTextCase{0.000001, "1E-6"}, FloatTextCase{-3.5e-7, "-3.5E-7"},
-                    FloatTextCase{1.0 / 3, "0.333333333333333"},
-                    FloatTextCase{INFINITY, "INF"}, FloatTextCase{NAN, "NAN"}));
+                    FloatTextCase{1.0 / 3, "0.333333333333333"}, FloatTextCase{INFINITY, "INF"},
+                    FloatTextCase{NAN, "NAN"}));
 
 TEST(FloatText, FixedDecimalsAndLocaleIndependence) {
   std::setlocale(LC_ALL, "de_DE.UTF-8"); // a comma locale, when installed, must change nothing

@@ -15,15 +15,13 @@ TEST_P(CopyClamps, BothTextKinds) {
   EXPECT_EQ(Copy(std::string_view(c.text), c.index, c.count), c.expected);
   EXPECT_EQ(Copy(WideStringView(W(c.text)), c.index, c.count), W(c.expected));
 }
-INSTANTIATE_TEST_SUITE_P(Table, CopyClamps,
-                         testing::Values(CopyCase{"abcdef", 2, 3, "bcd"},
-                                         CopyCase{"abcdef", 0, 2, "ab"}, // index below 1 counts from 1
-                                         CopyCase{"abcdef", -5, 3, "abc"},
-                                         CopyCase{"abcdef", 5, 100, "ef"},
-                                         CopyCase{"abcdef", 7, 1, ""},
-                                         CopyCase{"abcdef", 2, 0, ""},
-                                         CopyCase{"abcdef", 2, -1, ""},
-                                         CopyCase{"", 1, 1, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, CopyClamps,
+    testing::Values(CopyCase{"abcdef", 2, 3, "bcd"},
+                    CopyCase{"abcdef", 0, 2, "ab"}, // index below 1 counts from 1
+                    CopyCase{"abcdef", -5, 3, "abc"}, CopyCase{"abcdef", 5, 100, "ef"},
+                    CopyCase{"abcdef", 7, 1, ""}, CopyCase{"abcdef", 2, 0, ""},
+                    CopyCase{"abcdef", 2, -1, ""}, CopyCase{"", 1, 1, ""}));
 
 TEST(Pos, IsOneBasedAndZeroWhenAbsent) {
   EXPECT_EQ(Pos("c", "abcabc"), 3);
@@ -36,7 +34,9 @@ TEST(Pos, IsOneBasedAndZeroWhenAbsent) {
 }
 
 TEST(Trim, RemovesEveryCharacterUpToSpace) {
-  EXPECT_EQ(Trim(std::string_view("\t\r\n \x01" "a b\x1F ")), "a b");
+  EXPECT_EQ(Trim(std::string_view("\t\r\n \x01"
+                                  "a b\x1F ")),
+            "a b");
   EXPECT_EQ(TrimLeft(std::string_view("  a  ")), "a  ");
   EXPECT_EQ(TrimRight(std::string_view("  a  ")), "  a");
   EXPECT_EQ(Trim(WideStringView(u"\u3000a\u00A0")), u"\u3000a\u00A0"); // only up to U+0020

@@ -29,14 +29,12 @@ TEST_P(VariantNumbers, ConvertWithoutThrowing) {
   else
     EXPECT_EQ(GetParam().in.ToDouble(), 0.0);
 }
-INSTANTIATE_TEST_SUITE_P(Table, VariantNumbers,
-                         testing::Values(NumberCase{Variant(" 2.5 "), true, 2.5},
-                                         NumberCase{Variant("2,5"), false, 0},
-                                         NumberCase{Variant(true), true, -1},
-                                         NumberCase{Variant(int32_t(7)), true, 7},
-                                         NumberCase{Variant(), false, 0},
-                                         NumberCase{Variant::Null(), false, 0},
-                                         NumberCase{Variant(u"1e3"), true, 1000}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, VariantNumbers,
+    testing::Values(NumberCase{Variant(" 2.5 "), true, 2.5}, NumberCase{Variant("2,5"), false, 0},
+                    NumberCase{Variant(true), true, -1}, NumberCase{Variant(int32_t(7)), true, 7},
+                    NumberCase{Variant(), false, 0}, NumberCase{Variant::Null(), false, 0},
+                    NumberCase{Variant(u"1e3"), true, 1000}));
 
 TEST(Variants, BooleansAndIntegers) {
   EXPECT_TRUE(Variant("TRUE").ToBool());
