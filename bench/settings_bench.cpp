@@ -1,5 +1,5 @@
 #include "bench/ratio.h"
-#include "platform/file_io.h"
+#include "rtl/file_stream.h"
 #include "util/settings.h"
 #include "util/text_file.h"
 
@@ -23,7 +23,7 @@ const std::string &SettingsPath() {
                                   u"/home/user/Pictures/Wallpapers/evening.jpg"};
       text += key + u"=" + values[i % 4] + u"\r\n";
     }
-    plat::write_file_atomically(file, EncodeUtf16LeWithBom(text));
+    WriteFileAtomic(file, EncodeUtf16LeWithBom(text));
     return file;
   }();
   return path;
@@ -33,7 +33,7 @@ const std::string &SettingsPath() {
 void BM_ReadSettingsFileBytes(benchmark::State &state) {
   std::string bytes;
   for (auto _ : state) {
-    plat::read_whole_file(SettingsPath(), bytes);
+    ReadWholeFile(SettingsPath(), bytes);
     benchmark::DoNotOptimize(bytes.data());
   }
 }

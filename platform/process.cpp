@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plat {
@@ -12,6 +13,13 @@ std::string executable_path() {
   if (n <= 0)
     return {};
   return std::string(buffer, static_cast<size_t>(n));
+}
+
+bool is_executable_file(const std::string &path) {
+  struct stat info {};
+  return !path.empty() && path.find('\0') == std::string::npos &&
+         ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         ::access(path.c_str(), X_OK) == 0;
 }
 
 void terminate_process_now(int exit_code) {

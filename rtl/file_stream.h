@@ -59,3 +59,8 @@ bool ReadFileBytes(std::string_view path, TBytes &bytes);
 // flushed, then renamed over it). A symbolic link is followed to the file it names; an
 // existing file keeps its permission bits.
 bool WriteFileAtomic(std::string_view path, std::span<const uint8_t> bytes);
+
+// The same for bytes held in a text.
+inline bool WriteFileAtomic(std::string_view path, std::string_view bytes) {
+  return WriteFileAtomic(path, {reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()});
+}

@@ -1,5 +1,7 @@
 #include "util/number_utils.h"
 
+#include "platform/random.h"
+
 #include <random>
 
 int RandomInt(int n) {
@@ -7,7 +9,11 @@ int RandomInt(int n) {
     return 0;
   // One generator seeded once from the system's entropy: re-seeding from the clock on every
   // call would hand out the same number to calls made within one clock tick.
-  thread_local std::mt19937 generator{std::random_device{}()};
+  thread_local std::mt19937 generator{[] {
+    uint32_t seed = 0;
+    plat::fill_random({reinterpret_cast<uint8_t *>(&seed), sizeof seed});
+    return seed;
+  }()};
   return std::uniform_int_distribution<int>(0, n - 1)(generator);
 }
 

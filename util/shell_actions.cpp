@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <mutex>
-#include <unistd.h>
 
 namespace {
 
@@ -118,9 +117,7 @@ void ShellRun(WideStringView command_line) {
     if (argv.size() == 1) {
       const std::string &only = argv[0];
       std::error_code ec;
-      const bool document =
-          std::filesystem::exists(only, ec) &&
-          (std::filesystem::is_directory(only, ec) || access(only.c_str(), X_OK) != 0);
+      const bool document = std::filesystem::exists(only, ec) && !plat::is_executable_file(only);
       if (only.find("://") != std::string::npos || document) {
         Shell().open(only);
         return;

@@ -1,6 +1,7 @@
 // Finding the shortcuts of the user's programs, keeping real programs once each.
 
 #include "platform/desktop/xdg_dirs.h"
+#include "platform/process.h"
 #include "platform/shell/user_folders.h"
 #include "rtl/text.h"
 #include "util/shortcut_file.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <unistd.h>
 #include <unordered_set>
 
 namespace {
@@ -152,8 +152,7 @@ bool IsProgramPath(WideStringView path) {
   if (trimmed.empty())
     return false;
   const std::string file = WideToUtf8(trimmed);
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec) || access(file.c_str(), X_OK) != 0)
+  if (!plat::is_executable_file(file))
     return false;
   const WideString name = Utf8ToWide(fs::path(file).filename().string());
   return !WideSameTextTrim(name, u"explorer.exe") && !WideSameTextTrim(name, u"rundll32.exe");

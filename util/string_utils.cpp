@@ -1,8 +1,8 @@
 #include "util/string_utils.h"
 
+#include "platform/random.h"
+
 #include <cstdio>
-#include <random>
-#include <sys/random.h>
 
 namespace {
 
@@ -79,11 +79,7 @@ WideString WideReplaceText(WideStringView text, WideStringView pattern, WideStri
 
 WideString NewGUIDText() {
   uint8_t b[16];
-  if (getrandom(b, sizeof b, 0) != static_cast<ssize_t>(sizeof b)) {
-    std::random_device device;
-    for (auto &byte : b)
-      byte = static_cast<uint8_t>(device());
-  }
+  plat::fill_random(b);
   b[6] = static_cast<uint8_t>((b[6] & 0x0F) | 0x40); // version 4
   b[8] = static_cast<uint8_t>((b[8] & 0x3F) | 0x80); // RFC 4122 variant
   char text[39];

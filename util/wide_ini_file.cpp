@@ -1,6 +1,6 @@
 #include "util/wide_ini_file.h"
 
-#include "platform/file_io.h"
+#include "rtl/file_stream.h"
 #include "rtl/numbers.h"
 #include "rtl/text.h"
 #include "util/text_file.h"
@@ -35,15 +35,15 @@ WideString OneLine(WideStringView text) {
 
 TWideIniFile::TWideIniFile(WideString file_name) : m_file_name(std::move(file_name)) {
   std::string bytes;
-  switch (plat::read_whole_file(WideToUtf8(m_file_name), bytes)) {
-  case plat::ReadStatus::Ok:
+  switch (ReadWholeFile(WideToUtf8(m_file_name), bytes)) {
+  case TFileReadStatus::Ok:
     LoadFromBytes(bytes);
     m_load_result = LoadResult::Loaded;
     break;
-  case plat::ReadStatus::Missing:
+  case TFileReadStatus::Missing:
     m_load_result = LoadResult::Missing;
     break;
-  case plat::ReadStatus::Failed:
+  case TFileReadStatus::Failed:
     m_load_result = LoadResult::Unreadable;
     break;
   }
@@ -118,7 +118,7 @@ bool TWideIniFile::UpdateFile() const {
   if (m_file_name.empty())
     return false;
   try {
-    return plat::write_file_atomically(WideToUtf8(m_file_name), SaveToBytes());
+    return WriteFileAtomic(WideToUtf8(m_file_name), SaveToBytes());
   } catch (...) {
     return false;
   }

@@ -3,7 +3,7 @@
 #include "platform/desktop/desktop_entry.h"
 #include "platform/desktop/exec_line.h"
 #include "platform/desktop/xdg_dirs.h"
-#include "platform/file_io.h"
+#include "rtl/file_stream.h"
 
 #include <glib.h>
 
@@ -51,7 +51,7 @@ bool write_autostart_entry(std::string_view name, std::string_view exec) {
       "[Desktop Entry]\nType=Application\nName=" + escape_key_file_value(name) +
       "\nExec=" + escape_key_file_value(exec) +
       "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n" + kAutoRunKey + "=true\n";
-  return write_file_atomically(EntryPath(name), text);
+  return WriteFileAtomic(EntryPath(name), text);
 }
 
 bool remove_autostart_entry(std::string_view name) {

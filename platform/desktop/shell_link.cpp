@@ -1,8 +1,8 @@
 #include "platform/desktop/shell_link.h"
 
+#include "rtl/file_stream.h"
+
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 
 namespace plat {
@@ -333,17 +333,9 @@ bool parse_shell_link(std::string_view data, ShellLink &out) {
 }
 
 bool read_shell_link(const std::string &path, ShellLink &out) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec || size > kMaxShellLinkSize)
-    return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return false;
-  std::string data(static_cast<size_t>(size), '\0');
-  in.read(data.data(), static_cast<std::streamsize>(data.size()));
-  data.resize(static_cast<size_t>(in.gcount()));
-  return parse_shell_link(data, out);
+  std::string data;
+  return ReadWholeFile(path, data, kMaxShellLinkSize) == TFileReadStatus::Ok &&
+         parse_shell_link(data, out);
 }
 
 } // namespace plat

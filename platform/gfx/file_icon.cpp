@@ -1,10 +1,10 @@
 #include "platform/gfx/file_icon.h"
 
 #include "platform/desktop/desktop_entry.h"
-#include "platform/file_io.h"
 #include "platform/gfx/icon_theme.h"
 #include "platform/gfx/image_codec.h"
 #include "platform/gfx/svg_render.h"
+#include "rtl/file_stream.h"
 #include "rtl/text.h"
 
 #include <gio/gio.h>
@@ -43,7 +43,7 @@ bool desktop_entry_icon(const std::string &path, FileIconSource &out) {
 
 bool load_icon_file(const IconFile &file, int size, PixelBuffer &out) {
   std::string bytes;
-  if (read_whole_file(file.path, bytes, kMaxIconFileBytes) != ReadStatus::Ok)
+  if (ReadWholeFile(file.path, bytes, kMaxIconFileBytes) != TFileReadStatus::Ok)
     return false;
   if (file.scalable)
     return render_svg(byte_span(bytes), size, size, out);

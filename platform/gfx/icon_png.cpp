@@ -1,9 +1,9 @@
 #include "platform/gfx/icon_png.h"
 
-#include "platform/file_io.h"
 #include "platform/gfx/file_icon.h"
 #include "platform/gfx/image_codec.h"
 #include "platform/gfx/resample.h"
+#include "rtl/file_stream.h"
 #include "rtl/text.h"
 
 #include <cmath>
@@ -41,7 +41,7 @@ PixelBuffer thumbnail_picture(const std::string &source, int box) {
     return out;
   std::string bytes;
   ImageInfo info;
-  if (read_whole_file(source, bytes, kMaxPictureFileBytes) != ReadStatus::Ok ||
+  if (ReadWholeFile(source, bytes, kMaxPictureFileBytes) != TFileReadStatus::Ok ||
       !probe_image(byte_span(bytes), info))
     return out;
   int width = info.width, height = info.height;

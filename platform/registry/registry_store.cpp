@@ -1,7 +1,7 @@
 #include "platform/registry/registry_store.h"
 
-#include "platform/file_io.h"
 #include "platform/shell/user_folders.h"
+#include "rtl/file_stream.h"
 #include "rtl/text.h"
 
 #include <algorithm>
@@ -125,7 +125,7 @@ void RegistryStore::refresh() const {
     return;
   m_stamp = stamp;
   std::string text;
-  read_whole_file(m_file, text, size_t{16} << 20);
+  ReadWholeFile(m_file, text, size_t{16} << 20);
   parse(text);
 }
 
@@ -186,7 +186,7 @@ bool RegistryStore::commit() const {
   const size_t slash = m_file.rfind('/');
   if (slash != std::string::npos && slash > 0)
     mkdir(m_file.substr(0, slash).c_str(), 0700);
-  if (!write_file_atomically(m_file, serialize()))
+  if (!WriteFileAtomic(m_file, serialize()))
     return false;
   m_stamp = {};
   struct stat st {};

@@ -2,9 +2,9 @@
 
 #include "rtl/class_builder.h"
 
-#include "platform/file_io.h"
 #include "platform/gfx/image_codec.h"
 #include "platform/gfx/resample.h"
+#include "rtl/file_stream.h"
 #include "rtl/numbers.h"
 #include "vector/graphics/kp_bitmap.h"
 #include "vector/graphics/kp_geometry.h"
@@ -28,8 +28,8 @@ plat::gfx::DecodeLimits FirstFrameLimits() {
 
 bool ReadPictureFile(WideStringView file_name, std::string &bytes) {
   return !file_name.empty() &&
-         plat::read_whole_file(WideToUtf8(file_name), bytes, plat::gfx::kMaxPictureFileBytes) ==
-             plat::ReadStatus::Ok;
+         ReadWholeFile(WideToUtf8(file_name), bytes, plat::gfx::kMaxPictureFileBytes) ==
+             TFileReadStatus::Ok;
 }
 
 // Everything from the stream's position to its end.

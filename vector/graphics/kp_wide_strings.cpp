@@ -2,7 +2,7 @@
 
 #include "rtl/class_builder.h"
 
-#include "platform/file_io.h"
+#include "rtl/file_stream.h"
 #include "rtl/filer.h"
 #include "util/text_file.h"
 
@@ -131,8 +131,7 @@ int TkpWideStrings::IndexOfPart(WideStringView wanted, NameValuePart part) const
 
 bool TkpWideStrings::LoadFromFile(WideStringView file_name) {
   std::string bytes;
-  if (file_name.empty() ||
-      plat::read_whole_file(WideToUtf8(file_name), bytes) != plat::ReadStatus::Ok)
+  if (file_name.empty() || ReadWholeFile(WideToUtf8(file_name), bytes) != TFileReadStatus::Ok)
     return false;
   LoadFromBytes(bytes);
   return true;
@@ -170,12 +169,11 @@ void TkpWideStrings::Move(int current, int target) {
 }
 
 bool TkpWideStrings::SaveToFile(WideStringView file_name) const {
-  return !file_name.empty() && plat::write_file_atomically(WideToUtf8(file_name), SaveToBytes());
+  return !file_name.empty() && WriteFileAtomic(WideToUtf8(file_name), SaveToBytes());
 }
 
 bool TkpWideStrings::SaveToAnsiFile(WideStringView file_name) const {
-  return !file_name.empty() &&
-         plat::write_file_atomically(WideToUtf8(file_name), WideToUtf8(GetTextStr()));
+  return !file_name.empty() && WriteFileAtomic(WideToUtf8(file_name), WideToUtf8(GetTextStr()));
 }
 
 std::string TkpWideStrings::SaveToBytes() const { return EncodeUtf16LeWithBom(GetTextStr()); }

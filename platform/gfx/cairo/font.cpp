@@ -1,6 +1,6 @@
 #include "platform/gfx/font.h"
 
-#include "platform/file_io.h"
+#include "rtl/file_stream.h"
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
@@ -148,8 +148,8 @@ bool add_font_data(std::span<const uint8_t> data, std::vector<std::string> *fami
   const std::string_view text(reinterpret_cast<const char *>(data.data()), data.size());
   std::string existing;
   const bool present =
-      read_whole_file(path, existing, data.size()) == ReadStatus::Ok && existing == text;
-  if (!present && !write_file_atomically(path, text))
+      ReadWholeFile(path, existing, data.size()) == TFileReadStatus::Ok && existing == text;
+  if (!present && !WriteFileAtomic(path, text))
     return false;
   if (families)
     *families = font_file_families(path);

@@ -1,8 +1,8 @@
 #include "platform/gfx/image_codec.h"
 
-#include "platform/file_io.h"
 #include "platform/gfx/codecs/codecs.h"
 #include "platform/gfx/resample.h"
+#include "rtl/file_stream.h"
 #include "rtl/numbers.h"
 #include "rtl/text.h"
 
@@ -65,7 +65,7 @@ bool decode_image(std::span<const uint8_t> data, Image &out, const DecodeLimits 
 bool load_image_file(const std::string &path, Image &out, const DecodeLimits &limits) {
   std::string bytes;
   out = Image();
-  return read_whole_file(path, bytes, kMaxPictureFileBytes) == ReadStatus::Ok &&
+  return ReadWholeFile(path, bytes, kMaxPictureFileBytes) == TFileReadStatus::Ok &&
          decode_image(byte_span(bytes), out, limits);
 }
 
@@ -93,7 +93,7 @@ bool probe_image(std::span<const uint8_t> data, ImageInfo &out) {
 bool probe_image_file(const std::string &path, ImageInfo &out) {
   std::string bytes;
   out = ImageInfo();
-  return read_whole_file(path, bytes, kMaxPictureFileBytes) == ReadStatus::Ok &&
+  return ReadWholeFile(path, bytes, kMaxPictureFileBytes) == TFileReadStatus::Ok &&
          probe_image(byte_span(bytes), out);
 }
 
@@ -173,8 +173,7 @@ bool encode_frames(std::span<const ImageFrame> frames, ImageFormat format,
 bool save_image_file(const std::string &path, PixelsView pixels, ImageFormat format,
                      const EncodeOptions &options) {
   std::vector<uint8_t> bytes;
-  return encode_image(pixels, format, bytes, options) &&
-         write_file_atomically(path, {reinterpret_cast<const char *>(bytes.data()), bytes.size()});
+  return encode_image(pixels, format, bytes, options) && WriteFileAtomic(path, bytes);
 }
 
 ImageFormat format_for_extension(std::string_view path) {
