@@ -163,4 +163,18 @@ TEST(TextDirection, RightToLeftNearIsTheRightEdge) {
   EXPECT_NE(out.text.find(kEllipsis), std::string::npos);
 }
 
+// Candidates are measured in the direction the text is set in: forced right to left, neutral
+// characters such as "-" are ordered, and spaced, differently.
+TEST(TextDirection, RightToLeftTrimmedTextFitsItsBox) {
+  TextFormat format;
+  format.wrap = false;
+  format.right_to_left = true;
+  format.trimming = TextTrimming::EllipsisCharacter;
+  for (double width = 40; width < 120; ++width)
+    EXPECT_LE(lay_out_text("ee four-hpfr-metrics", {"DejaVu Sans", 12}, {0, 0, width, 40}, format)
+                  .bounds.width(),
+              width + 0.01)
+        << width;
+}
+
 } // namespace

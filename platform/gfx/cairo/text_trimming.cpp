@@ -27,13 +27,17 @@ std::string joined(std::string_view a, std::string_view b, std::string_view c = 
   return out;
 }
 
-// Widths of single lines in the font of the text being trimmed, through one reused layout.
+// Widths of single lines in the font of the text being trimmed, through one reused layout set
+// in the same direction as the text's own (a forced direction orders neutral characters such as
+// "-" differently, and with them the glyphs' spacing).
 class LineMeasure {
 public:
-  LineMeasure(const FontSpec &font, PangoContext *context) : m_layout(pango_layout_new(context)) {
+  LineMeasure(const FontSpec &font, PangoLayout *text)
+      : m_layout(pango_layout_new(pango_layout_get_context(text))) {
     PangoFontDescription *description = font_description(font);
     pango_layout_set_font_description(m_layout.get(), description);
     pango_font_description_free(description);
+    pango_layout_set_auto_dir(m_layout.get(), pango_layout_get_auto_dir(text));
   }
   double width(std::string_view s) {
     pango_layout_set_text(m_layout.get(), s.data(), static_cast<int>(s.size()));
@@ -235,7 +239,7 @@ std::optional<std::string> trimmed_text(PangoLayout *layout, const FontSpec &fon
   if (!dropped && (wrapped || box_width <= 0))
     return std::nullopt; // wrapped lines fit the width already
 
-  LineMeasure measure(font, pango_layout_get_context(layout));
+  LineMeasure measure(font, layout);
   LineTrimmer trimmer(measure, width, format.trimming);
   if (wrapped) {
     // The last line shown takes the rest of its paragraph, trimmed.
