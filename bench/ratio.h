@@ -14,6 +14,6 @@ int RegisterRatio(const char *name, const char *baseline, double goal);
 #define TAMSEL_BENCH_CONCAT2(a, b) a##b
 #define TAMSEL_BENCH_CONCAT(a, b) TAMSEL_BENCH_CONCAT2(a, b)
 // TAMSEL_BENCH_RATIO("BM_Post", "BM_PlainQueue", 5.0);
-#define TAMSEL_BENCH_RATIO(name, baseline, goal)                                                  \
-  [[maybe_unused]] static const int TAMSEL_BENCH_CONCAT(tamsel_ratio_, __LINE__) =               \
+#define TAMSEL_BENCH_RATIO(name, baseline, goal)                                                   \
+  [[maybe_unused]] static const int TAMSEL_BENCH_CONCAT(tamsel_ratio_, __LINE__) =                 \
       ::tamsel_bench::RegisterRatio(name, baseline, goal)

@@ -7,8 +7,7 @@ std::atomic<Clock *> g_current{&g_real_clock};
 } // namespace
 
 Duration RealClock::now() const {
-  return std::chrono::duration_cast<Duration>(
-      std::chrono::steady_clock::now().time_since_epoch());
+  return std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
 void ManualClock::set(Duration at) {

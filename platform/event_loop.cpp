@@ -102,7 +102,8 @@ void EventLoop::destroy_target(Handle target) {
   slot->class_name.clear();
   m_free_slots.push_back(SlotIndex(target));
   cancel_paint(target);
-  for (auto it = m_timers.lower_bound({target, 0}); it != m_timers.end() && it->first.first == target;) {
+  for (auto it = m_timers.lower_bound({target, 0});
+       it != m_timers.end() && it->first.first == target;) {
     unschedule(it->second);
     it = m_timers.erase(it);
   }
@@ -475,8 +476,8 @@ void EventLoop::wait_for_work(Duration deadline) {
     const Duration left = due - clock().now();
     timeout_ms = left <= Duration::zero()
                      ? 0
-                     : static_cast<int>(std::min<int64_t>(
-                           std::chrono::ceil<Millis>(left).count(), 24 * 3600 * 1000));
+                     : static_cast<int>(std::min<int64_t>(std::chrono::ceil<Millis>(left).count(),
+                                                          24 * 3600 * 1000));
   }
   poll_sources(timeout_ms);
 }

@@ -28,7 +28,9 @@ struct IntRect {
   bool contains(const IntRect &r) const {
     return r.left >= left && r.top >= top && r.right <= right && r.bottom <= bottom;
   }
-  bool contains(IntPoint p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+  bool contains(IntPoint p) const {
+    return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
+  }
   IntRect intersected(const IntRect &r) const {
     return {std::max(left, r.left), std::max(top, r.top), std::min(right, r.right),
             std::min(bottom, r.bottom)};

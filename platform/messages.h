@@ -122,12 +122,16 @@ inline constexpr int64_t PackPoint(int x, int y) {
                                                     (static_cast<uint32_t>(x) & 0xFFFF)));
 }
 inline constexpr int PointX(int64_t lparam) { return static_cast<int16_t>(lparam & 0xFFFF); }
-inline constexpr int PointY(int64_t lparam) { return static_cast<int16_t>((lparam >> 16) & 0xFFFF); }
+inline constexpr int PointY(int64_t lparam) {
+  return static_cast<int16_t>((lparam >> 16) & 0xFFFF);
+}
 // wParam of the wheel messages: the signed delta (120 per notch) high, mouse flags low.
 inline constexpr uint64_t PackWheel(int delta, uint32_t flags) {
   return (static_cast<uint64_t>(static_cast<uint16_t>(delta)) << 16) | (flags & 0xFFFF);
 }
-inline constexpr int WheelDelta(uint64_t wparam) { return static_cast<int16_t>((wparam >> 16) & 0xFFFF); }
+inline constexpr int WheelDelta(uint64_t wparam) {
+  return static_cast<int16_t>((wparam >> 16) & 0xFFFF);
+}
 // lParam of key messages: repeat count 1, scan code, previous state and transition bits.
 inline constexpr int64_t PackKeyInfo(bool down, bool was_down, uint32_t scan_code = 0) {
   return static_cast<int64_t>(1u | (scan_code & 0xFF) << 16 | (was_down ? 1u << 30 : 0u) |

@@ -88,7 +88,8 @@ int main(int argc, char **argv) {
       plat::PixelBuffer shot;
       const plat::IntRect area = window->bounds();
       if (painted && system->grab_screen(area, shot) &&
-          shot.at(kWidth / 2, kHeight - 10) == (pixels.at(kWidth / 2, kHeight - 10) | 0xFF000000u)) {
+          shot.at(kWidth / 2, kHeight - 10) ==
+              (pixels.at(kWidth / 2, kHeight - 10) | 0xFF000000u)) {
         result = plat::gfx::save_png(shot, screenshot) ? 0 : 1;
         std::printf("tamsel-demo: screenshot saved to %s\n", screenshot.c_str());
         loop.stop_timer(poll);

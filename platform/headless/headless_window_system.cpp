@@ -65,9 +65,9 @@ bool HeadlessWindowSystem::grab_screen(const IntRect &area, PixelBuffer &out) co
 
 HeadlessWindow *HeadlessWindowSystem::window_at(IntPoint screen) const {
   auto layer = [](const HeadlessWindow *w) {
-    return HasFlag(w->flags(), WindowFlags::TopMost) ? 0
+    return HasFlag(w->flags(), WindowFlags::TopMost)      ? 0
            : HasFlag(w->flags(), WindowFlags::BottomMost) ? 2
-                                                     : 1;
+                                                          : 1;
   };
   for (int wanted = 0; wanted < 3; ++wanted)
     for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it)

@@ -34,7 +34,8 @@ void X11Window::apply_flags(WindowFlags changed) {
     return;
   Display *dpy = m_system.display();
   const WindowFlags now = flags();
-  const WindowFlags states = WindowFlags::TopMost | WindowFlags::BottomMost | WindowFlags::ToolWindow;
+  const WindowFlags states =
+      WindowFlags::TopMost | WindowFlags::BottomMost | WindowFlags::ToolWindow;
   if (HasFlag(changed, states)) {
     // The property is what a window manager reads when the window is mapped.
     std::vector<Atom> list;

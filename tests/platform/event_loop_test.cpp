@@ -104,8 +104,8 @@ TEST_F(EventLoopTest, NestedProcessingServesWhatIsQueuedAndWhatIsPostedInside) {
   loop.post(target, 1);
   loop.post(target, 2);
   loop.process_messages();
-  EXPECT_EQ(log, (std::vector<std::string>{"begin 1", "begin 2", "end 2", "begin 3", "end 3",
-                                           "end 1"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"begin 1", "begin 2", "end 2", "begin 3", "end 3", "end 1"}));
 }
 
 TEST_F(EventLoopTest, PaintComesAfterPostedMessagesAndBeforeTimersAndCoalesces) {
@@ -168,7 +168,8 @@ TEST_F(EventLoopTest, DestroyedTargetsLoseTheirMessagesAndTimers) {
 }
 
 TEST_F(EventLoopTest, FindTargetByClassName) {
-  const plat::Handle a = loop.create_target([](const Message &) { return int64_t{7}; }, "TfrmTamsel");
+  const plat::Handle a =
+      loop.create_target([](const Message &) { return int64_t{7}; }, "TfrmTamsel");
   EXPECT_EQ(loop.find_target("TfrmTamsel"), a);
   EXPECT_EQ(loop.find_target("tfrmtamsel"), 0u);
   EXPECT_EQ(loop.send(a, 1), 7);
@@ -218,9 +219,8 @@ TEST_F(EventLoopThreads, TasksAndMessagesFromWorkersRunOnTheUiThread) {
 }
 
 TEST_F(EventLoopThreads, SendFromAWorkerWaitsForTheResult) {
-  const plat::Handle t = loop.create_target([&](const Message &m) {
-    return static_cast<int64_t>(m.wparam * 2);
-  });
+  const plat::Handle t =
+      loop.create_target([&](const Message &m) { return static_cast<int64_t>(m.wparam * 2); });
   int64_t result = 0;
   std::thread worker([&] {
     result = loop.send(t, 1, 21);

@@ -26,12 +26,12 @@ protected:
 
 TEST_F(HeadlessWindowTest, InvalidationLeadsToOnePaintWithTheUpdateRegion) {
   plat::Window *self = nullptr;
-  auto window = system.create_window({"C", u"", IntRect::FromSize(0, 0, 100, 50), {}},
-                                     [&](const Message &m) {
-                                       if (m.id == msg::Paint)
-                                         painted.push_back(self->update_rects());
-                                       return int64_t{0};
-                                     });
+  auto window =
+      system.create_window({"C", u"", IntRect::FromSize(0, 0, 100, 50), {}}, [&](const Message &m) {
+        if (m.id == msg::Paint)
+          painted.push_back(self->update_rects());
+        return int64_t{0};
+      });
   self = window.get();
   window->invalidate({10, 10, 20, 20});
   window->invalidate({12, 12, 18, 18});   // inside the first: nothing new
@@ -45,11 +45,11 @@ TEST_F(HeadlessWindowTest, InvalidationLeadsToOnePaintWithTheUpdateRegion) {
 }
 
 TEST_F(HeadlessWindowTest, ResizeSendsSizeAndShowingInvalidates) {
-  auto window = system.create_window({"C", u"", IntRect::FromSize(5, 5, 100, 50), {}},
-                                     [&](const Message &m) {
-                                       received.push_back(m);
-                                       return int64_t{0};
-                                     });
+  auto window =
+      system.create_window({"C", u"", IntRect::FromSize(5, 5, 100, 50), {}}, [&](const Message &m) {
+        received.push_back(m);
+        return int64_t{0};
+      });
   window->set_bounds(IntRect::FromSize(5, 5, 300, 200));
   ASSERT_EQ(received.size(), 1u); // sent at once, not queued
   EXPECT_EQ(received[0].id, msg::Size);
@@ -113,12 +113,12 @@ TEST_F(HeadlessWindowTest, MouseInputIsInClientCoordinatesAndFollowsCapture) {
 }
 
 TEST_F(HeadlessWindowTest, KeysCarryKeyCodesAndUtf16Units) {
-  auto window = system.create_window({"K", u"", IntRect::FromSize(0, 0, 10, 10), {}},
-                                     [&](const Message &m) {
-                                       if (m.id >= msg::KeyDown && m.id <= msg::SysChar)
-                                         received.push_back(m);
-                                       return int64_t{0};
-                                     });
+  auto window =
+      system.create_window({"K", u"", IntRect::FromSize(0, 0, 10, 10), {}}, [&](const Message &m) {
+        if (m.id >= msg::KeyDown && m.id <= msg::SysChar)
+          received.push_back(m);
+        return int64_t{0};
+      });
   window->set_visible(true);
   system.key_down(plat::key::F12);
   system.key_down(plat::key::F12); // auto-repeat: previous state bit set
@@ -149,9 +149,8 @@ TEST_F(HeadlessWindowTest, ClickThroughWindowsLetTheMouseFallThrough) {
     return int64_t{0};
   };
   auto below = system.create_window({"B", u"", IntRect::FromSize(0, 0, 50, 50), {}}, handler);
-  auto above = system.create_window({"A", u"", IntRect::FromSize(0, 0, 50, 50),
-                                     plat::WindowFlags::ClickThrough},
-                                    handler);
+  auto above = system.create_window(
+      {"A", u"", IntRect::FromSize(0, 0, 50, 50), plat::WindowFlags::ClickThrough}, handler);
   below->set_visible(true);
   above->set_visible(true);
   system.press_mouse(0, {5, 5});

@@ -50,35 +50,34 @@ TEST_F(X11WindowTest, PresentedPixelsReachTheScreen) {
   plat::PixelBuffer pixels(64, 48, 0xFF2060C0u);
   plat::Window *self = nullptr;
   int paints = 0;
-  auto window = system->create_window({"TamselTest", u"Test", bounds, plat::WindowFlags::Borderless},
-                                      [&](const Message &m) {
-                                        if (m.id == msg::Paint) {
-                                          ++paints;
-                                          self->present(pixels.view(), self->update_bounds());
-                                        }
-                                        return int64_t{0};
-                                      });
+  auto window = system->create_window(
+      {"TamselTest", u"Test", bounds, plat::WindowFlags::Borderless}, [&](const Message &m) {
+        if (m.id == msg::Paint) {
+          ++paints;
+          self->present(pixels.view(), self->update_bounds());
+        }
+        return int64_t{0};
+      });
   ASSERT_NE(window, nullptr);
   self = window.get();
   window->set_visible(true);
   ASSERT_TRUE(PumpUntil([&] { return paints > 0; }));
   plat::PixelBuffer shot;
-  ASSERT_TRUE(PumpUntil([&] {
-    return system->grab_screen(bounds, shot) && shot.at(32, 24) == 0xFF2060C0u;
-  }));
+  ASSERT_TRUE(PumpUntil(
+      [&] { return system->grab_screen(bounds, shot) && shot.at(32, 24) == 0xFF2060C0u; }));
   EXPECT_EQ(shot.at(0, 0), 0xFF2060C0u);
   EXPECT_EQ(shot.at(63, 47), 0xFF2060C0u);
 }
 
 TEST_F(X11WindowTest, KeysAndClicksArriveAsMessages) {
   const IntRect bounds = IntRect::FromSize(100, 100, 80, 60);
-  auto window = system->create_window({"TamselTest", u"Input", bounds, plat::WindowFlags::Borderless},
-                                      [&](const Message &m) {
-                                        if (m.id == msg::KeyDown || m.id == msg::Char ||
-                                            m.id == msg::LButtonDown || m.id == msg::MouseWheel)
-                                          received.push_back(m);
-                                        return int64_t{0};
-                                      });
+  auto window = system->create_window(
+      {"TamselTest", u"Input", bounds, plat::WindowFlags::Borderless}, [&](const Message &m) {
+        if (m.id == msg::KeyDown || m.id == msg::Char || m.id == msg::LButtonDown ||
+            m.id == msg::MouseWheel)
+          received.push_back(m);
+        return int64_t{0};
+      });
   window->set_visible(true);
   loop.run_for(100ms); // let the window map
   XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, 110, 115);

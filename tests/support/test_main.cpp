@@ -21,8 +21,9 @@ void EnterSandbox() {
   const fs::path root = testing_support::SandboxRoot();
   const fs::path home = root / "home";
   const fs::path runtime = root / "runtime";
-  for (const fs::path &p : {home / ".config", home / ".local/share", home / ".cache",
-                            home / ".local/state", runtime, root / "data-dirs", root / "config-dirs"})
+  for (const fs::path &p :
+       {home / ".config", home / ".local/share", home / ".cache", home / ".local/state", runtime,
+        root / "data-dirs", root / "config-dirs"})
     fs::create_directories(p);
   chmod(runtime.c_str(), 0700);
   SetEnv("HOME", home);
