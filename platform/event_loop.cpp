@@ -248,6 +248,15 @@ bool EventLoop::has_pending(Handle target, uint32_t id) {
   });
 }
 
+uint32_t EventLoop::next_pending(Handle target) {
+  if (m_has_incoming.load(std::memory_order_acquire))
+    take_incoming();
+  for (const Entry &e : m_queue)
+    if (e.target == target && e.id != kTaskMessage)
+      return e.id;
+  return msg::Null;
+}
+
 bool EventLoop::serve_posted() {
   if (m_has_incoming.load(std::memory_order_acquire))
     take_incoming();
@@ -483,6 +492,13 @@ void EventLoop::wait_for_work(Duration deadline) {
 }
 
 // --- pumping -------------------------------------------------------------------------------
+
+void EventLoop::wait(Duration max) {
+  if (quit_requested())
+    return;
+  const Duration now = clock().now();
+  wait_for_work(max >= kNoDeadline - now ? kNoDeadline : now + max);
+}
 
 bool EventLoop::process_one() {
   return serve_sent_calls() || serve_posted() || serve_paint() || serve_timer();

@@ -80,6 +80,9 @@ public:
   // Remove queued messages with this id for this target (any target when 0); the count removed.
   size_t remove_pending(Handle target, uint32_t id);
   bool has_pending(Handle target, uint32_t id);
+  // The id of the first queued message for the target, msg::Null when none waits. A window
+  // reads it to drop a mouse move that a later one replaces.
+  uint32_t next_pending(Handle target);
 
   // Ask for one paint message for the target, served when no posted message is waiting.
   void request_paint(Handle target);
@@ -110,6 +113,10 @@ public:
   bool process_one();
   // Serve everything that is waiting now, re-entrantly; false once quit was requested.
   bool process_messages();
+  // Sleep until work is due (a message, an outside event or a timer), at most Max. On a manual
+  // clock the clock jumps to the next due timer instead. For nested loops that serve one
+  // message at a time (process_one) and check a condition in between.
+  void wait(Duration max = Duration::max());
   // Serve messages, sleeping while nothing is due, until quit; returns the exit code.
   int run();
   // Run for the given time. On a manual clock the clock jumps from one due timer to the next,

@@ -135,6 +135,28 @@ TEST_F(EventLoopTest, RemovePendingDropsOneKindOnly) {
   EXPECT_EQ(log, (std::vector<std::string>(3, "b:1147@1000")));
 }
 
+TEST_F(EventLoopTest, NextPendingIsTheFirstQueuedMessageOfThatTarget) {
+  const plat::Handle a = Recorder("a"), b = Recorder("b");
+  EXPECT_EQ(loop.next_pending(a), plat::msg::Null);
+  loop.post(b, 5);
+  loop.post_task([] {});
+  loop.post(a, 7);
+  loop.post(a, 9);
+  EXPECT_EQ(loop.next_pending(a), 7u);
+  EXPECT_EQ(loop.next_pending(b), 5u);
+}
+
+TEST_F(EventLoopTest, WaitJumpsToTheNextTimerOnTheManualClock) {
+  loop.start_one_shot(40ms, [&] { log.push_back("once@" + std::to_string(NowMs())); });
+  loop.wait(10ms);
+  EXPECT_EQ(NowMs(), 1010);
+  loop.wait();
+  EXPECT_EQ(NowMs(), 1040);
+  EXPECT_TRUE(log.empty()); // waiting serves nothing
+  EXPECT_TRUE(loop.process_one());
+  EXPECT_EQ(log, (std::vector<std::string>{"once@1040"}));
+}
+
 TEST_F(EventLoopTest, QuitEndsRunAndNestedProcessing) {
   const plat::Handle t = loop.create_target([&](const Message &) {
     loop.quit(3);

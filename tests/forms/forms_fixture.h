@@ -1,0 +1,56 @@
+#pragma once
+// The forms layer on a manual clock and the headless window system, with an application
+// object for the test.
+
+#include "forms/application.h"
+#include "forms/forms_classes.h"
+#include "platform/headless/headless_window_system.h"
+#include "rtl/filer.h"
+#include "rtl/object_text.h"
+#include "tests/support/loop_fixture.h"
+
+#include <string_view>
+
+namespace forms_testing {
+
+class FormsTest : public testing_support::LoopTest {
+protected:
+  FormsTest() {
+    RegisterFormsClasses();
+    app.SetWindowSystem(&screen);
+  }
+
+  plat::HeadlessWindowSystem screen{loop};
+  TLocal<TApplication> app{nullptr};
+};
+
+// Reads the text form of a component stream into Root (or a new root owned by Owner); read
+// errors are collected in Errors and passed over.
+inline TComponent *ReadText(std::string_view text, TComponent *root, TComponent *owner = nullptr,
+                            std::vector<std::string> *errors = nullptr) {
+  TBytes binary;
+  if (!ObjectTextToBinary(text, binary))
+    return nullptr;
+  TBytesStream stream(binary);
+  TReader reader(stream);
+  reader.OnError = [errors](TReader &, const std::string &message, bool &handled) {
+    if (errors)
+      errors->push_back(message);
+    handled = true;
+  };
+  return reader.ReadRootComponent(root, owner);
+}
+
+// The text form of Root as a component stream.
+inline std::string WriteText(TComponent *root) {
+  TMemoryStream stream;
+  {
+    TWriter writer(stream);
+    writer.WriteRootComponent(root);
+  }
+  std::string text;
+  ObjectBinaryToText(stream.Bytes(), text);
+  return text;
+}
+
+} // namespace forms_testing
