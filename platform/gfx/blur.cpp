@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace plat::gfx {
 namespace {
@@ -29,54 +35,170 @@ unsigned __int128 Magic(uint64_t d, int shift) {
   return ((static_cast<unsigned __int128>(1) << shift) + d - 1) / d;
 }
 
-int Channel(uint32_t pixel, int c) { return static_cast<int>((pixel >> (8 * c)) & 0xFF); }
+// Four 32-bit lanes in one SSE register, for the tent sums of radii below 2048 (below
+// 255 * 2^22). The quotient is N times 1 / D rounded up by two units in the last place, in
+// double precision: never below N / D, and above it by less than N * 2^-51 / D < 2^-20 / D, so
+// the truncation is exact.
+struct NarrowKernel {
+  typedef int32_t V __attribute__((vector_size(16)));
+  using Lane = int32_t;
+  double inverse;
 
-// One line of Count pixels, Step apart, blurred from Src into Dst. Channels 0..Channels-1 are the
-// blurred bytes (B, G, R, then A); with three, the alpha byte Dst holds is kept, and in the Last
-// pass the colour bytes are held at or below it.
-template <int Channels, bool Last, class Divider>
-void BlurLine(const uint32_t *src, ptrdiff_t src_step, uint32_t *dst, ptrdiff_t dst_step, int count,
-              int64_t r, const Divider &divide) {
-  const int64_t last_index = count - 1;
-  auto at = [&](int64_t i) { return src[std::clamp<int64_t>(i, 0, last_index) * src_step]; };
-  // The tent sum S at X, the sum of the R + 1 pixels after X (In) and of X and the R before it
-  // (Out): S(x + 1) = S(x) + In - Out, and each box sum moves by one pixel in and one out.
-  int64_t sum[4], in[4], out[4];
-  const uint32_t first = at(0), last = at(last_index);
-  const int64_t reach = std::min(r, last_index);
-  for (int c = 0; c < Channels; ++c) {
-    const int64_t p0 = Channel(first, c), pn = Channel(last, c);
-    sum[c] = p0 * (r * (r + 1) / 2 + r + 1);
-    out[c] = p0 * (r + 1);
-    for (int64_t k = 1; k <= reach; ++k)
-      sum[c] += (r + 1 - k) * Channel(at(k), c);
-    if (r > last_index)
-      sum[c] += pn * ((r - last_index) * (r + 1 - last_index) / 2);
-    in[c] = 0;
-    for (int64_t k = 1; k <= std::min(r + 1, last_index); ++k)
-      in[c] += Channel(at(k), c);
-    if (r + 1 > last_index)
-      in[c] += pn * (r + 1 - last_index);
+#ifdef __SSE2__
+  static V Unpack(uint32_t p) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(p));
+    return (V)_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero);
   }
+  uint32_t Quotients(const V &sum) const {
+    const __m128d k = _mm_set1_pd(inverse);
+    const __m128i low = _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd((__m128i)sum), k));
+    const __m128i high =
+        _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32((__m128i)sum, 0x0E)), k));
+    const __m128i words = _mm_unpacklo_epi64(low, high);
+    const __m128i shorts = _mm_packs_epi32(words, words);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(shorts, shorts)));
+  }
+#else
+  static V Unpack(uint32_t p) {
+    return V{static_cast<int32_t>(p & 0xFF), static_cast<int32_t>((p >> 8) & 0xFF),
+             static_cast<int32_t>((p >> 16) & 0xFF), static_cast<int32_t>(p >> 24)};
+  }
+  uint32_t Quotients(const V &sum) const {
+    uint32_t word = 0;
+    for (int c = 0; c < 4; ++c)
+      word |= static_cast<uint32_t>(static_cast<double>(sum[c]) * inverse) << (8 * c);
+    return word;
+  }
+#endif
+};
+
+// Four 64-bit lanes, for larger radii.
+struct Wide {
+  int64_t lane[4] = {};
+  int64_t operator[](int i) const { return lane[i]; }
+  friend Wide operator+(Wide a, const Wide &b) { return a += b; }
+  friend Wide operator-(Wide a, const Wide &b) {
+    for (int i = 0; i < 4; ++i)
+      a.lane[i] -= b.lane[i];
+    return a;
+  }
+  friend Wide operator*(Wide a, int64_t k) {
+    for (int64_t &v : a.lane)
+      v *= k;
+    return a;
+  }
+  Wide &operator+=(const Wide &b) {
+    for (int i = 0; i < 4; ++i)
+      lane[i] += b.lane[i];
+    return *this;
+  }
+};
+
+template <class Divider> struct WideKernel {
+  using V = Wide;
+  using Lane = int64_t;
+  Divider divide;
+
+  static V Unpack(uint32_t p) { return V{{p & 0xFF, (p >> 8) & 0xFF, (p >> 16) & 0xFF, p >> 24}}; }
+  uint32_t Quotients(const V &sum) const {
+    uint32_t word = 0;
+    for (int c = 0; c < 4; ++c)
+      word |= divide(static_cast<uint64_t>(sum[c])) << (8 * c);
+    return word;
+  }
+};
+
+// The packed quotients written out; without WithAlpha the alpha of Keep stays, and in the Last
+// pass the colour bytes are held at or below it.
+template <bool WithAlpha, bool Last> uint32_t Pack(uint32_t quotients, uint32_t keep) {
+  if constexpr (WithAlpha) {
+    return quotients;
+  } else {
+    const uint32_t a = keep >> 24;
+    if constexpr (!Last)
+      return (quotients & 0xFFFFFF) | a << 24;
+    uint32_t word = a << 24;
+    for (int c = 0; c < 3; ++c)
+      word |= std::min((quotients >> (8 * c)) & 0xFF, a) << (8 * c);
+    return word;
+  }
+}
+
+// The running state of one line: the tent sum S at the current position, the sum of the R + 1
+// pixels after it (In) and of it and the R before it (Out), taps beyond the line taking its end
+// pixels. S(x + 1) = S(x) + In - Out, and each box sum then moves by one pixel in and one out, so
+// a step costs the same at any R.
+template <class V> struct LineSums {
+  V sum, in, out;
+
+  // Position 0 of a line of Last + 1 pixels, from its first pixel; Add then takes pixel K for
+  // K = 1 .. min(R + 1, Last) in order, and Finish its last pixel.
+  template <class Lane> void Begin(const V &first, int64_t r) {
+    sum = first * static_cast<Lane>(r * (r + 1) / 2 + r + 1);
+    out = first * static_cast<Lane>(r + 1);
+    in = V{};
+  }
+  template <class Lane> void Add(const V &pixel, int64_t k, int64_t r) {
+    in += pixel;
+    if (k <= r)
+      sum += pixel * static_cast<Lane>(r + 1 - k);
+  }
+  template <class Lane> void Finish(const V &end, int64_t last, int64_t r) {
+    if (r > last)
+      sum += end * static_cast<Lane>((r - last) * (r + 1 - last) / 2);
+    if (r + 1 > last)
+      in += end * static_cast<Lane>(r + 1 - last);
+  }
+  void Step(const V &next, const V &leaving, const V &entering) {
+    sum += in - out;
+    out += next - leaving;
+    in += entering - next;
+  }
+};
+
+template <bool WithAlpha, class Kernel>
+void BlurRow(const uint32_t *src, uint32_t *dst, int count, int64_t r, const Kernel &kernel) {
+  using Lane = typename Kernel::Lane;
+  const int64_t last = count - 1;
+  auto at = [&](int64_t i) { return Kernel::Unpack(src[std::clamp<int64_t>(i, 0, last)]); };
+  LineSums<typename Kernel::V> line;
+  line.template Begin<Lane>(at(0), r);
+  for (int64_t k = 1; k <= std::min(r + 1, last); ++k)
+    line.template Add<Lane>(Kernel::Unpack(src[k]), k, r);
+  line.template Finish<Lane>(at(last), last, r);
   for (int64_t x = 0; x < count; ++x) {
-    uint32_t *target = dst + x * dst_step;
-    uint32_t result = 0;
-    for (int c = 0; c < Channels; ++c)
-      result |= divide(static_cast<uint64_t>(sum[c])) << (8 * c);
-    if constexpr (Channels == 3) {
-      const uint32_t alpha = *target >> 24;
-      if constexpr (Last)
-        for (int c = 0; c < 3; ++c)
-          if (((result >> (8 * c)) & 0xFF) > alpha)
-            result = (result & ~(0xFFu << (8 * c))) | (alpha << (8 * c));
-      result |= alpha << 24;
-    }
-    *target = result;
-    const uint32_t next = at(x + 1), leaving = at(x - r), entering = at(x + r + 2);
-    for (int c = 0; c < Channels; ++c) {
-      sum[c] += in[c] - out[c];
-      out[c] += Channel(next, c) - Channel(leaving, c);
-      in[c] += Channel(entering, c) - Channel(next, c);
+    dst[x] = Pack<WithAlpha, false>(kernel.Quotients(line.sum), src[x]);
+    line.Step(at(x + 1), at(x - r), at(x + r + 2));
+  }
+}
+
+// Columns First..End of Src blurred into Dst, walking the rows in order with the state of every
+// column at hand, so that every read and write goes along rows.
+template <bool WithAlpha, class Kernel>
+void BlurColumns(const uint32_t *src, int src_stride, uint32_t *dst, int dst_stride, int height,
+                 int first, int end, int64_t r, const Kernel &kernel) {
+  using Lane = typename Kernel::Lane;
+  const int64_t last = height - 1;
+  const int width = end - first;
+  auto row = [&](int64_t y) { return src + std::clamp<int64_t>(y, 0, last) * src_stride + first; };
+  std::vector<LineSums<typename Kernel::V>> lines(static_cast<size_t>(width));
+  for (int x = 0; x < width; ++x)
+    lines[static_cast<size_t>(x)].template Begin<Lane>(Kernel::Unpack(row(0)[x]), r);
+  for (int64_t k = 1; k <= std::min(r + 1, last); ++k) {
+    const uint32_t *pixels = row(k);
+    for (int x = 0; x < width; ++x)
+      lines[static_cast<size_t>(x)].template Add<Lane>(Kernel::Unpack(pixels[x]), k, r);
+  }
+  for (int x = 0; x < width; ++x)
+    lines[static_cast<size_t>(x)].template Finish<Lane>(Kernel::Unpack(row(last)[x]), last, r);
+  for (int64_t y = 0; y < height; ++y) {
+    uint32_t *target = dst + y * dst_stride + first;
+    const uint32_t *next = row(y + 1), *leaving = row(y - r), *entering = row(y + r + 2);
+    for (int x = 0; x < width; ++x) {
+      LineSums<typename Kernel::V> &line = lines[static_cast<size_t>(x)];
+      target[x] = Pack<WithAlpha, true>(kernel.Quotients(line.sum), target[x]);
+      line.Step(Kernel::Unpack(next[x]), Kernel::Unpack(leaving[x]), Kernel::Unpack(entering[x]));
     }
   }
 }
@@ -100,32 +222,26 @@ template <class Work> void InSlices(int count, int64_t pixels, const Work &work)
     t.join();
 }
 
-template <int Channels, class Divider>
-void Blur(MutablePixels target, int64_t r, const Divider &divide) {
+template <bool WithAlpha, class Kernel>
+void Blur(MutablePixels target, int64_t r, const Kernel &kernel) {
   const int w = target.width, h = target.height;
-  // Along the rows into a copy (with the alpha bytes, which a colour-only blur keeps)...
-  std::vector<uint32_t> rows(static_cast<size_t>(w) * h);
-  for (int y = 0; y < h; ++y)
-    std::copy_n(target.row(y), w, rows.data() + static_cast<size_t>(y) * w);
   const int64_t pixels = int64_t{w} * h;
+  std::vector<uint32_t> rows(static_cast<size_t>(pixels));
   InSlices(h, pixels, [&](int first, int end) {
     for (int y = first; y < end; ++y)
-      BlurLine<Channels, false>(target.row(y), 1, rows.data() + static_cast<size_t>(y) * w, 1, w, r,
-                                divide);
+      BlurRow<WithAlpha>(target.row(y), rows.data() + static_cast<size_t>(y) * w, w, r, kernel);
   });
-  // ... then along the columns back into the picture.
   InSlices(w, pixels, [&](int first, int end) {
-    for (int x = first; x < end; ++x)
-      BlurLine<Channels, true>(rows.data() + x, w, target.row(0) + x, target.stride, h, r, divide);
+    BlurColumns<WithAlpha>(rows.data(), w, target.data, target.stride, h, first, end, r, kernel);
   });
 }
 
-template <class Divider>
-void BlurWith(MutablePixels target, int64_t r, bool with_alpha, const Divider &d) {
+template <class Kernel>
+void BlurWith(MutablePixels target, int64_t r, bool with_alpha, const Kernel &kernel) {
   if (with_alpha)
-    Blur<4>(target, r, d);
+    Blur<true>(target, r, kernel);
   else
-    Blur<3>(target, r, d);
+    Blur<false>(target, r, kernel);
 }
 
 } // namespace
@@ -135,13 +251,20 @@ void stack_blur(MutablePixels target, int radius, bool with_alpha) {
     return;
   const int64_t r = std::min(radius, kMaxBlurRadius);
   const uint64_t divisor = static_cast<uint64_t>((r + 1) * (r + 1));
+  if (divisor < (uint64_t{1} << 22)) {
+    const double inverse =
+        std::nextafter(std::nextafter(1.0 / static_cast<double>(divisor), 2.0), 2.0);
+    BlurWith(target, r, with_alpha, NarrowKernel{inverse});
+    return;
+  }
+  // The sums stay below 256 * divisor; the 64-bit product suffices while that times the magic
+  // number fits.
   const int shift = MagicShift(divisor);
   const unsigned __int128 magic = Magic(divisor, shift);
-  // Sums reach below 256 * divisor; the 64-bit product suffices while that times Magic fits.
   if (shift + 8 < 64)
-    BlurWith(target, r, with_alpha, Divider64{static_cast<uint64_t>(magic), shift});
+    BlurWith(target, r, with_alpha, WideKernel<Divider64>{{static_cast<uint64_t>(magic), shift}});
   else
-    BlurWith(target, r, with_alpha, Divider128{magic, shift});
+    BlurWith(target, r, with_alpha, WideKernel<Divider128>{{magic, shift}});
 }
 
 } // namespace plat::gfx
