@@ -56,7 +56,7 @@ int main(int argc, char **argv) {
       continue; // filtered out of this run
     const double ratio = a->second / b->second;
     if (r.goal > 0)
-      std::printf("%-48s %-40s %9.2fx %7.1fx %s\n", r.name.c_str(), r.baseline.c_str(), ratio,
+      std::printf("%-48s %-40s %9.2fx %7.2fx %s\n", r.name.c_str(), r.baseline.c_str(), ratio,
                   r.goal, ratio <= r.goal ? "met" : "MISSED");
     else
       std::printf("%-48s %-40s %9.2fx %8s\n", r.name.c_str(), r.baseline.c_str(), ratio, "-");

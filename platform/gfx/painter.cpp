@@ -337,7 +337,17 @@ void Painter::fill_text(std::string_view utf8, const FontSpec &font, const RectF
                         const TextFormat &format, const Paint &paint) {
   if (utf8.empty() || !finite(box) || !can_draw() || !visible(paint) || !fits(box))
     return;
-  on_fill_text(utf8, font, box, format, paint);
+  on_fill_text(TextLayout(utf8, font, box, format), {}, paint);
+}
+
+void Painter::fill_text(const TextLayout &text, const Paint &paint, PointF offset) {
+  if (text.empty() || !std::isfinite(offset.x) || !std::isfinite(offset.y) || !can_draw() ||
+      !visible(paint))
+    return;
+  const RectF &b = text.box();
+  if (!fits({b.left + offset.x, b.top + offset.y, b.right + offset.x, b.bottom + offset.y}))
+    return;
+  on_fill_text(text, offset, paint);
 }
 
 } // namespace plat::gfx

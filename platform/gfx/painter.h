@@ -2,7 +2,7 @@
 // The painter: anti-aliased drawing on a pixel buffer with a transform, saved states that can be
 // restored in any order, and a clip that can be set, intersected, cut and united from
 // rectangles and paths. Public calls check their input once and hand the work to a back end
-// (Cairo, platform/gfx/cairo_painter.cpp); nothing here includes a Cairo header.
+// (Cairo, platform/gfx/cairo/cairo_painter.cpp); nothing here includes a Cairo header.
 //
 // Coordinates of shapes are user coordinates, mapped to the surface by the current transform;
 // a shape reaching beyond about four million surface pixels is not drawn.
@@ -196,6 +196,9 @@ public:
   // Text laid out in Box (as measure_text places it) and filled with Paint.
   void fill_text(std::string_view utf8, const FontSpec &font, const RectF &box,
                  const TextFormat &format, const Paint &paint);
+  // Laid-out text filled with Paint, moved by Offset: the copies of a caption (its halo, its
+  // shadow) are drawn from one layout without laying the text out again.
+  void fill_text(const TextLayout &text, const Paint &paint, PointF offset = {});
 
 protected:
   Painter(int width, int height);
@@ -220,8 +223,7 @@ protected:
   virtual void on_stroke(const Path &path, const Pen &pen, const Paint &paint) = 0;
   virtual void on_draw_image(PixelsView image, const RectF &src, const RectF &dst,
                              const ImageOptions &options) = 0;
-  virtual void on_fill_text(std::string_view utf8, const FontSpec &font, const RectF &box,
-                            const TextFormat &format, const Paint &paint) = 0;
+  virtual void on_fill_text(const TextLayout &text, PointF offset, const Paint &paint) = 0;
   // The coverage of Current combined with the surface-space Path by Op (Replace ignores Current).
   virtual std::shared_ptr<const ClipMask> on_clip_mask(const Clip &current, const Path &path,
                                                        FillRule rule, ClipOp op) = 0;
@@ -251,5 +253,7 @@ std::vector<IntRect> path_region(const Path &path, const Affine &transform, Fill
 // The outlines of the glyphs of Text laid out in Box, as a path.
 Path text_outline(std::string_view utf8, const FontSpec &font, const RectF &box,
                   const TextFormat &format);
+// The outlines of the glyphs of laid-out text, moved by Offset.
+Path text_outline(const TextLayout &text, PointF offset = {});
 
 } // namespace plat::gfx

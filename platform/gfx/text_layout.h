@@ -4,6 +4,7 @@
 
 #include "platform/gfx/font.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -52,5 +53,31 @@ struct LaidOutText {
 };
 LaidOutText lay_out_text(std::string_view utf8, const FontSpec &font, const RectF &box,
                          const TextFormat &format);
+
+struct PlacedLayout; // the back end's layout
+
+// Text laid out once in Box, as measure_text places and trims it, to be drawn and outlined any
+// number of times (platform/gfx/painter.h): the halo, shadow and face of a caption are copies of
+// one layout. Empty for empty text or a box that is not finite.
+class TextLayout {
+public:
+  TextLayout();
+  TextLayout(std::string_view utf8, const FontSpec &font, const RectF &box,
+             const TextFormat &format);
+  ~TextLayout();
+  TextLayout(TextLayout &&) noexcept;
+  TextLayout &operator=(TextLayout &&) noexcept;
+
+  bool empty() const { return !m_placed; }
+  // The box the text was laid out in, and the text's bounds there (as measure_text gives them).
+  const RectF &box() const { return m_box; }
+  const RectF &bounds() const { return m_bounds; }
+  // The back end's layout; null when empty.
+  const PlacedLayout *placed() const { return m_placed.get(); }
+
+private:
+  std::unique_ptr<PlacedLayout> m_placed;
+  RectF m_box, m_bounds;
+};
 
 } // namespace plat::gfx

@@ -506,6 +506,31 @@ TEST_F(PainterTest, FillsTextWithAPaint) {
   EXPECT_GT(inked, 10);
 }
 
+// A laid-out text drawn at an offset covers the pixels that the same text laid out in the moved
+// box covers: copies of one layout (a halo, a shadow) match copies laid out one by one.
+TEST_F(PainterTest, LaidOutTextMovedMatchesTextLaidOutInTheMovedBox) {
+  const FontSpec font{"DejaVu Sans", 13, kFontRegular};
+  TextFormat format;
+  format.wrap = false;
+  format.align = TextAlign::Center;
+  format.trimming = TextTrimming::EllipsisPath;
+  const std::string text = "/home/user/some/long/path/file.txt";
+  PixelBuffer by_box(120, 40), by_offset(120, 40);
+  const std::unique_ptr<Painter> boxes = make_painter(mutable_view(by_box));
+  const std::unique_ptr<Painter> offsets = make_painter(mutable_view(by_offset));
+  const TextLayout layout(text, font, {10, 10, 90, 30}, format);
+  for (auto [dx, dy] : {std::pair{0.0, 0.0}, {3.0, 2.0}, {-1.0, 1.0}, {0.5, 0.25}}) {
+    boxes->fill_text(text, font, {10 + dx, 10 + dy, 90 + dx, 30 + dy}, format,
+                     SolidPaint{0x80FF0000u});
+    offsets->fill_text(layout, SolidPaint{0x80FF0000u}, {dx, dy});
+    EXPECT_EQ(by_box.pixels, by_offset.pixels) << dx << ", " << dy;
+  }
+  EXPECT_EQ(text_outline(layout, {3, 2}).bounds(),
+            text_outline(text, font, {13, 12, 93, 32}, format).bounds());
+  EXPECT_TRUE(TextLayout("", font, {0, 0, 10, 10}, format).empty());
+  EXPECT_TRUE(TextLayout(text, font, {0, 0, NAN, 10}, format).empty());
+}
+
 // --- geometry helpers ------------------------------------------------------------------------
 
 TEST(PainterPath, ArcsMeasureAnglesOnTheEllipse) {

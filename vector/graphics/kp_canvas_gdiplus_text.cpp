@@ -268,7 +268,6 @@ void TkpCanvasGdiPlus::FillTextEx(const TkpRect &Rect, const TkpRect &, const Wi
     return;
   const TextFormat format = MakeFormatEx(WordWrap, TextAlign, VTextAlign, Trimming, FormatFlags);
   const FontSpec font = MadeFont(m_font_family, *Font(), m_dpi_factor, 4);
-  const std::string utf8 = WideToUtf8(Text);
   plat::gfx::Painter::AutoRestore restore(*graphics);
   RectF box = ToGdiPlusRect(Rect);
   if (IsVertical(FormatFlags)) {
@@ -279,14 +278,13 @@ void TkpCanvasGdiPlus::FillTextEx(const TkpRect &Rect, const TkpRect &, const Wi
   if (!m_fill_brush)
     return;
   const plat::gfx::Paint fill = *m_fill_brush;
+  // Laid out once: the outline, the halo's eight copies, the shadow and the face all draw it.
+  const plat::gfx::TextLayout text(WideToUtf8(Text), font, box, format);
 
-  auto moved = [&](double dx, double dy) {
-    return RectF{box.left + dx, box.top + dy, box.right + dx, box.bottom + dy};
-  };
   auto stroke_outline = [&] {
     plat::gfx::Pen pen;
     pen.width = OutlineWidth;
-    graphics->stroke_path(plat::gfx::text_outline(utf8, font, box, format), pen,
+    graphics->stroke_path(plat::gfx::text_outline(text), pen,
                           plat::gfx::SolidPaint{ScaledColor(OutlineColor, Opacity)});
   };
   if (Outline && OutlineUnder && Shows(OutlineColor, Opacity))
@@ -296,12 +294,12 @@ void TkpCanvasGdiPlus::FillTextEx(const TkpRect &Rect, const TkpRect &, const Wi
     const plat::gfx::SolidPaint halo{ScaledColor(HaloColor, Opacity)};
     for (auto [dx, dy] :
          {std::pair{d, d}, {-d, -d}, {d, -d}, {-d, d}, {0.0, d}, {0.0, -d}, {d, 0.0}, {-d, 0.0}})
-      graphics->fill_text(utf8, font, moved(dx, dy), format, halo);
+      graphics->fill_text(text, halo, {dx, dy});
   }
   if (Shadow)
-    graphics->fill_text(utf8, font, moved(ShadowX, ShadowY), format,
-                        plat::gfx::SolidPaint{ScaledColor(ShadowColor, Opacity)});
-  graphics->fill_text(utf8, font, box, format, fill);
+    graphics->fill_text(text, plat::gfx::SolidPaint{ScaledColor(ShadowColor, Opacity)},
+                        {ShadowX, ShadowY});
+  graphics->fill_text(text, fill);
   if (Outline && !OutlineUnder)
     stroke_outline();
 }

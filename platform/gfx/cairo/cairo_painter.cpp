@@ -466,17 +466,16 @@ protected:
     }
   }
 
-  void on_fill_text(std::string_view utf8, const FontSpec &font, const RectF &box,
-                    const TextFormat &format, const Paint &paint) override {
+  void on_fill_text(const TextLayout &text, PointF offset, const Paint &paint) override {
     Scope scope(*this);
     cairo_t *cr = m_cr.get();
     Source source;
     if (!make_source(paint, scope.ctm, source))
       return;
-    const PlacedLayout placed = place_text(utf8, font, box, format);
+    const PlacedLayout &placed = *text.placed();
     source.clip(cr);
     cairo_new_path(cr);
-    cairo_move_to(cr, placed.x, placed.y);
+    cairo_move_to(cr, placed.x + offset.x, placed.y + offset.y);
     if (source.opacity < 1) {
       cairo_push_group(cr);
       source.apply(cr);
@@ -722,13 +721,19 @@ std::vector<IntRect> path_region(const Path &path, const Affine &transform, Fill
 
 Path text_outline(std::string_view utf8, const FontSpec &font, const RectF &box,
                   const TextFormat &format) {
-  Path out;
   if (utf8.empty())
+    return {};
+  return text_outline(TextLayout(utf8, font, box, format));
+}
+
+Path text_outline(const TextLayout &text, PointF offset) {
+  Path out;
+  if (text.empty() || !std::isfinite(offset.x) || !std::isfinite(offset.y))
     return out;
   thread_local CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
   CairoContext cr(cairo_create(surface.get()));
-  const PlacedLayout placed = place_text(utf8, font, box, format);
-  cairo_move_to(cr.get(), placed.x, placed.y);
+  const PlacedLayout &placed = *text.placed();
+  cairo_move_to(cr.get(), placed.x + offset.x, placed.y + offset.y);
   pango_cairo_layout_path(cr.get(), placed.layout.get());
   cairo_path_t *path = cairo_copy_path(cr.get());
   if (path && path->status == CAIRO_STATUS_SUCCESS) {

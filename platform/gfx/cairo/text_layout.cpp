@@ -224,4 +224,20 @@ LaidOutText lay_out_text(std::string_view utf8, const FontSpec &font, const Rect
   return {text, *text ? pango_layout_get_line_count(placed.layout.get()) : 0, placed.bounds};
 }
 
+TextLayout::TextLayout() = default;
+
+TextLayout::TextLayout(std::string_view utf8, const FontSpec &font, const RectF &box,
+                       const TextFormat &format)
+    : m_box(box) {
+  if (utf8.empty() || !std::isfinite(box.left) || !std::isfinite(box.top) ||
+      !std::isfinite(box.right) || !std::isfinite(box.bottom))
+    return;
+  m_placed = std::make_unique<PlacedLayout>(place_text(utf8, font, box, format));
+  m_bounds = m_placed->bounds;
+}
+
+TextLayout::~TextLayout() = default;
+TextLayout::TextLayout(TextLayout &&) noexcept = default;
+TextLayout &TextLayout::operator=(TextLayout &&) noexcept = default;
+
 } // namespace plat::gfx

@@ -7,6 +7,14 @@
 #include <algorithm>
 
 namespace plat::gfx::bench {
+namespace {
+
+void set_color(cairo_t *cr, uint32_t argb) {
+  cairo_set_source_rgba(cr, red_of(argb) / 255.0, green_of(argb) / 255.0, blue_of(argb) / 255.0,
+                        alpha_of(argb) / 255.0);
+}
+
+} // namespace
 
 void draw_captions_directly(MutablePixels target, std::span<const std::string> captions,
                             std::span<const RectF> boxes, const FontSpec &font, uint32_t argb) {
@@ -14,8 +22,7 @@ void draw_captions_directly(MutablePixels target, std::span<const std::string> c
   if (!surface)
     return;
   CairoContext cr(cairo_create(surface.get()));
-  cairo_set_source_rgba(cr.get(), red_of(argb) / 255.0, green_of(argb) / 255.0,
-                        blue_of(argb) / 255.0, alpha_of(argb) / 255.0);
+  set_color(cr.get(), argb);
   PangoFontDescription *description = font_description(font);
   const size_t count = std::min(captions.size(), boxes.size());
   for (size_t i = 0; i < count; ++i) {
@@ -28,6 +35,52 @@ void draw_captions_directly(MutablePixels target, std::span<const std::string> c
     cairo_move_to(cr.get(), box.left + (box.width() - logical.width / double(PANGO_SCALE)) / 2,
                   box.top + (box.height() - logical.height / double(PANGO_SCALE)) / 2);
     pango_cairo_show_layout(cr.get(), layout.get());
+  }
+  pango_font_description_free(description);
+  cairo_surface_flush(surface.get());
+}
+
+void draw_page_directly(MutablePixels target, std::span<const PageTile> tiles, const FontSpec &font,
+                        const CaptionStyle &style) {
+  CairoSurface surface = wrap_pixels(target);
+  if (!surface)
+    return;
+  CairoContext context(cairo_create(surface.get()));
+  cairo_t *cr = context.get();
+  PangoFontDescription *description = font_description(font);
+  for (const PageTile &tile : tiles) {
+    if (CairoSurface picture = wrap_pixels(tile.picture)) {
+      CairoPattern pattern(cairo_pattern_create_for_surface(picture.get()));
+      cairo_matrix_t m;
+      cairo_matrix_init_scale(&m, tile.picture.width / tile.icon.width(),
+                              tile.picture.height / tile.icon.height());
+      cairo_matrix_translate(&m, -tile.icon.left, -tile.icon.top);
+      cairo_pattern_set_matrix(pattern.get(), &m);
+      cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_GOOD);
+      cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+      cairo_set_source(cr, pattern.get());
+      cairo_rectangle(cr, tile.icon.left, tile.icon.top, tile.icon.width(), tile.icon.height());
+      cairo_fill(cr);
+    }
+
+    LayoutPtr layout(pango_layout_new(layout_context()));
+    pango_layout_set_font_description(layout.get(), description);
+    pango_layout_set_text(layout.get(), tile.caption.data(), static_cast<int>(tile.caption.size()));
+    pango_layout_set_width(layout.get(), static_cast<int>(tile.caption_box.width() * PANGO_SCALE));
+    pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_MIDDLE);
+    pango_layout_set_alignment(layout.get(), PANGO_ALIGN_CENTER);
+    const double x = tile.caption_box.left, y = tile.caption_box.top;
+    auto show = [&](double dx, double dy, uint32_t argb) {
+      cairo_move_to(cr, x + dx, y + dy);
+      set_color(cr, argb);
+      pango_cairo_show_layout(cr, layout.get());
+    };
+    const double d = style.halo_offset;
+    for (auto [dx, dy] :
+         {std::pair{d, d}, {-d, -d}, {d, -d}, {-d, d}, {0.0, d}, {0.0, -d}, {d, 0.0}, {-d, 0.0}})
+      show(dx, dy, style.halo_color);
+    show(style.shadow_x, style.shadow_y, style.shadow_color);
+    show(0, 0, style.color);
   }
   pango_font_description_free(description);
   cairo_surface_flush(surface.get());
