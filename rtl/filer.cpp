@@ -31,7 +31,30 @@ private:
   TCollection &m_c;
 };
 
+struct IntegerConsts {
+  TIntToIdent to_ident;
+  TIdentToInt to_int;
+};
+
+std::vector<std::pair<const TPropInfo *, IntegerConsts>> &IntegerConstsTable() {
+  static std::vector<std::pair<const TPropInfo *, IntegerConsts>> table;
+  return table;
+}
+
+const IntegerConsts *FindIntegerConsts(const TPropInfo &prop) {
+  for (const auto &[p, consts] : IntegerConstsTable())
+    if (p == &prop)
+      return &consts;
+  return nullptr;
+}
+
 } // namespace
+
+void RegisterIntegerConsts(const TPropInfo &prop, TIntToIdent to_ident, TIdentToInt to_int) {
+  if (!to_ident || !to_int || FindIntegerConsts(prop))
+    return;
+  IntegerConstsTable().push_back({&prop, {to_ident, to_int}});
+}
 
 // --- writing -----------------------------------------------------------------------------------
 
@@ -117,6 +140,12 @@ void TWriter::WriteProperty(const TPersistent *instance, const TPropInfo &prop) 
   case TTypeKind::Integer: {
     const int64_t v = prop.GetOrd(instance);
     m_format.WritePropName(name);
+    std::string ident;
+    if (const IntegerConsts *consts = FindIntegerConsts(prop);
+        consts && consts->to_ident(v, ident)) {
+      m_format.WriteIdent(ident);
+      break;
+    }
     // Unsigned 32-bit values are written as the signed 32-bit word of the same bits.
     m_format.WriteInteger(
         v > INT32_MAX && v <= UINT32_MAX ? static_cast<int32_t>(static_cast<uint32_t>(v)) : v);
@@ -305,8 +334,7 @@ TComponent *TReader::ReadRootComponent(TComponent *root, TComponent *owner) {
   m_root = root;
   m_owner = root;
   m_parent = root;
-  root->SetState(csLoading | csReading, true);
-  m_loaded.emplace_back(root);
+  AddLoaded(root);
   if (!IgnoreRootName && !header.Name.empty())
     root->SetName(header.Name); // a name the owner already uses is not applied
   try {
@@ -351,10 +379,43 @@ void TReader::ReadData(TComponent *instance) {
     throw ReadAbort{};
 }
 
+void TReader::AddLoaded(TComponent *component) {
+  if (!component->HasState(csLoading))
+    (SharedLoaded ? *SharedLoaded : m_loaded).emplace_back(component);
+  component->SetState(csLoading | csReading, true);
+}
+
+void TReader::SkipComponentRecord() {
+  while (!m_format.EndOfList())
+    m_format.SkipProperty();
+  m_format.ReadListEnd();
+  while (!m_format.EndOfList())
+    m_format.SkipComponent();
+  if (!m_format.ReadListEnd())
+    throw ReadAbort{};
+}
+
+void TReader::ReadInheritedComponent(const TComponentHeader &header) {
+  TComponent *owner = m_owner ? m_owner : m_root;
+  TComponent *existing =
+      owner && !header.Name.empty() ? owner->FindComponent(header.Name) : nullptr;
+  const TClassInfo *cls = FindClass(header.ClassName);
+  if (!existing ||
+      !(cls ? existing->InheritsFrom(*cls) : SameText(existing->ClassName(), header.ClassName))) {
+    PropertyError("Ancestor for '" + header.Name + "' not found");
+    SkipComponentRecord(); // handled: the record is passed over, children and all
+    return;
+  }
+  AddLoaded(existing);
+  existing->ReadState(*this);
+}
+
 void TReader::ReadComponent() {
   TComponentHeader header;
   if (!m_format.ReadComponentHeader(header))
     throw ReadAbort{};
+  if (header.Flags & ffInherited)
+    return ReadInheritedComponent(header);
   if (!m_last_class || header.ClassName != m_last_class->Name())
     m_last_class = FindClass(header.ClassName); // a form's records often name one class in a row
   const TClassInfo *cls = m_last_class;
@@ -363,19 +424,11 @@ void TReader::ReadComponent() {
                           : nullptr;
   if (!child) {
     PropertyError("Class " + header.ClassName + " not found");
-    // Handled: the record is passed over, children and all.
-    while (!m_format.EndOfList())
-      m_format.SkipProperty();
-    m_format.ReadListEnd();
-    while (!m_format.EndOfList())
-      m_format.SkipComponent();
-    if (!m_format.ReadListEnd())
-      throw ReadAbort{};
+    SkipComponentRecord(); // handled: the record is passed over, children and all
     return;
   }
   try {
-    child->SetState(csLoading | csReading, true);
-    m_loaded.emplace_back(child);
+    AddLoaded(child);
     if (child->HasParent())
       child->SetParentComponent(m_parent);
     std::string name = header.Name;
@@ -468,6 +521,14 @@ bool TReader::ReadPropValue(TPersistent *instance, const TPropInfo &prop) {
   switch (prop.Kind()) {
   case TTypeKind::Integer: {
     int64_t v;
+    if (const IntegerConsts *consts = FindIntegerConsts(prop);
+        consts && m_format.NextValue() == TValueType::vaIdent) {
+      std::string ident;
+      if (!m_format.ReadIdent(ident) || !consts->to_int(ident, v))
+        return false;
+      prop.SetOrd(instance, v);
+      return true;
+    }
     if (!m_format.ReadInt64(v) || v < INT32_MIN || v > UINT32_MAX)
       return false;
     prop.SetOrd(instance, v);
@@ -691,12 +752,15 @@ void TReader::ResolveFixups() {
   m_fixups.clear();
 }
 
-void TReader::FinishLoading() {
-  for (const auto &ref : m_loaded)
+void TReader::FinishLoading() { FinishLoading(m_loaded); }
+
+void TReader::FinishLoading(std::vector<TWeakRef<TComponent>> &loaded) {
+  const std::vector<TWeakRef<TComponent>> components = std::move(loaded);
+  loaded.clear();
+  for (const auto &ref : components)
     if (TComponent *c = ref.Get())
       c->SetState(csReading, false);
-  for (const auto &ref : m_loaded)
+  for (const auto &ref : components)
     if (TComponent *c = ref.Get())
       c->Loaded();
-  m_loaded.clear();
 }

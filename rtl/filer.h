@@ -8,6 +8,12 @@
 // handed to OnError; when the handler marks it handled the value is skipped and reading goes on,
 // otherwise the read stops. A malformed stream always stops the read. Either way every
 // component read so far gets its Loaded() call, so nothing is left in the loading state.
+//
+// Inherited forms: a record marked inherited ("inherited Button1: TButton") names a component
+// its root already has (from an ancestor's stream read before); the reader finds it by name
+// and reads the record's properties and children into it instead of creating one. Several
+// streams read into one root share one list of components to finish (SharedLoaded), so each
+// gets Loaded() once, after the last stream.
 
 #include "rtl/component.h"
 #include "rtl/stream_format_reader.h"
@@ -22,6 +28,12 @@
 
 class TPropInfo;
 class TCollection;
+
+// Integer properties whose values have names (the class library's integer constants, such as
+// cursors): written as the name when the value has one, read from a name or a number.
+using TIntToIdent = bool (*)(int64_t value, std::string &ident);
+using TIdentToInt = bool (*)(std::string_view ident, int64_t &value);
+void RegisterIntegerConsts(const TPropInfo &prop, TIntToIdent to_ident, TIdentToInt to_int);
 
 class TFiler {
 public:
@@ -94,6 +106,11 @@ public:
   std::function<void(TReader &, TComponent *component, std::string &name)> OnSetName;
   // Keep the root's own name instead of the one in the stream.
   bool IgnoreRootName = false;
+  // When set, the components read join this list and stay loading; FinishLoading(list) ends
+  // the loading of them all once every stream is read.
+  std::vector<TWeakRef<TComponent>> *SharedLoaded = nullptr;
+  // Clears the reading state of the components and calls their Loaded(), in list order.
+  static void FinishLoading(std::vector<TWeakRef<TComponent>> &loaded);
 
   // Reads a root component: into Root when given, else a new object of the stream's class
   // owned by Owner. Returns the root, or null when the stream could not be read as far as the
@@ -123,6 +140,9 @@ public:
 private:
   struct Fixup;
   void ReadComponent();
+  void ReadInheritedComponent(const TComponentHeader &header);
+  void SkipComponentRecord();
+  void AddLoaded(TComponent *component);
   void ReadProperty(TPersistent *instance);
   // False when the value did not fit the property (the caller reports the error).
   bool ReadPropValue(TPersistent *instance, const TPropInfo &prop);

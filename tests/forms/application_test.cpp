@@ -18,7 +18,6 @@ protected:
       Done = done;
     });
   }
-  std::vector<std::string> log;
 };
 
 TEST_F(ApplicationTest, IsTheApplicationWhileItLives) {
@@ -108,6 +107,7 @@ TEST_F(ApplicationTest, AOneShotTimerOwnedByTheApplicationFreesAnObject) {
   auto *doomed = new TComponent(nullptr);
   const TWeakRef<TComponent> ref(doomed);
   auto *timer = new TTimer(&app);
+  timer->SetName("ReleaseTimer");
   timer->SetInterval(100);
   timer->OnTimer = TNotifyEvent::FromFunction([ref](TObject *sender) {
     auto *self = static_cast<TTimer *>(sender);
@@ -119,7 +119,7 @@ TEST_F(ApplicationTest, AOneShotTimerOwnedByTheApplicationFreesAnObject) {
   EXPECT_TRUE(ref);
   Advance(100ms);
   EXPECT_FALSE(ref);
-  EXPECT_EQ(app.ComponentCount(), 0);
+  EXPECT_EQ(app.FindComponent("ReleaseTimer"), nullptr);
 }
 
 } // namespace

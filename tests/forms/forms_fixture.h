@@ -3,7 +3,9 @@
 // object for the test.
 
 #include "forms/application.h"
+#include "forms/form.h"
 #include "forms/forms_classes.h"
+#include "forms/screen.h"
 #include "platform/headless/headless_window_system.h"
 #include "rtl/filer.h"
 #include "rtl/object_text.h"
@@ -20,6 +22,23 @@ protected:
     app.SetWindowSystem(&screen);
   }
 
+  // A form shown at the bounds (screen pixels), its messages served.
+  TForm *ShowForm(TRect bounds, const std::string &name = "Form1") {
+    TForm *form = CreateNew<TForm>(&app);
+    form->SetName(name);
+    form->SetBoundsRect(bounds);
+    form->Show();
+    Pump();
+    return form;
+  }
+  // Serves what is waiting (input, paints, due timers).
+  void Pump() { loop.process_messages(); }
+  plat::HeadlessWindow *WindowOf(TCustomForm *form) {
+    return static_cast<plat::HeadlessWindow *>(form->Window());
+  }
+
+  // Before the application, so that what its forms log while they are freed still lands here.
+  std::vector<std::string> log;
   plat::HeadlessWindowSystem screen{loop};
   TLocal<TApplication> app{nullptr};
 };

@@ -155,6 +155,68 @@ TEST_F(Filer, ChildrenReadIntoTheirParentsAndEveryComponentGetsLoadedOnce) {
   copy->Free();
 }
 
+// An ancestor's stream and then a derived one read into one root: inherited records find the
+// ancestor's components by name and change them in place; every component is Loaded once.
+TEST_F(Filer, InheritedRecordsChangeTheAncestorsComponentsInPlace) {
+  const char *ancestor = "object Root: TSampleNode\n"
+                         "  object Node1: TSampleNode\n"
+                         "    Opacity = 0.5\n"
+                         "    object Node2: TSampleNode\n"
+                         "      Caption = 'ancestor'\n"
+                         "      Opacity = 0.25\n"
+                         "    end\n"
+                         "  end\n"
+                         "end\n";
+  const char *derived = "inherited Root: TSampleNode\n"
+                        "  inherited Node1: TSampleNode\n"
+                        "    inherited Node2: TSampleNode\n"
+                        "      Opacity = 0.75\n"
+                        "    end\n"
+                        "    object Node3: TSampleNode\n"
+                        "    end\n"
+                        "  end\n"
+                        "  inherited Missing: TSampleNode\n"
+                        "    Opacity = 1\n"
+                        "    object Lost: TSampleNode\n"
+                        "    end\n"
+                        "  end\n"
+                        "  inherited Node1x: TSampleShape\n"
+                        "  end\n"
+                        "end\n";
+  auto *root = new TSampleNode(nullptr);
+  std::vector<TWeakRef<TComponent>> loaded;
+  for (const char *text : {ancestor, derived}) {
+    TBytes binary;
+    ASSERT_TRUE(ObjectTextToBinary(text, binary));
+    TBytesStream stream(binary);
+    TReader reader(stream);
+    reader.SharedLoaded = &loaded;
+    reader.OnError = [&](TReader &, const std::string &message, bool &handled) {
+      errors.push_back(message);
+      handled = true;
+    };
+    EXPECT_EQ(reader.ReadRootComponent(root), root);
+  }
+  EXPECT_TRUE(root->HasState(csLoading)); // until the caller finishes the loading
+  TReader::FinishLoading(loaded);
+  ASSERT_EQ(root->ComponentCount(), 3);
+  auto *node1 = dynamic_cast<TSampleNode *>(root->FindComponent("Node1"));
+  auto *node2 = dynamic_cast<TSampleNode *>(root->FindComponent("Node2"));
+  ASSERT_TRUE(node1 && node2);
+  EXPECT_FLOAT_EQ(node1->Opacity(), 0.5f);
+  EXPECT_FLOAT_EQ(node2->Opacity(), 0.75f);
+  EXPECT_EQ(node2->Caption(), u"ancestor");
+  ASSERT_EQ(node1->Nodes().size(), 2u);
+  EXPECT_EQ(node1->Nodes()[1]->Name(), "Node3");
+  for (TSampleNode *n : {root, node1, node2, node1->Nodes()[1]}) {
+    EXPECT_EQ(n->loaded_calls, 1);
+    EXPECT_FALSE(n->HasState(csLoading));
+  }
+  EXPECT_EQ(errors, (std::vector<std::string>{"Ancestor for 'Missing' not found",
+                                              "Ancestor for 'Node1x' not found"}));
+  root->Free();
+}
+
 // Builds a stream by hand: a TSampleShape root with the given property writer.
 template <typename F> TBytes Stream(F properties, const char *cls = "TSampleShape") {
   TStreamFormatWriter w;
