@@ -1,6 +1,6 @@
 #include "rtl/numbers.h"
+#include "tests/support/comma_locale.h"
 
-#include <clocale>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -30,7 +30,8 @@ struct FloatTextCase {
 };
 class FloatText : public testing::TestWithParam<FloatTextCase> {};
 TEST_P(FloatText, GeneralFormatWith15Digits) {
-  EXPECT_EQ(FloatToStr(GetParam().value), GetParam().text);
+  testing_support::UnderBothLocales(
+      [] { EXPECT_EQ(FloatToStr(GetParam().value), GetParam().text); });
 }
 INSTANTIATE_TEST_SUITE_P(
     Table, FloatText,
@@ -46,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FloatTextCase{NAN, "NAN"}));
 
 TEST(FloatText, FixedDecimalsAndLocaleIndependence) {
-  std::setlocale(LC_ALL, "de_DE.UTF-8"); // a comma locale, when installed, must change nothing
+  testing_support::ScopedCommaLocale comma; // a comma locale must change nothing
+  ASSERT_TRUE(comma.Active());
   EXPECT_EQ(FloatToStrFixed(2.5, 3), "2.500");
   EXPECT_EQ(FloatToStrFixed(-0.0001, 3), "0.000");
   EXPECT_EQ(FloatToStrFixed(1234.5678, 1), "1234.6");
@@ -54,7 +56,7 @@ TEST(FloatText, FixedDecimalsAndLocaleIndependence) {
   double parsed = 0;
   EXPECT_TRUE(TryStrToFloat(" 1.25 ", parsed));
   EXPECT_DOUBLE_EQ(parsed, 1.25);
-  std::setlocale(LC_ALL, "C");
+  EXPECT_FALSE(TryStrToFloat("1,25", parsed));
 }
 
 TEST(IntText, WritesAndReadsEveryForm) {

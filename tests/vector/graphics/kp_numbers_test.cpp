@@ -1,9 +1,9 @@
+#include "tests/support/comma_locale.h"
 #include "vector/graphics/kp_geometry.h"
 #include "vector/graphics/kp_numbers.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 
 namespace {
@@ -16,7 +16,8 @@ struct FloatTextCase {
 class FloatText : public testing::TestWithParam<FloatTextCase> {};
 
 TEST_P(FloatText, WholeWithoutDecimalsOthersWithThree) {
-  EXPECT_EQ(plFloatToStr(GetParam().value), GetParam().text);
+  testing_support::UnderBothLocales(
+      [] { EXPECT_EQ(plFloatToStr(GetParam().value), GetParam().text); });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -32,13 +33,13 @@ INSTANTIATE_TEST_SUITE_P(
                     FloatTextCase{NAN, "NAN"}, FloatTextCase{INFINITY, "INF"}));
 
 TEST(FloatText, IgnoresTheLocale) {
-  const char *previous = std::setlocale(LC_NUMERIC, nullptr);
-  const std::string saved = previous ? previous : "C";
-  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
-    EXPECT_EQ(plFloatToStr(1.5f), "1.500");
-    EXPECT_FLOAT_EQ(plStrToFloat("1.5"), 1.5f);
-  }
-  std::setlocale(LC_NUMERIC, saved.c_str());
+  testing_support::ScopedCommaLocale comma;
+  ASSERT_TRUE(comma.Active());
+  EXPECT_EQ(plFloatToStr(1.5f), "1.500");
+  EXPECT_FLOAT_EQ(plStrToFloat("1.5"), 1.5f);
+  EXPECT_EQ(plStrToFloat("1,5"), 0.0f);
+  EXPECT_EQ(plPointToString({1.5f, -2}), "(1.500,-2)");
+  EXPECT_EQ(plStringToPoint("(1.5,-2)"), (TkpPoint{1.5f, -2}));
 }
 
 TEST(FloatText, ReadsNumbersAndZeroForTheRest) {
@@ -72,7 +73,10 @@ struct PointTextCase {
 
 class PointText : public testing::TestWithParam<PointTextCase> {};
 
-TEST_P(PointText, Reads) { EXPECT_EQ(plStringToPoint(GetParam().text), GetParam().point); }
+TEST_P(PointText, Reads) {
+  testing_support::UnderBothLocales(
+      [] { EXPECT_EQ(plStringToPoint(GetParam().text), GetParam().point); });
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, PointText,
