@@ -13,8 +13,8 @@
 // and AddLight for the roots; BeginScene; states; Clear; drawing; EndScene.
 
 #include "platform/pixels.h"
+#include "rtl/component.h"
 #include "rtl/enum_info.h"
-#include "rtl/persistent.h"
 #include "rtl/wide_string.h"
 #include "scene3d/dv_font.h"
 #include "scene3d/dv_material.h"
@@ -29,7 +29,6 @@
 namespace plat {
 class Window;
 }
-class TComponent;
 class TdvBitmap;
 class TdvMeshData;
 

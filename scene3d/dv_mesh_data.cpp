@@ -60,29 +60,27 @@ bool TdvMeshData::Assign(const TPersistent *source) {
 bool TdvMeshData::ReadMesh(TStream &stream) {
   const int64_t start = stream.Position();
   const int64_t size = stream.Size();
-  if (start < 0 || size < start)
+  if (start < 0 || size < start + 8)
     return false;
   const int64_t left = size - start;
+  // Both counts are checked against the bytes left (in 64 bits) before anything is changed.
   int32_t n = 0, m = 0;
-  if (left < 8 || !stream.ReadBuffer(&n, 4) || n < 0)
-    return false;
-  const int64_t vertex_bytes = int64_t{n} * static_cast<int64_t>(sizeof(TdvMeshVertex));
-  if (vertex_bytes > left - 8 || !stream.SetPosition(start + 4 + vertex_bytes) ||
-      !stream.ReadBuffer(&m, 4) || m < 0) {
+  int64_t vertex_bytes = 0;
+  const bool fits =
+      stream.ReadBuffer(&n, 4) && n >= 0 &&
+      (vertex_bytes = int64_t{n} * static_cast<int64_t>(sizeof(TdvMeshVertex))) <= left - 8 &&
+      stream.SetPosition(start + 4 + vertex_bytes) && stream.ReadBuffer(&m, 4) && m >= 0 &&
+      int64_t{m} * 2 <= left - 8 - vertex_bytes && stream.SetPosition(start + 4);
+  if (!fits) {
     stream.SetPosition(start);
     return false;
   }
-  const int64_t index_bytes = int64_t{m} * 2;
-  if (index_bytes > left - 8 - vertex_bytes || !stream.SetPosition(start + 4)) {
-    stream.SetPosition(start);
-    return false;
-  }
-  // Every size is known to fit; the arrays take the bytes straight from the stream.
+  // The arrays take the bytes straight from the stream.
   m_vertices.resize(static_cast<size_t>(n));
   m_indices.resize(static_cast<size_t>(m));
   const bool read = stream.ReadBuffer(m_vertices.data(), vertex_bytes) &&
                     stream.Seek(4, TSeekOrigin::soCurrent) >= 0 &&
-                    stream.ReadBuffer(m_indices.data(), index_bytes);
+                    stream.ReadBuffer(m_indices.data(), int64_t{m} * 2);
   if (!read) {
     // Only a stream that fails to give what its size promised gets here.
     m_vertices.clear();

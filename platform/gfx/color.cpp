@@ -1,5 +1,6 @@
 #include "platform/gfx/color.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace plat::gfx {
@@ -20,6 +21,16 @@ uint32_t unpremultiply(uint32_t pargb) {
   if (a == 255)
     return pargb;
   return make_argb(a, red_of(pargb) * 255 / a, green_of(pargb) * 255 / a, blue_of(pargb) * 255 / a);
+}
+
+uint32_t unpremultiply_exact(uint32_t pargb) {
+  const uint32_t a = alpha_of(pargb);
+  if (a == 0)
+    return 0;
+  if (a == 255)
+    return pargb;
+  auto channel = [a](uint32_t p) { return std::min<uint32_t>((p * 255 + a - 1) / a, 255); };
+  return make_argb(a, channel(red_of(pargb)), channel(green_of(pargb)), channel(blue_of(pargb)));
 }
 
 uint32_t with_opacity(uint32_t argb, float opacity) {
@@ -73,6 +84,12 @@ void unpremultiply_pixels(uint32_t *pixels, size_t count) {
     if (a != 255)
       pixels[i] = unpremultiply(pixels[i]);
   }
+}
+
+void unpremultiply_pixels_exact(uint32_t *pixels, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    if (pixels[i] >> 24 != 255)
+      pixels[i] = unpremultiply_exact(pixels[i]);
 }
 
 } // namespace plat::gfx

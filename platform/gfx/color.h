@@ -21,6 +21,9 @@ uint32_t premultiply(uint32_t argb);
 // Alpha 0 gives 0, alpha 255 the word itself; otherwise each channel becomes the whole part of
 // channel x 255 / alpha, keeping its low 8 bits.
 uint32_t unpremultiply(uint32_t pargb);
+// The straight colour that premultiply turns back into the word exactly (each channel of
+// channel x 255 / alpha rounded up, at most 255), for pictures stored straight and read back.
+uint32_t unpremultiply_exact(uint32_t pargb);
 // The colour with its alpha scaled by Opacity (whole part); 1 or more leaves it, 0 or less (or
 // NaN) makes it fully transparent. Colour channels are kept.
 uint32_t with_opacity(uint32_t argb, float opacity);
@@ -31,5 +34,6 @@ uint32_t interpolate_color(uint32_t a, uint32_t b, float t);
 // In place over Count words.
 void premultiply_pixels(uint32_t *pixels, size_t count);
 void unpremultiply_pixels(uint32_t *pixels, size_t count);
+void unpremultiply_pixels_exact(uint32_t *pixels, size_t count);
 
 } // namespace plat::gfx

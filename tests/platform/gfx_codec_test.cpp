@@ -75,7 +75,7 @@ TEST_P(CodecRoundTrip, KeepsSizeAndPixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, CodecRoundTrip,
-                         testing::Values(RoundTrip{ImageFormat::Png, 2, true},
+                         testing::Values(RoundTrip{ImageFormat::Png, 0, true},
                                          RoundTrip{ImageFormat::Bmp, 2, true},
                                          RoundTrip{ImageFormat::Tiff, 0, true},
                                          RoundTrip{ImageFormat::Jpeg, 12, false},

@@ -37,6 +37,20 @@ INSTANTIATE_TEST_SUITE_P(Words, Unpremultiply,
                                          WordCase{0xFF123456, 0xFF123456},
                                          WordCase{0x02030303, 0x027E7E7E})); // kept to 8 bits
 
+TEST(ColourArithmetic, ExactUnpremultiplyIsUndoneByPremultiply) {
+  for (uint32_t a = 1; a < 255; ++a)
+    for (uint32_t p = 0; p <= a; ++p) {
+      const uint32_t word = make_argb(a, p, p, a - p);
+      ASSERT_EQ(premultiply(unpremultiply_exact(word)), word) << a << " " << p;
+    }
+  EXPECT_EQ(unpremultiply_exact(0x02030303), 0x02FFFFFFu); // above alpha: full
+  EXPECT_EQ(unpremultiply_exact(0xFF123456), 0xFF123456u);
+  uint32_t pixels[2] = {0xFEFE7F3F, 0x00123456};
+  unpremultiply_pixels_exact(pixels, 2);
+  EXPECT_EQ(pixels[0], unpremultiply_exact(0xFEFE7F3F));
+  EXPECT_EQ(pixels[1], 0u);
+}
+
 TEST(ColourArithmetic, OpacityScalesAlphaOnlyAndTruncates) {
   EXPECT_EQ(with_opacity(0xFF336699, 0.5f), 0x7F336699u);
   EXPECT_EQ(with_opacity(0xFF336699, 1.5f), 0xFF336699u);

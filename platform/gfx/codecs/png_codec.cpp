@@ -123,8 +123,8 @@ bool write_png(png_structp png, png_infop info, PixelsView pixels, PngWriteState
   for (int y = 0; y < pixels.height; ++y) {
     const uint32_t *source = pixels.data + static_cast<size_t>(y) * pixels.stride;
     std::copy_n(source, pixels.width, state->row.data());
-    if (!opaque)
-      unpremultiply_pixels(state->row.data(), state->row.size());
+    if (!opaque) // rounded up, so that reading premultiplies back to the very same words
+      unpremultiply_pixels_exact(state->row.data(), state->row.size());
     png_write_row(png, reinterpret_cast<png_const_bytep>(state->row.data()));
   }
   png_write_end(png, info);
