@@ -38,19 +38,44 @@ WideString VertexText(const TdvMeshVertices &vertices,
   return Widen(out);
 }
 
+// Cuts tokens as dvReadToken does with no stops, with the separators looked up in a table.
+class TokenCutter {
+public:
+  TokenCutter(std::string_view text, std::string_view separators) : m_text(text) {
+    for (char c : separators)
+      m_separator[static_cast<unsigned char>(c)] = true;
+  }
+  // dvReadToken's loop condition, "Position <= Length" with 1-based positions.
+  bool More() const { return m_at < m_text.size(); }
+  std::string_view Next() {
+    const size_t first = m_at;
+    while (m_at < m_text.size() && !m_separator[static_cast<unsigned char>(m_text[m_at])])
+      ++m_at;
+    const std::string_view token = m_text.substr(first, m_at - first);
+    while (m_at < m_text.size() && m_separator[static_cast<unsigned char>(m_text[m_at])])
+      ++m_at;
+    return token;
+  }
+
+private:
+  std::string_view m_text;
+  size_t m_at = 0;
+  bool m_separator[256] = {};
+};
+
 void ReadVertexText(WideStringView wide, std::initializer_list<float TdvMeshVertex::*> fields,
                     TdvMeshVertices &vertices) {
   const std::string narrow = NarrowText(wide);
-  const std::string_view text = narrow;
-  size_t position = 1, count = 0;
-  while (position <= text.size()) {
+  TokenCutter tokens(narrow, " ,");
+  size_t count = 0;
+  while (tokens.More()) {
     ++count;
     if (vertices.size() < count)
       vertices.push_back(TdvMeshVertex{});
     TdvMeshVertex &vertex = vertices[count - 1];
     for (auto field : fields) {
       float value;
-      if (!dvStrToFloat(dvReadToken(position, text, " ,", ""), value))
+      if (!dvStrToFloat(tokens.Next(), value))
         break;
       vertex.*field = value;
     }
@@ -99,11 +124,11 @@ void TdvMeshData::SetTexCoordinates(WideStringView text) {
 
 void TdvMeshData::SetTriangleIndices(WideStringView wide) {
   const std::string narrow = NarrowText(wide);
-  const std::string_view text = narrow;
-  size_t position = 1, count = 0;
-  while (position <= text.size()) {
+  TokenCutter tokens(narrow, " ");
+  size_t count = 0;
+  while (tokens.More()) {
     int32_t value;
-    if (!TryStrToInt(dvReadToken(position, text, " ", ""), value) || value < 0 || value > 65535)
+    if (!TryStrToInt(tokens.Next(), value) || value < 0 || value > 65535)
       value = 0;
     if (m_indices.size() <= count)
       m_indices.push_back(0);
