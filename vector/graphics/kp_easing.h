@@ -4,23 +4,16 @@
 // every direction. A direction outside the three, a duration of 0 or a result that is not a
 // number gives 0.
 
+#include "rtl/enum_info.h"
+
 #include <cstdint>
 
-enum TkpAnimationType : int32_t { plAnimationIn = 0, plAnimationOut = 1, plAnimationInOut = 2 };
-
-enum TkpInterpolationType : int32_t {
-  plInterpolationLinear = 0,
-  plInterpolationQuadratic = 1,
-  plInterpolationCubic = 2,
-  plInterpolationQuartic = 3,
-  plInterpolationQuintic = 4,
-  plInterpolationSinusoidal = 5,
-  plInterpolationExponential = 6,
-  plInterpolationCircular = 7,
-  plInterpolationElastic = 8,
-  plInterpolationBack = 9,
-  plInterpolationBounce = 10,
-};
+// Both are 4 bytes and published by the animations under their value names.
+TAMSEL_ENUM(TkpAnimationType, plAnimationIn, plAnimationOut, plAnimationInOut);
+TAMSEL_ENUM(TkpInterpolationType, plInterpolationLinear, plInterpolationQuadratic,
+            plInterpolationCubic, plInterpolationQuartic, plInterpolationQuintic,
+            plInterpolationSinusoidal, plInterpolationExponential, plInterpolationCircular,
+            plInterpolationElastic, plInterpolationBack, plInterpolationBounce);
 
 float plInterpolateSingle(float start, float stop, float t);
 float plInterpolateRotation(float start, float stop, float t);

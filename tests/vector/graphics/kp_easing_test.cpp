@@ -131,3 +131,19 @@ TEST(Easing, BadInputGivesZero) {
 }
 
 } // namespace
+
+namespace {
+
+// The animations publish both by their value names.
+TEST(EasingEnumerations, AreFourBytesWithTheirValueNames) {
+  static_assert(sizeof(TkpAnimationType) == 4 && sizeof(TkpInterpolationType) == 4);
+  const TEnumInfo &directions = TamselEnumInfo(plAnimationIn);
+  EXPECT_EQ(directions.Count(), 3);
+  EXPECT_EQ(directions.Name(plAnimationInOut), "plAnimationInOut");
+  const TEnumInfo &kinds = TamselEnumInfo(plInterpolationLinear);
+  EXPECT_EQ(kinds.Count(), 11);
+  EXPECT_EQ(kinds.Value("plInterpolationBounce"), 10);
+  EXPECT_EQ(kinds.Name(plInterpolationSinusoidal), "plInterpolationSinusoidal");
+}
+
+} // namespace
