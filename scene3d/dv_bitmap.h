@@ -55,6 +55,8 @@ public:
   void AddCanvas(TdvCanvas *canvas);
   void RemoveCanvas(TdvCanvas *canvas);
   bool HasCanvas(const TdvCanvas *canvas) const;
+  // Entries of the list, those of freed canvases included.
+  int CanvasCount() const { return static_cast<int>(m_canvases.size()); }
 
   // --- files and streams, through a fresh default filter; OnChange fires on success only ---
   bool LoadFromFile(WideStringView file_name, float rotate = 0);

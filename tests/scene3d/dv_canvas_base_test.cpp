@@ -274,8 +274,8 @@ TEST(CanvasTextures, ABitmapWithoutATextureNeverCallsAFreedCanvas) {
   EXPECT_TRUE(bitmap.HasCanvas(canvas));
   EXPECT_EQ(canvas->BitmapHandleCount(), 0);
   canvas->Free();
-  EXPECT_FALSE(bitmap.HasCanvas(canvas));
-  bitmap.SetSize(8, 8); // Recreate would call the freed canvas
+  EXPECT_EQ(bitmap.CanvasCount(), 0); // the dying canvas left the list
+  bitmap.SetSize(8, 8);               // Recreate would call the freed canvas
   EXPECT_EQ(bitmap.Width(), 8);
 }
 
@@ -289,8 +289,8 @@ TEST(CanvasTextures, DroppedTexturesStillLeaveTheListsWhenTheCanvasDies) {
   EXPECT_NE(canvas->GetBitmapHandle(&first), canvas->GetBitmapHandle(&second));
   canvas->DropTextures(); // a plain device reset
   canvas->Free();
-  EXPECT_FALSE(first.HasCanvas(canvas));
-  EXPECT_FALSE(second.HasCanvas(canvas));
+  EXPECT_EQ(first.CanvasCount(), 0);
+  EXPECT_EQ(second.CanvasCount(), 0);
   first.Recreate();
   second.SetSize(1, 1);
 }
