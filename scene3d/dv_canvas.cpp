@@ -291,6 +291,13 @@ TdvTextureHandle TdvCanvas::GetBitmapHandle(const TdvBitmap *bitmap) const {
   return 0;
 }
 
+std::vector<TdvTextureHandle> TdvCanvas::BitmapHandles() const {
+  std::vector<TdvTextureHandle> handles;
+  for (const TextureEntry &e : m_textures)
+    handles.push_back(e.handle);
+  return handles;
+}
+
 void TdvCanvas::UpdateBitmap(TdvBitmap *bitmap) {
   if (!bitmap)
     return;

@@ -139,6 +139,11 @@ public:
   void RemoveBitmapHandle(const TdvBitmap *bitmap);
   TdvTextureHandle GetBitmapHandle(const TdvBitmap *bitmap) const;
   int BitmapHandleCount() const { return static_cast<int>(m_textures.size()); }
+  // Every handle on the list, in the order added.
+  std::vector<TdvTextureHandle> BitmapHandles() const;
+  // Empties the list without telling the bitmaps (a device reset that dropped every texture);
+  // their canvas lists keep this canvas, which leaves them when it dies.
+  void ClearBitmapHandles() { m_textures.clear(); }
   // Base: nothing for null; a bitmap without pixels gets NeedUpdate cleared; otherwise the
   // canvas enters the bitmap's canvas list (once). The device adds the upload.
   virtual void UpdateBitmap(TdvBitmap *bitmap);
