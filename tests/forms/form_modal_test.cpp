@@ -144,4 +144,26 @@ TEST_F(FormModalTest, ClosingTheMainFormEndsTheProgram) {
   EXPECT_TRUE(main->Visible()); // the program ends; the form is not hidden first
 }
 
+TEST_F(FormModalTest, AFormFreedInsideItsOwnHandlersLeavesNothingBehind) {
+  TForm *clicked = ShowForm(Bounds(0, 0, 100, 100), "Clicked");
+  clicked->OnClick = TNotifyEvent::FromFunction([](TObject *sender) { sender->Free(); });
+  screen.press_mouse(0, {10, 10});
+  screen.release_mouse(0, {10, 10});
+  screen.move_mouse({20, 20});
+  Pump();
+  EXPECT_EQ(Screen->FormCount(), 0);
+  TForm *closed = ShowForm(Bounds(0, 0, 100, 100), "Closed");
+  closed->OnClose =
+      TCloseEvent::FromFunction([](TObject *sender, TCloseAction &) { sender->Free(); });
+  closed->Close();
+  TForm *keyed = ShowForm(Bounds(0, 0, 100, 100), "Keyed");
+  keyed->SetKeyPreview(true);
+  keyed->OnKeyDown =
+      TKeyEvent::FromFunction([](TObject *sender, uint16_t &, TShiftState) { sender->Free(); });
+  screen.key_down('A');
+  screen.type_text(u"a");
+  Pump();
+  EXPECT_EQ(Screen->FormCount(), 0);
+}
+
 } // namespace
