@@ -55,6 +55,10 @@ void TControl::SetParent(TWinControl *value) {
   for (const TControl *p = value; p; p = p->m_parent)
     if (p == this)
       return; // would become its own ancestor
+  auto *self_win = dynamic_cast<TWinControl *>(this);
+  if (self_win && self_win->m_handle_created &&
+      (!value || GetParentForm(value) != GetParentForm(this)))
+    self_win->WindowGoing(); // it leaves the window it was shown in
   if (m_parent) {
     InvalidateFormRect(VisibleFormRect());
     TWinControl *old = m_parent;
@@ -64,6 +68,8 @@ void TControl::SetParent(TWinControl *value) {
   }
   if (value)
     value->InsertControl(this);
+  if (self_win && !self_win->m_handle_created && self_win->FormWindow())
+    self_win->WindowCame();
   UpdateShowing();
   Invalidate();
   RequestAlign();

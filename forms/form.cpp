@@ -42,7 +42,7 @@ void TCustomForm::BeforeDestruction() {
     Screen->RemoveForm(this);
   m_modal = false;
   Super::BeforeDestruction(); // the controls go while the window still exists
-  DestroyWnd();
+  DestroyWindowHandle();
   m_canvas.reset();
   if (Application)
     Application->FormActivationChanged();
@@ -116,10 +116,10 @@ TRect TCustomForm::ClampedWindowBounds() const {
 
 void TCustomForm::HandleNeeded() {
   if (!m_window)
-    CreateWnd();
+    CreateWindowHandle();
 }
 
-void TCustomForm::CreateWnd() {
+void TCustomForm::CreateWindowHandle() {
   plat::WindowSystem *system =
       Application ? Application->WindowSystem() : plat::ActiveWindowSystem();
   if (!system)
@@ -142,9 +142,14 @@ void TCustomForm::CreateWnd() {
     HandleApplicationException(this);
   }
   m_window_cursor = TCursorShape::Arrow;
+  if (m_window)
+    WindowCame();
 }
 
-void TCustomForm::DestroyWnd() {
+void TCustomForm::DestroyWindowHandle() {
+  if (!m_window)
+    return;
+  WindowGoing();
   std::unique_ptr<plat::Window> window = std::move(m_window);
   window.reset();
 }
@@ -154,8 +159,8 @@ void TCustomForm::RecreateWnd() {
     return;
   const bool visible = m_window->visible();
   const bool active = m_active;
-  DestroyWnd();
-  CreateWnd();
+  DestroyWindowHandle();
+  CreateWindowHandle();
   if (!m_window)
     return;
   if (visible)

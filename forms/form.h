@@ -50,7 +50,6 @@ public:
 
   // --- the window ----------------------------------------------------------------------------
   plat::Window *Window() const { return m_window.get(); }
-  bool HandleAllocated() const { return m_window != nullptr; }
   // Makes the window when there is none and a window system to make it on.
   void HandleNeeded();
   // Makes the window anew with the current parameters, keeping the controls, the bounds, the
@@ -171,8 +170,8 @@ private:
   friend class TControl;
   friend class TApplication;
   friend class TScreen;
-  void CreateWnd();
-  void DestroyWnd();
+  void CreateWindowHandle();
+  void DestroyWindowHandle();
   void ShowWindow();
   void HideWindow();
   bool DialogKeyPressed(uint16_t key, TShiftState shift);

@@ -1,5 +1,6 @@
 #include "forms/win_control.h"
 
+#include "forms/application.h"
 #include "forms/canvas.h"
 #include "forms/form.h"
 #include "rtl/class_builder.h"
@@ -115,6 +116,42 @@ void TWinControl::GetChildren(const TGetChildProc &proc, TComponent *root) {
   for (TControl *c : m_controls)
     if (c->Owner() == root)
       proc(c);
+}
+
+// --- the window ----------------------------------------------------------------------------
+
+plat::Window *TWinControl::FormWindow() const {
+  TCustomForm *form = GetParentForm(this);
+  return form ? form->Window() : nullptr;
+}
+
+void TWinControl::WindowCame() {
+  const TWeakRef<TWinControl> self(this);
+  if (!m_handle_created) {
+    m_handle_created = true;
+    try {
+      CreateHandle();
+    } catch (...) {
+      HandleApplicationException(this);
+    }
+  }
+  for (TWinControl *c : std::vector<TWinControl *>(m_tab_list))
+    if (self && c->Parent() == this)
+      c->WindowCame();
+}
+
+void TWinControl::WindowGoing() {
+  for (TWinControl *c : std::vector<TWinControl *>(m_tab_list))
+    if (c->Parent() == this)
+      c->WindowGoing();
+  if (!m_handle_created)
+    return;
+  m_handle_created = false;
+  try {
+    DestroyWnd();
+  } catch (...) {
+    HandleApplicationException(this);
+  }
 }
 
 // --- layout --------------------------------------------------------------------------------

@@ -9,6 +9,10 @@
 
 #include <vector>
 
+namespace plat {
+class Window;
+}
+
 using TKeyEvent = TDelegate<void(TObject *Sender, uint16_t &Key, TShiftState Shift)>;
 using TKeyPressEvent = TDelegate<void(TObject *Sender, WideChar &Key)>;
 
@@ -36,6 +40,13 @@ public:
   void EnableAlign();
   // Lays out the aligned children inside Rect (the client area), in place.
   virtual void AlignControls(TControl *control, TRect &rect);
+
+  // --- the window ----------------------------------------------------------------------------
+  // The window the control is painted in (its form's); null when there is none.
+  plat::Window *FormWindow() const;
+  // The control has heard that its form's window exists (CreateHandle) and not yet that it
+  // goes (DestroyWnd).
+  bool HandleAllocated() const { return m_handle_created; }
 
   // --- look ----------------------------------------------------------------------------------
   TColor Color() const { return m_color; }
@@ -83,6 +94,12 @@ public:
 protected:
   void PaintBackground(TCanvas &canvas) override;
   void UpdateShowing() override;
+  // The form's window came: it was made, or the control came onto a form that has one. What
+  // needs the window is set up here (a buffer of its size); then CreateWnd.
+  virtual void CreateHandle() { CreateWnd(); }
+  virtual void CreateWnd() {}
+  // The window goes: it is freed or made anew (RecreateWnd), or the control leaves it.
+  virtual void DestroyWnd() {}
 
 private:
   friend class TControl;
@@ -92,6 +109,9 @@ private:
   void RemoveControl(TControl *control);
   void MoveControl(TControl *control, bool to_front);
   void RemoveFromTabList(TWinControl *control);
+  // CreateHandle here and below (parents first) / DestroyWnd below and here (children first).
+  void WindowCame();
+  void WindowGoing();
 
   // What hit tests read of each child, kept in one array beside the children (so a search
   // through many children reads one block of memory) and rebuilt after any of them changed.
@@ -111,5 +131,6 @@ private:
   bool m_tab_stop = false;
   int m_align_disabled = 0;
   bool m_aligning = false;
+  bool m_handle_created = false;
   int m_loaded_tab_order = -1; // the streamed TabOrder, applied once loaded
 };

@@ -70,6 +70,28 @@ TEST_F(FormWindowTest, RecreateWndKeepsControlsBoundsVisibilityAndFocus) {
   EXPECT_EQ(log, (std::vector<std::string>{"P:showing", "P:focus"}));
 }
 
+TEST_F(FormWindowTest, WindowedControlsHearWhenTheirFormsWindowComesAndGoes) {
+  TForm *form = CreateNew<TForm>(&app);
+  TForm *other = CreateNew<TForm>(&app);
+  TProbe *outer = MakeProbe(form, "Outer", Bounds(0, 0, 50, 50), &log);
+  TProbe *inner = MakeProbe(outer, "Inner", Bounds(0, 0, 10, 10), &log);
+  outer->log_window = inner->log_window = true;
+  form->Show(); // the window is made: parents hear first
+  EXPECT_TRUE(outer->HandleAllocated());
+  form->RecreateWnd();     // children hear the window go first
+  outer->SetParent(other); // onto a form without a window
+  outer->SetParent(form);
+  std::erase_if(log, [](const std::string &s) { return s.find("window") == std::string::npos; });
+  EXPECT_EQ(log, (std::vector<std::string>{"Outer:window", "Inner:window", "Inner:window gone",
+                                           "Outer:window gone", "Outer:window", "Inner:window",
+                                           "Inner:window gone", "Outer:window gone", "Outer:window",
+                                           "Inner:window"}));
+  log.clear();
+  form->Free();
+  EXPECT_EQ(log, (std::vector<std::string>{"Inner:window gone", "Inner:hidden", "Outer:window gone",
+                                           "Outer:hidden"}));
+}
+
 TEST_F(FormWindowTest, MovingOrResizingNeverRestacksAndTheWindowReportsBack) {
   TForm *lower = ShowForm(Bounds(0, 0, 200, 200), "Lower");
   TForm *upper = ShowForm(Bounds(100, 100, 200, 200), "Upper");

@@ -88,6 +88,18 @@ void TProbe::Paint() {
 
 void TProbe::ShowingChanged() { Log(Showing() ? "showing" : "hidden"); }
 
+void TProbe::CreateWnd() {
+  if (log_window)
+    Log(FormWindow() ? "window" : "window?");
+  Super::CreateWnd();
+}
+
+void TProbe::DestroyWnd() {
+  if (log_window)
+    Log(FormWindow() ? "window gone" : "window gone?");
+  Super::DestroyWnd();
+}
+
 TProbe *MakeProbe(TWinControl *parent, const std::string &name, TRect bounds,
                   std::vector<std::string> *log) {
   TCustomForm *form = GetParentForm(parent);

@@ -17,7 +17,8 @@ public:
   TColor fill = 0; // painted over the whole client area when not 0
   int paints = 0;
   bool hint_answer = true;
-  TRect hint_rect{}; // the cursor rectangle answered, when not empty
+  bool log_window = false; // log CreateWnd and DestroyWnd too
+  TRect hint_rect{};       // the cursor rectangle answered, when not empty
   WideString hint_text;
 
   TDialogCodes WantedKeys() const override { return wanted; }
@@ -39,6 +40,8 @@ public:
 protected:
   void Paint() override;
   void ShowingChanged() override;
+  void CreateWnd() override;
+  void DestroyWnd() override;
 
 private:
   void Log(const std::string &what);
