@@ -83,14 +83,12 @@ void BM_MeshPointsFromChars(benchmark::State &state) {
   for (auto _ : state) {
     const char *p = ascii.data(), *end = p + ascii.size();
     size_t n = 0;
-    while (p < end) {
+    while (p < end && n < numbers.size()) {
       while (p < end && *p == ' ')
         ++p;
       if (p == end)
         break;
-      float value;
-      p = std::from_chars(p, end, value).ptr;
-      numbers[n++ % numbers.size()] = value;
+      p = std::from_chars(p, end, numbers[n++]).ptr;
     }
     benchmark::DoNotOptimize(numbers.data());
     benchmark::ClobberMemory();

@@ -15,6 +15,22 @@
 
 namespace {
 
+// The vertex text algorithm as written, token by token, for the mesh's own reader to match.
+TdvMeshVertices ReferencePoints(std::string_view text) {
+  TdvMeshVertices vertices;
+  size_t position = 1;
+  while (position <= text.size()) {
+    TdvMeshVertex &vertex = vertices.emplace_back(TdvMeshVertex{});
+    for (float *field : {&vertex.X, &vertex.Y, &vertex.Z}) {
+      float value;
+      if (!dvStrToFloat(dvReadToken(position, text, " ,", ""), value))
+        break;
+      *field = value;
+    }
+  }
+  return vertices;
+}
+
 void CheckFinite(float value) {
   if (!std::isfinite(value))
     std::abort();
@@ -51,7 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   WideString wide(size / 2, u'\0');
   std::memcpy(wide.data(), data, wide.size() * 2);
   TLocal<TdvMeshData> mesh;
-  mesh.SetPoints(Utf8ToWide(text));
+  // ASCII input, so that the reference reads the very same units.
+  std::string ascii(text);
+  for (char &c : ascii)
+    c = static_cast<unsigned char>(c) < 0x80 ? c : '\x7F';
+  mesh.SetPoints(Utf8ToWide(ascii));
+  if (mesh.Vertices() != ReferencePoints(ascii))
+    std::abort();
   mesh.SetNormals(wide);
   mesh.SetTexCoordinates(Utf8ToWide(text));
   if (mesh.Vertices().size() > size + 1)

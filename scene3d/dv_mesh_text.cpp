@@ -5,20 +5,13 @@
 #include "rtl/numbers.h"
 #include "scene3d/dv_text.h"
 
+#include <algorithm>
+#include <charconv>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 namespace {
-
-// One pass from UTF-16 to bytes: a unit beyond ASCII becomes a byte no number or separator has,
-// so the token holding it does not read.
-std::string NarrowText(WideStringView text) {
-  std::string out(text.size(), '\0');
-  for (size_t i = 0; i < text.size(); ++i)
-    out[i] = text[i] < 0x80 ? static_cast<char>(text[i]) : '\x7F';
-  return out;
-}
 
 WideString Widen(std::string_view text) { return WideString(text.begin(), text.end()); }
 
@@ -38,44 +31,100 @@ WideString VertexText(const TdvMeshVertices &vertices,
   return Widen(out);
 }
 
-// Cuts tokens as dvReadToken does with no stops, with the separators looked up in a table.
-class TokenCutter {
+// Cuts tokens as dvReadToken does with no stops, straight from the UTF-16 text: each token is
+// narrowed once into a buffer the cutter keeps (a unit beyond ASCII becomes a byte that no number
+// holds), so reading allocates nothing per number.
+template <char16_t... Separators> class TokenCutter {
 public:
-  TokenCutter(std::string_view text, std::string_view separators) : m_text(text) {
-    for (char c : separators)
-      m_separator[static_cast<unsigned char>(c)] = true;
-  }
+  explicit TokenCutter(WideStringView text) : m_text(text) {}
   // dvReadToken's loop condition, "Position <= Length" with 1-based positions.
   bool More() const { return m_at < m_text.size(); }
+  // Valid until the next call.
   std::string_view Next() {
-    const size_t first = m_at;
-    while (m_at < m_text.size() && !m_separator[static_cast<unsigned char>(m_text[m_at])])
-      ++m_at;
-    const std::string_view token = m_text.substr(first, m_at - first);
-    while (m_at < m_text.size() && m_separator[static_cast<unsigned char>(m_text[m_at])])
-      ++m_at;
-    return token;
+    const char16_t *text = m_text.data();
+    const size_t size = m_text.size(), first = m_at;
+    size_t at = first;
+    while (at < size && !IsSeparator(text[at]))
+      ++at;
+    const size_t length = at - first;
+    if (m_token.size() < length)
+      m_token.resize(std::max(length, 2 * m_token.size()));
+    char *out = m_token.data();
+    for (size_t i = 0; i < length; ++i) {
+      const char16_t c = text[first + i];
+      out[i] = c < 0x80 ? static_cast<char>(c) : '\x7F';
+    }
+    while (at < size && IsSeparator(text[at]))
+      ++at;
+    m_at = at;
+    return {out, length};
   }
 
 private:
-  std::string_view m_text;
+  static bool IsSeparator(char16_t c) { return ((c == Separators) || ...); }
+
+  WideStringView m_text;
   size_t m_at = 0;
-  bool m_separator[256] = {};
+  std::string m_token = std::string(32, '\0');
+};
+
+// Reads the numbers of the vertex texts: the text is narrowed once (a unit beyond ASCII becomes
+// a byte no number holds) and each token is parsed where it lies. A token that std::from_chars
+// reads up to a separator is the common case; any other goes through dvStrToFloat, which gives
+// the same answer for every token (blanks, signs, failures).
+class NumberReader {
+public:
+  explicit NumberReader(WideStringView wide) : m_text(wide.size(), '\0') {
+    char *out = m_text.data();
+    for (size_t i = 0; i < wide.size(); ++i)
+      out[i] = wide[i] < 0x80 ? static_cast<char>(wide[i]) : '\x7F';
+  }
+  // dvReadToken's loop condition, "Position <= Length" with 1-based positions.
+  bool More() const { return m_at < m_text.size(); }
+  // Reads the next token as a number and moves past it and the separators after it.
+  bool Next(float &value) {
+    const char *begin = m_text.data(), *end = begin + m_text.size();
+    const char *token = begin + m_at, *stop = nullptr;
+    bool ok = false;
+    const char lead = token + 1 < end && *token == '-' ? token[1] : token < end ? *token : ' ';
+    if ((lead >= '0' && lead <= '9') || lead == '.') {
+      const auto [ptr, ec] = std::from_chars(token, end, value, std::chars_format::general);
+      if (ec == std::errc() && ptr > token && (ptr == end || IsSeparator(*ptr))) {
+        ok = true;
+        stop = ptr;
+      }
+    }
+    if (!stop) {
+      stop = token;
+      while (stop < end && !IsSeparator(*stop))
+        ++stop;
+      ok = dvStrToFloat(std::string_view(token, static_cast<size_t>(stop - token)), value);
+    }
+    while (stop < end && IsSeparator(*stop))
+      ++stop;
+    m_at = static_cast<size_t>(stop - begin);
+    return ok;
+  }
+
+private:
+  static bool IsSeparator(char c) { return c == ' ' || c == ','; }
+
+  std::string m_text;
+  size_t m_at = 0;
 };
 
 void ReadVertexText(WideStringView wide, std::initializer_list<float TdvMeshVertex::*> fields,
                     TdvMeshVertices &vertices) {
-  const std::string narrow = NarrowText(wide);
-  TokenCutter tokens(narrow, " ,");
+  NumberReader numbers(wide);
   size_t count = 0;
-  while (tokens.More()) {
+  while (numbers.More()) {
     ++count;
     if (vertices.size() < count)
       vertices.push_back(TdvMeshVertex{});
     TdvMeshVertex &vertex = vertices[count - 1];
     for (auto field : fields) {
       float value;
-      if (!dvStrToFloat(tokens.Next(), value))
+      if (!numbers.Next(value))
         break;
       vertex.*field = value;
     }
@@ -123,8 +172,7 @@ void TdvMeshData::SetTexCoordinates(WideStringView text) {
 }
 
 void TdvMeshData::SetTriangleIndices(WideStringView wide) {
-  const std::string narrow = NarrowText(wide);
-  TokenCutter tokens(narrow, " ");
+  TokenCutter<u' '> tokens(wide);
   size_t count = 0;
   while (tokens.More()) {
     int32_t value;

@@ -83,6 +83,10 @@ TEST(MeshText, ANumberThatDoesNotReadEndsItsVertex) {
   SetPoints(mesh, "1 x 3 4 5 6");
   // Vertex 0 keeps X and stops at "x"; reading goes on with "3" for vertex 1.
   EXPECT_EQ(mesh.Points(), u"1 0 0  3 4 5  6 0 0  ");
+  // Tokens that only look like numbers, and blanks other than separators around them.
+  TdvMeshData other;
+  SetPoints(other, "-.5 1e 1e5\t,-inf .  +2");
+  EXPECT_EQ(other.Points(), u"-0.5 0 0  100000 0 0  0 0 0  2 0 0  ");
   // A unit beyond ASCII does not read either; a field not read keeps its value.
   SetPoints(mesh, "1 2 3  4 5 \u00e9");
   EXPECT_EQ(mesh.Points(), u"1 2 3  4 5 5  ");
