@@ -57,6 +57,19 @@ inline constexpr uint32_t Control = 0x0008;
 inline constexpr uint32_t MButton = 0x0010;
 } // namespace mk
 
+// wParam of msg::Activate; its lParam is the native id of the window that lost or takes the
+// activation (ours or another program's; 0 when unknown).
+namespace wa {
+inline constexpr uint32_t Inactive = 0;
+inline constexpr uint32_t Active = 1;
+inline constexpr uint32_t ClickActive = 2;
+} // namespace wa
+
+// lParam of msg::ImeComposition: what changed.
+namespace ime {
+inline constexpr uint32_t CompStr = 0x0008; // the text being composed
+} // namespace ime
+
 // Virtual-key codes. Letters and digits are their upper-case ASCII codes.
 namespace key {
 inline constexpr int LButton = 0x01;

@@ -1,14 +1,17 @@
 #pragma once
-// Top-level windows, independent of the display system behind them. Input and state changes
-// reach the window's handler as messages with the system's numbers (msg::Paint, msg::KeyDown,
+// Windows, independent of the display system behind them. Input and state changes reach the
+// window's handler as messages with the system's numbers (msg::Paint, msg::KeyDown,
 // msg::MouseMove with plat::PackPoint coordinates, msg::Char with one UTF-16 unit, ...).
 
+#include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/geometry.h"
 #include "platform/pixels.h"
 #include "rtl/wide_string.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,11 +43,80 @@ constexpr bool HasFlag(WindowFlags set, WindowFlags flag) {
   return (static_cast<uint32_t>(set) & static_cast<uint32_t>(flag)) != 0;
 }
 
+enum class WindowKind : uint8_t {
+  TopLevel, // an ordinary window of the desktop
+  Child,    // lies inside its parent's client area, clipped to it, and moves with it
+  Popup,    // borderless and top-most; never activated, shown or clicked; while it shows, the
+            // keys its owner receives come to it (menus, drop-down lists)
+};
+
 struct WindowOptions {
   std::string class_name; // findable by this name, as a window class is
   WideString title;
-  IntRect bounds = IntRect::FromSize(0, 0, 640, 480); // screen pixels; the client area
+  // The client area: screen pixels, or for a child window its parent's client pixels.
+  IntRect bounds = IntRect::FromSize(0, 0, 640, 480);
   WindowFlags flags = WindowFlags::None;
+  WindowKind kind = WindowKind::TopLevel;
+  Handle parent = 0; // a child window's parent: one of our windows (required for Child)
+  // The window a top-level or popup window stays above: one of ours (owner), or another
+  // program's such as the desktop's (foreign_owner). A popup takes the keys of its owner.
+  Handle owner = 0;
+  NativeWindow foreign_owner = 0;
+};
+
+// Mouse pointer shapes. Hidden shows no pointer over the window.
+enum class PointerShape : uint8_t {
+  Arrow,
+  IBeam,
+  Wait,
+  Cross,
+  UpArrow,
+  SizeNWSE,
+  SizeNESW,
+  SizeWE,
+  SizeNS,
+  SizeAll,
+  No,
+  Hand,
+  AppStarting,
+  Help,
+  HSplit,
+  VSplit,
+  Drag,
+  MultiDrag,
+  NoDrop,
+  Hidden,
+};
+
+// What a drop from another program would do; the values are the system's drop effects.
+enum class DropEffect : uint32_t { NoEffect = 0, Copy = 1, Move = 2, Link = 4 };
+
+// What another program drags over a window, cleaned and capped (platform/foreign_text.h).
+struct DropData {
+  std::vector<WideString> files; // full paths of dropped files and folders, in their order
+  WideString text;               // the dragged text when no files come
+  bool empty() const { return files.empty() && text.empty(); }
+};
+
+// Receives drags from other programs over a window. Points are in screen pixels, key states
+// mk:: flags. A drag whose data holds neither files nor text never reaches the target. The
+// window owns its target; a target that refers to an object which may go away first holds a
+// weak reference to it.
+class DropTarget {
+public:
+  virtual ~DropTarget() = default;
+  virtual DropEffect drag_enter(const DropData &data, IntPoint screen, uint32_t key_state) = 0;
+  virtual DropEffect drag_over(const DropData &data, IntPoint screen, uint32_t key_state) = 0;
+  virtual void drag_leave() = 0;
+  virtual void drop(const DropData &data, IntPoint screen, uint32_t key_state) = 0;
+};
+
+// One step of a layered window: the picture with per-pixel alpha is the whole window (the
+// window takes its size), scaled by a constant alpha.
+struct LayeredUpdate {
+  uint8_t constant_alpha = 255; // 0 hides the window until a later step shows it again
+  IntRect area;                 // the part of the picture that changed; empty for all of it
+  std::optional<IntPoint> position; // a new screen position, applied in the same step
 };
 
 class Window {
@@ -56,8 +128,12 @@ public:
   Handle handle() const { return m_handle; }
   EventLoop &loop() const { return m_loop; }
   WindowFlags flags() const { return m_flags; }
+  WindowKind kind() const { return m_kind; }
+  Handle parent() const { return m_parent; }
+  Handle owner() const { return m_owner; }
+  NativeWindow foreign_owner() const { return m_foreign_owner; }
 
-  // Client area in screen pixels.
+  // Client area: screen pixels, or for a child window its parent's client pixels.
   virtual IntRect bounds() const = 0;
   virtual void set_bounds(const IntRect &bounds) = 0;
   IntSize client_size() const { return {bounds().width(), bounds().height()}; }
@@ -66,14 +142,39 @@ public:
   virtual bool visible() const = 0;
   virtual void set_title(WideStringView title) = 0;
   virtual void set_capture(bool capture) = 0;
-  // Changes take effect at once: top-most, below, click-through, tool window, no-activate.
-  // Layered is fixed when the window is created.
+  // Changes take effect at once: top-most, below, click-through, tool window, no-activate,
+  // border. Layered needs a new native window (recreate).
   virtual void set_flags(WindowFlags flags) { m_flags = flags; }
   // Raises the window and gives it the keyboard focus; true when it is then the foreground
   // window.
   virtual bool activate() { return false; }
-  // The display system's id of this window.
+  // The display system's id of this window; it changes when the window is re-created.
   virtual NativeWindow native_id() const { return m_handle; }
+
+  // Makes the native window anew from new options (kind, flags, parent, owner, bounds, title;
+  // the class name stays). The handle, the handler, child windows, the drop target, the cursor
+  // and the visibility stay; the focus comes back when the window had it. False when the
+  // options cannot be met (a child without a live parent); the window is then unchanged.
+  bool recreate(const WindowOptions &options);
+
+  // The pointer's shape while it is over the window.
+  void set_cursor(PointerShape shape);
+  PointerShape cursor() const { return m_cursor; }
+
+  // Input method: where the composition window goes (client pixels: the caret of the control
+  // with the focus), and the text being composed. Pre-edit sends msg::ImeStartComposition,
+  // then msg::ImeComposition with lParam ime::CompStr when the composed text changes; the
+  // committed text arrives as msg::Char units followed by msg::ImeEndComposition.
+  void set_ime_spot(IntPoint client);
+  IntPoint ime_spot() const { return m_ime_spot; }
+  const WideString &ime_composition() const { return m_ime_composition; }
+
+  // Drags from other programs: null stops accepting them.
+  void set_drop_target(std::unique_ptr<DropTarget> target);
+  DropTarget *drop_target() const { return m_drop_target.get(); }
+  // Shared, so a target that replaces itself while it is being called stays alive until the
+  // call returns.
+  std::shared_ptr<DropTarget> drop_target_ref() const { return m_drop_target; }
 
   // The update region: invalidated rectangles in client pixels, drawn by one paint message.
   void invalidate();
@@ -82,10 +183,17 @@ public:
   IntRect update_bounds() const;
   void validate();
 
-  // Show an area of an opaque client-sized buffer.
-  virtual void present(const PixelsView &pixels, const IntRect &area) = 0;
-  // Show the whole window from per-pixel-alpha pixels, scaled by a constant alpha (0..255).
-  virtual void present_layered(const PixelsView &pixels, uint8_t constant_alpha) = 0;
+  // Shows an area (client pixels) of an opaque picture. The picture is client-sized, or lies
+  // with its top-left corner at Origin (a control's own buffer); what lies outside it or the
+  // client area is left alone.
+  void present(const PixelsView &pixels, const IntRect &area) { present_at(pixels, {}, area); }
+  void present_at(const PixelsView &pixels, IntPoint origin, const IntRect &area);
+  // Shows the window from per-pixel-alpha pixels (premultiplied). Without a compositing
+  // manager the desktop shows such a window opaque.
+  void present_layered(const PixelsView &pixels, const LayeredUpdate &update);
+  void present_layered(const PixelsView &pixels, uint8_t constant_alpha) {
+    present_layered(pixels, LayeredUpdate{constant_alpha, {}, std::nullopt});
+  }
 
 protected:
   Window(EventLoop &loop, const WindowOptions &options, MessageHandler handler);
@@ -93,11 +201,34 @@ protected:
   int64_t send(uint32_t id, uint64_t wparam = 0, int64_t lparam = 0) {
     return m_loop.send(m_handle, id, wparam, lparam);
   }
+  void set_ime_composition(WideString text) { m_ime_composition = std::move(text); }
+  // A child window whose parent went away lies nowhere until it is re-created.
+  void detach_from_parent() { m_parent = 0; }
+
+  // Back-end hooks, called with checked arguments: Area is non-empty and lies inside both the
+  // client area and the picture placed at Origin.
+  virtual void on_present(const PixelsView &pixels, IntPoint origin, const IntRect &area) = 0;
+  // Pixels is not empty; Update.area is clipped to the picture (empty for all of it).
+  virtual void on_present_layered(const PixelsView &pixels, const LayeredUpdate &update) = 0;
+  // The options are checked (a child names a parent other than itself) and already stored
+  // (kind(), flags(), parent(), owner() give the new values); false puts the old ones back.
+  virtual bool on_recreate(const WindowOptions &options) = 0;
+  virtual void on_cursor_changed() {}
+  virtual void on_ime_spot_changed() {}
+  virtual void on_drop_target_changed() {}
 
 private:
   EventLoop &m_loop;
   Handle m_handle = 0;
   WindowFlags m_flags;
+  WindowKind m_kind;
+  Handle m_parent;
+  Handle m_owner;
+  NativeWindow m_foreign_owner;
+  PointerShape m_cursor = PointerShape::Arrow;
+  IntPoint m_ime_spot;
+  WideString m_ime_composition;
+  std::shared_ptr<DropTarget> m_drop_target;
   std::vector<IntRect> m_update;
   uint64_t m_invalidations = 0;
 };
@@ -108,11 +239,19 @@ struct Monitor {
   bool primary = false;
 };
 
+// The text another program offers on the clipboard, or nothing (no text, no owner, or the
+// owner did not answer in time).
+using ClipboardReply = std::function<void(std::optional<WideString>)>;
+
 class WindowSystem {
 public:
   virtual ~WindowSystem();
+  EventLoop &loop() const { return m_loop; }
+
   virtual std::unique_ptr<Window> create_window(const WindowOptions &options,
                                                 MessageHandler handler) = 0;
+  // Our window with this native id (top-level, child or popup); nullptr for another program's.
+  virtual Window *find_window(NativeWindow native) const = 0;
   virtual std::vector<Monitor> monitors() const = 0;
   // The key's state right now, whatever window has focus (virtual-key code).
   virtual bool is_key_down(int vk) const = 0;
@@ -130,7 +269,28 @@ public:
   // The wallpaper the desktop set on the screen's background, screen-sized; false when none
   // is known.
   virtual bool grab_wallpaper(PixelBuffer & /*out*/) const { return false; }
+
+  // The clipboard's text. Setting it makes the program the clipboard's owner, serving the
+  // text to other programs until another owner takes over. Texts from other programs are
+  // cleaned and capped (platform/foreign_text.h); a request that the owner does not answer
+  // in time gives nothing. Replies come on the loop, never inside the call.
+  virtual void set_clipboard_text(WideStringView text) = 0;
+  // Whether the clipboard offers text, as last learnt (asking never blocks).
+  virtual bool clipboard_has_text() const = 0;
+  virtual void request_clipboard_text(ClipboardReply reply) = 0;
+  // The same, waiting for the reply while serving the loop (as process_messages does);
+  // nothing when the loop is asked to quit meanwhile.
+  std::optional<WideString> clipboard_text();
+
+protected:
+  explicit WindowSystem(EventLoop &loop) : m_loop(loop) {}
+
+private:
+  EventLoop &m_loop;
 };
+
+// How long another program may take to answer a clipboard or drag-data request.
+inline constexpr Duration kForeignReplyTimeout = Millis(2000);
 
 // The window system the program runs on, for routines that ask about the whole desktop; null
 // when there is none (no display). Set at start-up; cleared when that system is destroyed.

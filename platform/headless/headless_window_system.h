@@ -1,8 +1,9 @@
 #pragma once
 // In-memory windows for tests and for running without a display. A window keeps the last
-// image presented to it; input is injected and arrives as the messages real input would send,
-// posted to the window under the pointer (or the capturing window, or the focused window for
-// keys).
+// image presented to it and a log of what each present sent out; input is injected and
+// arrives as the messages real input would send, posted to the window under the pointer (or
+// the capturing window, or for keys the focused window, or the popup open over it). Drags from
+// other programs, the input method and the clipboard of other programs are injected too.
 
 #include "platform/window.h"
 
@@ -20,6 +21,7 @@ public:
 
   std::unique_ptr<Window> create_window(const WindowOptions &options,
                                         MessageHandler handler) override;
+  Window *find_window(NativeWindow native) const override;
   std::vector<Monitor> monitors() const override { return m_monitors; }
   bool is_key_down(int vk) const override;
   IntPoint cursor_pos() const override { return m_cursor; }
@@ -29,6 +31,9 @@ public:
   NativeWindow foreground_window() const override;
   bool is_compositing() const override { return m_compositing; }
   bool grab_wallpaper(PixelBuffer &out) const override;
+  void set_clipboard_text(WideStringView text) override;
+  bool clipboard_has_text() const override;
+  void request_clipboard_text(ClipboardReply reply) override;
 
   void set_monitors(std::vector<Monitor> monitors) { m_monitors = std::move(monitors); }
   // The desktop as tests stage it: its window (one of ours, say), compositing, the wallpaper.
@@ -42,36 +47,95 @@ public:
   void release_mouse(int button, IntPoint screen);
   void double_click(int button, IntPoint screen);
   void wheel(int delta, IntPoint screen);
-  // Key transitions go to the focused window and update the global key state; Char sends
-  // each UTF-16 unit of the text as one character message.
+  // Key transitions go to the focused window (or the popup its window has open) and update the
+  // global key state; Char sends each UTF-16 unit of the text as one character message.
   void key_down(int vk);
   void key_up(int vk);
   void type_text(WideStringView text);
 
+  // The input method, as a server would drive it for the window that takes keys: a pre-edit
+  // starts, its text changes, and text is committed (which ends the pre-edit).
+  void ime_start();
+  void ime_compose(WideStringView text);
+  void ime_commit(WideStringView text);
+
+  // A drag from another program. The data is cleaned as the display's would be; the target is
+  // the window under the point that accepts drops (a child, else its parents). Enter and over
+  // answer the effect the target chose (None when no target takes the drag).
+  DropEffect drag_enter(const DropData &data, IntPoint screen);
+  DropEffect drag_over(IntPoint screen);
+  void drag_leave();
+  // Drops at the point; false when nothing took the drop.
+  bool drop(IntPoint screen);
+
+  // Another program on the clipboard: its text (nothing: it offers no text), or an owner that
+  // never answers. Setting our own text takes the clipboard back.
+  void set_foreign_clipboard(std::optional<WideString> text);
+  void stall_clipboard_owner() { m_clipboard_stalled = true; }
+
+  // Another program's window takes the keyboard focus.
+  void activate_foreign(NativeWindow window);
+
   HeadlessWindow *focused() const { return m_focus; }
-  void set_focus(HeadlessWindow *window);
+  void set_focus(HeadlessWindow *window, uint32_t how = wa::Active);
+  // What the pointer shows at its position: the cursor of the window under it.
+  PointerShape cursor_shape() const;
+  // Visible windows from the bottom to the top, children after their parent.
+  std::vector<const HeadlessWindow *> stacking_order() const;
 
 private:
   friend class HeadlessWindow;
   // The visible window that takes the pointer there: top-most windows first, then ordinary
-  // ones, then those kept below, each group from the top.
+  // ones, then those kept below, each group from the top; then the child under the point.
   HeadlessWindow *window_at(IntPoint screen) const;
+  HeadlessWindow *child_at(HeadlessWindow *parent, IntPoint screen) const;
+  HeadlessWindow *drop_window_at(IntPoint screen) const;
+  HeadlessWindow *key_target() const;
+  HeadlessWindow *by_handle(Handle handle) const;
+  HeadlessWindow *top_level_of(HeadlessWindow *window) const;
+  // Puts a window at the top of its group, with the windows it owns above it.
   void raise(HeadlessWindow *window);
   HeadlessWindow *mouse_target(IntPoint screen) const;
   uint32_t mouse_flags() const;
   void post_mouse(uint32_t id, IntPoint screen, uint64_t extra_wparam = 0);
   void forget(HeadlessWindow *window);
+  // The focus lies on Window or on a child inside it.
+  bool holds_focus(const HeadlessWindow *window) const;
+  NativeWindow next_native() { return ++m_last_native; }
 
   EventLoop &m_loop;
   std::vector<Monitor> m_monitors;
-  std::vector<HeadlessWindow *> m_windows; // bottom to top
+  std::vector<HeadlessWindow *> m_windows;  // top-level and popup windows, bottom to top
+  std::vector<HeadlessWindow *> m_children; // child windows, bottom to top within a parent
   HeadlessWindow *m_focus = nullptr;
+  NativeWindow m_foreign_focus = 0;
   HeadlessWindow *m_capture = nullptr;
   IntPoint m_cursor;
   std::array<bool, 256> m_keys{};
   NativeWindow m_desktop = 0;
   bool m_compositing = false;
   PixelBuffer m_wallpaper;
+  NativeWindow m_last_native = 0x100000; // apart from loop handles, as another system's ids are
+  uint64_t m_show_serial = 0;
+
+  // Drag from another program.
+  DropData m_drag_data;
+  Handle m_drag_target = 0;
+  bool m_dragging = false;
+
+  // Clipboard: ours, or another program's.
+  bool m_clipboard_ours = false;
+  WideString m_clipboard;
+  std::optional<WideString> m_foreign_clipboard;
+  bool m_clipboard_stalled = false;
+};
+
+// What one present sent to the screen.
+struct PresentRecord {
+  IntRect area;             // client pixels sent
+  bool layered = false;     // through present_layered
+  uint8_t constant_alpha = 255;
+  IntRect bounds;           // the window's bounds once the present was done
 };
 
 class HeadlessWindow final : public Window {
@@ -87,24 +151,39 @@ public:
   void set_title(WideStringView title) override { m_title = WideString(title); }
   void set_capture(bool capture) override;
   bool activate() override;
-  void present(const PixelsView &pixels, const IntRect &area) override;
-  void present_layered(const PixelsView &pixels, uint8_t constant_alpha) override;
+  NativeWindow native_id() const override { return m_native; }
 
   const WideString &title() const { return m_title; }
   // What the window shows: the last presented pixels, client-sized.
   const PixelBuffer &presented() const { return m_presented; }
-  int present_count() const { return m_present_count; }
+  int present_count() const { return static_cast<int>(m_presents.size()); }
+  const std::vector<PresentRecord> &presents() const { return m_presents; }
   uint8_t constant_alpha() const { return m_constant_alpha; }
+  // Visible and not faded out to a constant alpha of 0.
+  bool shown() const { return m_visible && m_constant_alpha != 0; }
+  // The client area in screen pixels (a child's placed through its parents).
+  IntRect screen_bounds() const;
+  int recreate_count() const { return m_recreate_count; }
+
+protected:
+  void on_present(const PixelsView &pixels, IntPoint origin, const IntRect &area) override;
+  void on_present_layered(const PixelsView &pixels, const LayeredUpdate &update) override;
+  bool on_recreate(const WindowOptions &options) override;
 
 private:
   friend class HeadlessWindowSystem;
+  void resize_picture();
+
   HeadlessWindowSystem *m_system;
+  NativeWindow m_native = 0;
   IntRect m_bounds;
   bool m_visible = false;
+  uint64_t m_shown_at = 0; // popups: which opened last
   WideString m_title;
   PixelBuffer m_presented;
-  int m_present_count = 0;
+  std::vector<PresentRecord> m_presents;
   uint8_t m_constant_alpha = 255;
+  int m_recreate_count = 0;
 };
 
 } // namespace plat

@@ -58,7 +58,8 @@ TEST_F(HeadlessWindowTest, ResizeSendsSizeAndShowingInvalidates) {
   EXPECT_EQ(window->client_size().width, 300);
   window->set_visible(true);
   loop.process_messages();
-  EXPECT_EQ(Ids(), (std::vector<uint32_t>{msg::Size, msg::ShowWindow, msg::SetFocus, msg::Paint}));
+  EXPECT_EQ(Ids(), (std::vector<uint32_t>{msg::Size, msg::ShowWindow, msg::Activate, msg::SetFocus,
+                                          msg::Paint}));
 }
 
 TEST_F(HeadlessWindowTest, PresentKeepsTheLastImage) {

@@ -1,0 +1,218 @@
+// The input method (XIM): one input context per window that takes keys. Styles, best first:
+// the server draws the composition at a spot we give (over the spot), or we are told the
+// composed text (on the spot, reported as msg::ImeComposition), or the server shows it apart
+// (root window), or there is no pre-edit at all (the built-in method: compose keys and dead
+// keys). Committed text comes with key presses (x11_input.cpp).
+
+#include "platform/foreign_text.h"
+#include "platform/x11/x11_internal.h"
+
+#include <X11/Xlocale.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+namespace plat::x11 {
+namespace {
+
+constexpr XIMStyle kOverTheSpot = XIMPreeditPosition | XIMStatusNothing;
+constexpr XIMStyle kOnTheSpot = XIMPreeditCallbacks | XIMStatusNothing;
+constexpr XIMStyle kRoot = XIMPreeditNothing | XIMStatusNothing;
+constexpr XIMStyle kNone = XIMPreeditNone | XIMStatusNone;
+// The longest composition kept, in characters.
+constexpr size_t kMaxComposition = 4096;
+
+std::u32string ToUtf32(const WideString &text) {
+  std::u32string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size())
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    out.push_back(c);
+  }
+  return out;
+}
+
+WideString ToWide(const std::u32string &text) {
+  WideString out;
+  for (char32_t c : text)
+    AppendCodePoint(out, c);
+  return out;
+}
+
+// Xlib keeps every callback as one pointer type and calls each with its own signature.
+template <typename F> XIMProc AsProc(F *function) {
+  return reinterpret_cast<XIMProc>(reinterpret_cast<void (*)()>(function));
+}
+
+} // namespace
+
+// Called by Xlib for on-the-spot input contexts; Client is the window's Preedit record.
+struct PreeditCallbacks {
+  static int Start(XIC, XPointer client, XPointer) {
+    auto *p = reinterpret_cast<Preedit *>(client);
+    p->text.clear();
+    p->window->note_filtered_key();
+    return -1; // no limit on the composition's length
+  }
+  static void Done(XIC, XPointer client, XPointer) {
+    auto *p = reinterpret_cast<Preedit *>(client);
+    p->text.clear();
+  }
+  static void Draw(XIC, XPointer client, XPointer data) {
+    auto *p = reinterpret_cast<Preedit *>(client);
+    const auto *draw = reinterpret_cast<const XIMPreeditDrawCallbackStruct *>(data);
+    if (!draw)
+      return;
+    // The server replaces chg_length characters at chg_first; both are checked against what
+    // we hold, as the server is another program.
+    const size_t first = std::min<size_t>(static_cast<size_t>(std::max(0, draw->chg_first)),
+                                          p->text.size());
+    const size_t length = std::min<size_t>(static_cast<size_t>(std::max(0, draw->chg_length)),
+                                           p->text.size() - first);
+    std::u32string inserted;
+    if (const XIMText *t = draw->text; t && t->length > 0) {
+      if (t->encoding_is_wchar && t->string.wide_char) {
+        for (unsigned short i = 0; i < t->length && t->string.wide_char[i]; ++i)
+          inserted.push_back(static_cast<char32_t>(t->string.wide_char[i]));
+      } else if (t->string.multi_byte) {
+        // In a UTF-8 locale the multibyte form is UTF-8; it is zero-terminated.
+        const std::string bytes(t->string.multi_byte,
+                                ::strnlen(t->string.multi_byte, kMaxComposition * 4));
+        inserted = ToUtf32(CleanForeignUtf8(bytes, kMaxComposition * 2));
+      }
+    }
+    for (char32_t &c : inserted)
+      if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        c = 0xFFFD;
+    p->text.replace(first, length, inserted);
+    if (p->text.size() > kMaxComposition)
+      p->text.resize(kMaxComposition);
+    p->window->set_composition_from_server(CleanForeignWide(ToWide(p->text)));
+  }
+  static void Caret(XIC, XPointer, XPointer) {}
+};
+
+void X11WindowSystem::open_input_method() {
+  if (!XSupportsLocale())
+    return;
+  // The user's method (XMODIFIERS) first; Xlib's own compose handling when none answers.
+  for (const char *modifiers : {"", "@im=none"}) {
+    if (!XSetLocaleModifiers(modifiers))
+      continue;
+    m_im = XOpenIM(m_display, nullptr, nullptr, nullptr);
+    if (m_im)
+      break;
+  }
+  if (!m_im)
+    return;
+  XIMStyles *styles = nullptr;
+  if (XGetIMValues(m_im, XNQueryInputStyle, &styles, nullptr) || !styles) {
+    XCloseIM(m_im);
+    m_im = nullptr;
+    return;
+  }
+  auto offers = [&](XIMStyle style) {
+    for (unsigned short i = 0; i < styles->count_styles; ++i)
+      if (styles->supported_styles[i] == style)
+        return true;
+    return false;
+  };
+  if (offers(kOverTheSpot)) {
+    // Over the spot the server draws with our font set; without one it cannot.
+    char **missing = nullptr;
+    int missing_count = 0;
+    char *fallback = nullptr;
+    m_font_set = XCreateFontSet(m_display, "-*-*-medium-r-normal--*-120-*-*-*-*-*-*,*", &missing,
+                                &missing_count, &fallback);
+    if (missing)
+      XFreeStringList(missing);
+    if (m_font_set)
+      m_im_style = kOverTheSpot;
+  }
+  if (!m_im_style)
+    for (XIMStyle style : {kOnTheSpot, kRoot, kNone})
+      if (offers(style)) {
+        m_im_style = style;
+        break;
+      }
+  XFree(styles);
+  if (!m_im_style) {
+    XCloseIM(m_im);
+    m_im = nullptr;
+  }
+}
+
+void X11Window::set_composition_from_server(WideString text) {
+  set_ime_composition(std::move(text));
+  X11Window *target = m_system.key_target(this);
+  loop().post(target->handle(), msg::ImeComposition, 0, ime::CompStr);
+}
+
+void X11Window::create_input_context() {
+  XIM im = m_system.input_method();
+  if (!im || !m_xid || kind() == WindowKind::Popup)
+    return; // popups take their keys from their owner
+  const XIMStyle style = m_system.input_style();
+  XVaNestedList preedit = nullptr;
+  XPoint spot{static_cast<short>(ime_spot().x), static_cast<short>(ime_spot().y)};
+  if (style == kOverTheSpot) {
+    preedit = XVaCreateNestedList(0, XNSpotLocation, &spot, XNFontSet, m_system.ime_font_set(),
+                                  nullptr);
+  } else if (style == kOnTheSpot) {
+    m_preedit = std::make_unique<Preedit>();
+    m_preedit->window = this;
+    const auto client = reinterpret_cast<XPointer>(m_preedit.get());
+    m_preedit_callbacks[0] = {client, AsProc(&PreeditCallbacks::Start)};
+    m_preedit_callbacks[1] = {client, AsProc(&PreeditCallbacks::Done)};
+    m_preedit_callbacks[2] = {client, AsProc(&PreeditCallbacks::Draw)};
+    m_preedit_callbacks[3] = {client, AsProc(&PreeditCallbacks::Caret)};
+    preedit = XVaCreateNestedList(0, XNPreeditStartCallback, &m_preedit_callbacks[0],
+                                  XNPreeditDoneCallback, &m_preedit_callbacks[1],
+                                  XNPreeditDrawCallback, &m_preedit_callbacks[2],
+                                  XNPreeditCaretCallback, &m_preedit_callbacks[3], nullptr);
+  }
+  if (preedit) {
+    m_ic = XCreateIC(im, XNInputStyle, style, XNClientWindow, m_xid, XNFocusWindow, m_xid,
+                     XNPreeditAttributes, preedit, nullptr);
+    XFree(preedit);
+  } else {
+    m_ic = XCreateIC(im, XNInputStyle, style, XNClientWindow, m_xid, XNFocusWindow, m_xid,
+                     nullptr);
+  }
+  if (!m_ic) {
+    m_preedit.reset();
+    return;
+  }
+  // The method may need events of its own on our window.
+  long filter = 0;
+  if (!XGetICValues(m_ic, XNFilterEvents, &filter, nullptr) && filter) {
+    XWindowAttributes attrs{};
+    if (XGetWindowAttributes(m_system.display(), m_xid, &attrs))
+      XSelectInput(m_system.display(), m_xid, attrs.your_event_mask | filter);
+  }
+}
+
+void X11Window::destroy_input_context() {
+  if (m_ic)
+    XDestroyIC(m_ic);
+  m_ic = nullptr;
+  m_preedit.reset();
+  m_composing = false;
+}
+
+void X11Window::on_ime_spot_changed() { update_ime_spot(); }
+
+void X11Window::update_ime_spot() {
+  if (!m_ic || m_system.input_style() != kOverTheSpot)
+    return;
+  XPoint spot{static_cast<short>(std::clamp(ime_spot().x, -32768, 32767)),
+              static_cast<short>(std::clamp(ime_spot().y, -32768, 32767))};
+  XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &spot, nullptr);
+  XSetICValues(m_ic, XNPreeditAttributes, preedit, nullptr);
+  XFree(preedit);
+}
+
+} // namespace plat::x11

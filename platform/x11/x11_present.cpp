@@ -1,0 +1,210 @@
+// Pictures to the screen. A window keeps a shared-memory image of its client size when the
+// server offers MIT-SHM: a present copies just the area into it and the server reads it from
+// there (XShmPutImage); otherwise XPutImage sends the area's bytes. Layered steps may move and
+// resize the window with the picture, set its opacity (only when it changes) and hide it at a
+// constant alpha of 0.
+
+#include "platform/x11/x11_internal.h"
+
+#include <X11/Xatom.h>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstring>
+#include <vector>
+
+namespace plat::x11 {
+
+bool X11Window::ensure_shared_image() {
+  if (!m_system.shared_memory() || !m_xid)
+    return false;
+  const int w = m_bounds.width(), h = m_bounds.height();
+  if (w <= 0 || h <= 0)
+    return false;
+  if (m_shm.image && m_shm.image->width == w && m_shm.image->height == h)
+    return true;
+  release_shared_image();
+  Display *dpy = m_system.display();
+  XImage *image = XShmCreateImage(dpy, m_visual, static_cast<unsigned>(m_depth), ZPixmap, nullptr,
+                                  &m_shm.info, static_cast<unsigned>(w), static_cast<unsigned>(h));
+  if (!image)
+    return false;
+  if (image->bits_per_pixel != 32) { // the copy below moves whole 32-bit pixels
+    XDestroyImage(image);
+    return false;
+  }
+  const size_t bytes = static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(h);
+  const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (id < 0) {
+    XDestroyImage(image);
+    return false;
+  }
+  void *address = shmat(id, nullptr, 0);
+  if (address == reinterpret_cast<void *>(-1)) {
+    shmctl(id, IPC_RMID, nullptr);
+    XDestroyImage(image);
+    return false;
+  }
+  m_shm.info.shmid = id;
+  m_shm.info.shmaddr = image->data = static_cast<char *>(address);
+  m_shm.info.readOnly = False;
+  ErrorTrap trap(dpy);
+  XShmAttach(dpy, &m_shm.info);
+  const bool failed = trap.failed();
+  shmctl(id, IPC_RMID, nullptr); // the segment goes once both sides have let go of it
+  if (failed) {
+    // A server on another machine cannot attach; say so once for every window.
+    shmdt(address);
+    image->data = nullptr;
+    XDestroyImage(image);
+    m_system.disable_shared_memory();
+    return false;
+  }
+  m_shm.image = image;
+  return true;
+}
+
+void X11Window::wait_for_shared_image() {
+  if (!m_shm_pending)
+    return;
+  // Usually the server said it was done long ago; otherwise a round trip makes sure it is.
+  Display *dpy = m_system.display();
+  XEvent event;
+  if (!XCheckTypedWindowEvent(dpy, m_xid, m_system.shm_completion_event(), &event)) {
+    XSync(dpy, False);
+    XCheckTypedWindowEvent(dpy, m_xid, m_system.shm_completion_event(), &event);
+  }
+  m_shm_pending = false;
+}
+
+void X11Window::release_shared_image() {
+  if (!m_shm.image)
+    return;
+  wait_for_shared_image();
+  Display *dpy = m_system.display();
+  XShmDetach(dpy, &m_shm.info);
+  XSync(dpy, False);
+  shmdt(m_shm.info.shmaddr);
+  m_shm.image->data = nullptr;
+  XDestroyImage(m_shm.image);
+  m_shm = {};
+}
+
+void X11Window::put_area(const PixelsView &pixels, IntPoint origin, const IntRect &area,
+                         bool opaque) {
+  if (!m_xid || area.empty())
+    return;
+  Display *dpy = m_system.display();
+  const unsigned w = static_cast<unsigned>(area.width()), h = static_cast<unsigned>(area.height());
+  // An ARGB window shows what the alpha says; an opaque picture gets its alpha set.
+  const bool set_alpha = opaque && m_depth == 32;
+  auto copy_rows = [&](char *dest, int dest_stride, int dest_x, int dest_y) {
+    for (int y = area.top; y < area.bottom; ++y) {
+      const uint32_t *src =
+          pixels.data + static_cast<size_t>(y - origin.y) * pixels.stride + (area.left - origin.x);
+      auto *dst = reinterpret_cast<uint32_t *>(dest + static_cast<size_t>(y - area.top + dest_y) *
+                                                          dest_stride) +
+                  dest_x;
+      if (set_alpha)
+        for (unsigned x = 0; x < w; ++x)
+          dst[x] = src[x] | 0xFF000000u;
+      else
+        std::memcpy(dst, src, w * 4);
+    }
+  };
+  if (ensure_shared_image()) {
+    wait_for_shared_image();
+    copy_rows(m_shm.image->data + static_cast<size_t>(area.top) * m_shm.image->bytes_per_line,
+              m_shm.image->bytes_per_line, area.left, 0);
+    XShmPutImage(dpy, m_xid, m_gc, m_shm.image, area.left, area.top, area.left, area.top, w, h,
+                 True);
+    m_shm_pending = true;
+    XFlush(dpy);
+    return;
+  }
+  std::vector<uint32_t> staged;
+  const char *data = reinterpret_cast<const char *>(pixels.data);
+  int src_x = area.left - origin.x, src_y = area.top - origin.y;
+  int image_width = pixels.stride, image_height = pixels.height;
+  if (set_alpha) {
+    staged.resize(static_cast<size_t>(w) * h);
+    copy_rows(reinterpret_cast<char *>(staged.data()), static_cast<int>(w * 4), 0, 0);
+    data = reinterpret_cast<const char *>(staged.data());
+    src_x = src_y = 0;
+    image_width = static_cast<int>(w);
+    image_height = static_cast<int>(h);
+  }
+  // The image only borrows the bytes; its data pointer is cleared before it is destroyed.
+  XImage *image = XCreateImage(dpy, m_visual, static_cast<unsigned>(m_depth), ZPixmap, 0,
+                               const_cast<char *>(data), static_cast<unsigned>(image_width),
+                               static_cast<unsigned>(image_height), 32, image_width * 4);
+  if (!image)
+    return;
+  XPutImage(dpy, m_xid, m_gc, image, src_x, src_y, area.left, area.top, w, h);
+  image->data = nullptr;
+  XDestroyImage(image);
+  XFlush(dpy);
+}
+
+void X11Window::on_present(const PixelsView &pixels, IntPoint origin, const IntRect &area) {
+  if (mapped())
+    put_area(pixels, origin, area, true);
+}
+
+void X11Window::set_opacity(uint8_t constant_alpha) {
+  if (constant_alpha == 0) {
+    if (!m_alpha_hidden) {
+      m_alpha_hidden = true;
+      if (m_visible)
+        unmap_now();
+    }
+    return;
+  }
+  if (m_alpha_hidden) {
+    m_alpha_hidden = false;
+    if (m_visible)
+      map_now();
+  }
+  if (constant_alpha == m_opacity)
+    return;
+  m_opacity = constant_alpha;
+  Display *dpy = m_system.display();
+  const Atom property = m_system.atoms().NET_WM_WINDOW_OPACITY;
+  if (constant_alpha == 255) {
+    XDeleteProperty(dpy, m_xid, property); // no property: fully opaque
+  } else {
+    const unsigned long opacity = 0xFFFFFFFFul / 255 * constant_alpha;
+    XChangeProperty(dpy, m_xid, property, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(&opacity), 1);
+  }
+}
+
+void X11Window::on_present_layered(const PixelsView &pixels, const LayeredUpdate &update) {
+  if (!m_xid)
+    return;
+  const IntPoint at = update.position.value_or(IntPoint{m_bounds.left, m_bounds.top});
+  const IntRect wanted = IntRect::FromSize(at.x, at.y, pixels.width, pixels.height);
+  const bool resized =
+      wanted.width() != m_bounds.width() || wanted.height() != m_bounds.height();
+  if (wanted != m_bounds) {
+    // Moved and resized in the same step as the picture, as one request before it.
+    XMoveResizeWindow(m_system.display(), m_xid, wanted.left, wanted.top,
+                      static_cast<unsigned>(wanted.width()),
+                      static_cast<unsigned>(wanted.height()));
+    const IntRect old = m_bounds;
+    m_bounds = wanted;
+    report_bounds_change(old, true);
+  }
+  set_opacity(update.constant_alpha);
+  if (!mapped()) {
+    XFlush(m_system.display());
+    return; // an unmapped window keeps no pixels; it is painted again when it shows
+  }
+  const IntRect area = update.area.empty() || resized
+                           ? IntRect::FromSize(0, 0, pixels.width, pixels.height)
+                           : update.area;
+  put_area(pixels, {}, area, false);
+}
+
+} // namespace plat::x11
