@@ -215,6 +215,10 @@ void X11WindowSystem::dispatch(XEvent &event) {
     m_selections->handle_owner_change(reinterpret_cast<const XFixesSelectionNotifyEvent &>(event));
     return;
   }
+  if (event.type == MappingNotify) {
+    XRefreshKeyboardMapping(&event.xmapping); // the keyboard layout changed
+    return;
+  }
   if (m_selections->handle_event(event) || m_drops->handle_event(event))
     return;
   if (event.type == PropertyNotify && event.xproperty.window == root()) {

@@ -26,6 +26,16 @@ protected:
     system = plat::open_x11_window_system(loop, nullptr, options);
     ASSERT_NE(system, nullptr) << "no X display; run under xvfb-run";
     ASSERT_NE(other.display, nullptr);
+    // The other programs answer whenever our loop runs, also inside its nested waits.
+    m_other_watch = loop.watch_fd(ConnectionNumber(other.display), [this] { other.serve(); });
+    m_other_hook = loop.add_prepare_hook([this] {
+      other.serve();
+      return false;
+    });
+  }
+  void TearDown() override {
+    loop.unwatch_fd(m_other_watch);
+    loop.remove_prepare_hook(m_other_hook);
   }
 
   // Serves our loop and the other client until the condition holds or three seconds pass.
@@ -98,6 +108,9 @@ protected:
   plat::EventLoop loop;
   OtherClient other;
   std::unique_ptr<plat::WindowSystem> system;
+
+private:
+  uint64_t m_other_watch = 0, m_other_hook = 0;
 };
 
 } // namespace x11_test
