@@ -55,9 +55,11 @@ int main(int argc, char **argv) {
     if (a == reporter.nanos.end() || b == reporter.nanos.end() || b->second <= 0)
       continue; // filtered out of this run
     const double ratio = a->second / b->second;
+    // Goals below 1 (a part of the baseline) need more digits to be read.
+    const bool small = r.goal > 0 && r.goal < 1;
     if (r.goal > 0)
-      std::printf("%-48s %-40s %9.2fx %7.2fx %s\n", r.name.c_str(), r.baseline.c_str(), ratio,
-                  r.goal, ratio <= r.goal ? "met" : "MISSED");
+      std::printf("%-48s %-40s %9.*fx %7.*fx %s\n", r.name.c_str(), r.baseline.c_str(),
+                  small ? 4 : 2, ratio, small ? 3 : 2, r.goal, ratio <= r.goal ? "met" : "MISSED");
     else
       std::printf("%-48s %-40s %9.2fx %8s\n", r.name.c_str(), r.baseline.c_str(), ratio, "-");
   }

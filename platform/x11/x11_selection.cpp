@@ -79,7 +79,7 @@ void X11Selections::request_text(ClipboardReply reply) {
     loop.post_task([reply] { reply(std::nullopt); });
     return;
   }
-  auto decode = [a](const Converted &c) -> WideString {
+  auto decode = [](const Converted &c) -> WideString {
     return c.type == XA_STRING ? CleanForeignLatin1(c.bytes) : CleanForeignUtf8(c.bytes);
   };
   // UTF-8 first; Latin-1 (STRING) from owners that refuse it. An owner that does not answer
