@@ -18,8 +18,8 @@ void CheckText(const WideString &text, size_t cap) {
     const WideChar c = text[i];
     if (c == 0)
       std::abort();
-    if (c >= 0xD800 && c <= 0xDBFF && (i + 1 >= text.size() || text[i + 1] < 0xDC00 ||
-                                       text[i + 1] > 0xDFFF))
+    if (c >= 0xD800 && c <= 0xDBFF &&
+        (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF))
       std::abort();
     if (c >= 0xDC00 && c <= 0xDFFF && (i == 0 || text[i - 1] < 0xD800 || text[i - 1] > 0xDBFF))
       std::abort();

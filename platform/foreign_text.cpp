@@ -109,8 +109,7 @@ bool PathFromFileUri(std::string_view uri, std::string &path) {
     path.push_back(static_cast<char>(hi * 16 + lo));
     i += 2;
   }
-  return path.size() <= kMaxPathBytes && path.find('\0') == std::string::npos &&
-         IsValidUtf8(path);
+  return path.size() <= kMaxPathBytes && path.find('\0') == std::string::npos && IsValidUtf8(path);
 }
 
 } // namespace
@@ -191,10 +190,10 @@ std::string FileUriFromPath(WideStringView path) {
   std::string uri = "file://";
   for (unsigned char c : WideToUtf8(path)) {
     const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    const bool plain = alnum || c == '/' || c == '-' || c == '_' || c == '.' ||
-                       c == '~' || c == '!' || c == '$' || c == '&' || c == '\'' || c == '(' ||
-                       c == ')' || c == '*' || c == '+' || c == ',' || c == ';' || c == '=' ||
-                       c == ':' || c == '@';
+    const bool plain = alnum || c == '/' || c == '-' || c == '_' || c == '.' || c == '~' ||
+                       c == '!' || c == '$' || c == '&' || c == '\'' || c == '(' || c == ')' ||
+                       c == '*' || c == '+' || c == ',' || c == ';' || c == '=' || c == ':' ||
+                       c == '@';
     if (plain) {
       uri.push_back(static_cast<char>(c));
     } else {

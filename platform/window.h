@@ -114,8 +114,8 @@ public:
 // One step of a layered window: the picture with per-pixel alpha is the whole window (the
 // window takes its size), scaled by a constant alpha.
 struct LayeredUpdate {
-  uint8_t constant_alpha = 255; // 0 hides the window until a later step shows it again
-  IntRect area;                 // the part of the picture that changed; empty for all of it
+  uint8_t constant_alpha = 255;     // 0 hides the window until a later step shows it again
+  IntRect area;                     // the part of the picture that changed; empty for all of it
   std::optional<IntPoint> position; // a new screen position, applied in the same step
 };
 

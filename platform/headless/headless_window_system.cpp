@@ -190,8 +190,7 @@ HeadlessWindow *HeadlessWindowSystem::window_at(IntPoint screen) const {
   for (int wanted = 0; wanted < 3; ++wanted)
     for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it)
       if (Layer(**it) == wanted && (*it)->shown() &&
-          !HasFlag((*it)->flags(), WindowFlags::ClickThrough) &&
-          (*it)->bounds().contains(screen))
+          !HasFlag((*it)->flags(), WindowFlags::ClickThrough) && (*it)->bounds().contains(screen))
         return child_at(*it, screen);
   return nullptr;
 }
@@ -529,7 +528,8 @@ HeadlessWindow::~HeadlessWindow() {
 
 IntRect HeadlessWindow::screen_bounds() const {
   IntRect b = m_bounds;
-  const Window *p = m_system && kind() == WindowKind::Child ? m_system->by_handle(parent()) : nullptr;
+  const Window *p =
+      m_system && kind() == WindowKind::Child ? m_system->by_handle(parent()) : nullptr;
   for (int depth = 0; p && depth < 64; ++depth) {
     const IntRect pb = p->bounds();
     b = IntRect::FromSize(b.left + pb.left, b.top + pb.top, b.width(), b.height());
@@ -645,8 +645,7 @@ void HeadlessWindow::on_present(const PixelsView &pixels, IntPoint origin, const
 void HeadlessWindow::on_present_layered(const PixelsView &pixels, const LayeredUpdate &update) {
   const IntPoint at = update.position.value_or(IntPoint{m_bounds.left, m_bounds.top});
   const IntRect wanted = IntRect::FromSize(at.x, at.y, pixels.width, pixels.height);
-  const bool resized =
-      wanted.width() != m_bounds.width() || wanted.height() != m_bounds.height();
+  const bool resized = wanted.width() != m_bounds.width() || wanted.height() != m_bounds.height();
   set_bounds(wanted);
   resize_picture();
   const IntRect area = update.area.empty() || resized

@@ -132,10 +132,10 @@ private:
 
 // What one present sent to the screen.
 struct PresentRecord {
-  IntRect area;             // client pixels sent
-  bool layered = false;     // through present_layered
+  IntRect area;         // client pixels sent
+  bool layered = false; // through present_layered
   uint8_t constant_alpha = 255;
-  IntRect bounds;           // the window's bounds once the present was done
+  IntRect bounds; // the window's bounds once the present was done
 };
 
 class HeadlessWindow final : public Window {

@@ -16,25 +16,25 @@ struct FontCursor {
 
 // Indexed by PointerShape; the font has no diagonal double arrows, so the corners stand in.
 constexpr FontCursor kFontCursors[] = {
-    {XC_left_ptr, "left_ptr"},                   // Arrow
-    {XC_xterm, "xterm"},                         // IBeam
-    {XC_watch, "watch"},                         // Wait
-    {XC_crosshair, "crosshair"},                 // Cross
-    {XC_sb_up_arrow, "sb_up_arrow"},             // UpArrow
+    {XC_left_ptr, "left_ptr"},                       // Arrow
+    {XC_xterm, "xterm"},                             // IBeam
+    {XC_watch, "watch"},                             // Wait
+    {XC_crosshair, "crosshair"},                     // Cross
+    {XC_sb_up_arrow, "sb_up_arrow"},                 // UpArrow
     {XC_bottom_right_corner, "bottom_right_corner"}, // SizeNWSE
     {XC_bottom_left_corner, "bottom_left_corner"},   // SizeNESW
-    {XC_sb_h_double_arrow, "sb_h_double_arrow"}, // SizeWE
-    {XC_sb_v_double_arrow, "sb_v_double_arrow"}, // SizeNS
-    {XC_fleur, "fleur"},                         // SizeAll
-    {XC_circle, "circle"},                       // No
-    {XC_hand2, "hand2"},                         // Hand
-    {XC_watch, "watch"},                         // AppStarting
-    {XC_question_arrow, "question_arrow"},       // Help
-    {XC_sb_h_double_arrow, "sb_h_double_arrow"}, // HSplit
-    {XC_sb_v_double_arrow, "sb_v_double_arrow"}, // VSplit
-    {XC_dotbox, "dotbox"},                       // Drag
-    {XC_dotbox, "dotbox"},                       // MultiDrag
-    {XC_X_cursor, "X_cursor"},                   // NoDrop
+    {XC_sb_h_double_arrow, "sb_h_double_arrow"},     // SizeWE
+    {XC_sb_v_double_arrow, "sb_v_double_arrow"},     // SizeNS
+    {XC_fleur, "fleur"},                             // SizeAll
+    {XC_circle, "circle"},                           // No
+    {XC_hand2, "hand2"},                             // Hand
+    {XC_watch, "watch"},                             // AppStarting
+    {XC_question_arrow, "question_arrow"},           // Help
+    {XC_sb_h_double_arrow, "sb_h_double_arrow"},     // HSplit
+    {XC_sb_v_double_arrow, "sb_v_double_arrow"},     // VSplit
+    {XC_dotbox, "dotbox"},                           // Drag
+    {XC_dotbox, "dotbox"},                           // MultiDrag
+    {XC_X_cursor, "X_cursor"},                       // NoDrop
 };
 static_assert(sizeof kFontCursors / sizeof kFontCursors[0] ==
               static_cast<size_t>(PointerShape::Hidden));

@@ -52,8 +52,7 @@ void X11DropReceiver::on_enter(const XClientMessageEvent &event) {
   const X11Window *window = m_system.by_xid(event.window);
   const ::Window source = static_cast<::Window>(event.data.l[0]);
   const int version = static_cast<int>((static_cast<unsigned long>(event.data.l[1]) >> 24) & 0xFF);
-  if (!window || window->kind() == WindowKind::Child || source == None ||
-      version < kOldestVersion)
+  if (!window || window->kind() == WindowKind::Child || source == None || version < kOldestVersion)
     return;
   if (m_drag)
     end_drag(); // a new drag without a leave for the old one
@@ -63,8 +62,8 @@ void X11DropReceiver::on_enter(const XClientMessageEvent &event) {
   drag.window = event.window;
   drag.version = std::min(version, kOurVersion);
   if (event.data.l[1] & 1) { // more than three types: the source lists them all
-    for (uint32_t type : ReadLongs(m_system.display(), source, m_system.atoms().XdndTypeList,
-                                   XA_ATOM, kMaxTypes))
+    for (uint32_t type :
+         ReadLongs(m_system.display(), source, m_system.atoms().XdndTypeList, XA_ATOM, kMaxTypes))
       if (type != None)
         drag.types.push_back(type);
   } else {

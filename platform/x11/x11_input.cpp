@@ -21,8 +21,8 @@ constexpr int kMaxCommitBytes = 64 * 1024;
 std::string LookupText(XIC ic, XKeyEvent &event, KeySym &keysym) {
   std::string text(64, '\0');
   Status status = 0;
-  int length = Xutf8LookupString(ic, &event, text.data(), static_cast<int>(text.size()), &keysym,
-                                 &status);
+  int length =
+      Xutf8LookupString(ic, &event, text.data(), static_cast<int>(text.size()), &keysym, &status);
   if (status == XBufferOverflow && length > 0 && length <= kMaxCommitBytes) {
     text.assign(static_cast<size_t>(length), '\0');
     length = Xutf8LookupString(ic, &event, text.data(), length, &keysym, &status);

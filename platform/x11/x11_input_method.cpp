@@ -68,8 +68,8 @@ struct PreeditCallbacks {
       return;
     // The server replaces chg_length characters at chg_first; both are checked against what
     // we hold, as the server is another program.
-    const size_t first = std::min<size_t>(static_cast<size_t>(std::max(0, draw->chg_first)),
-                                          p->text.size());
+    const size_t first =
+        std::min<size_t>(static_cast<size_t>(std::max(0, draw->chg_first)), p->text.size());
     const size_t length = std::min<size_t>(static_cast<size_t>(std::max(0, draw->chg_length)),
                                            p->text.size() - first);
     std::u32string inserted;
@@ -159,8 +159,8 @@ void X11Window::create_input_context() {
   XVaNestedList preedit = nullptr;
   XPoint spot{static_cast<short>(ime_spot().x), static_cast<short>(ime_spot().y)};
   if (style == kOverTheSpot) {
-    preedit = XVaCreateNestedList(0, XNSpotLocation, &spot, XNFontSet, m_system.ime_font_set(),
-                                  nullptr);
+    preedit =
+        XVaCreateNestedList(0, XNSpotLocation, &spot, XNFontSet, m_system.ime_font_set(), nullptr);
   } else if (style == kOnTheSpot) {
     m_preedit = std::make_unique<Preedit>();
     m_preedit->window = this;
@@ -179,8 +179,7 @@ void X11Window::create_input_context() {
                      XNPreeditAttributes, preedit, nullptr);
     XFree(preedit);
   } else {
-    m_ic = XCreateIC(im, XNInputStyle, style, XNClientWindow, m_xid, XNFocusWindow, m_xid,
-                     nullptr);
+    m_ic = XCreateIC(im, XNInputStyle, style, XNClientWindow, m_xid, XNFocusWindow, m_xid, nullptr);
   }
   if (!m_ic) {
     m_preedit.reset();

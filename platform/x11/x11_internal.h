@@ -125,8 +125,8 @@ private:
   Colormap m_colormap = 0; // ours to free (ARGB windows)
   IntRect m_bounds;
   bool m_visible = false;
-  bool m_alpha_hidden = false;  // a layered step with constant alpha 0 unmapped it
-  int m_opacity = -1;           // the opacity property as last set; -1 unknown
+  bool m_alpha_hidden = false; // a layered step with constant alpha 0 unmapped it
+  int m_opacity = -1;          // the opacity property as last set; -1 unknown
   uint64_t m_shown_at = 0;
   // Double clicks are recognised here, as the system does for windows that want them.
   unsigned int m_last_button = 0;

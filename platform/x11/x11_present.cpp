@@ -185,8 +185,7 @@ void X11Window::on_present_layered(const PixelsView &pixels, const LayeredUpdate
     return;
   const IntPoint at = update.position.value_or(IntPoint{m_bounds.left, m_bounds.top});
   const IntRect wanted = IntRect::FromSize(at.x, at.y, pixels.width, pixels.height);
-  const bool resized =
-      wanted.width() != m_bounds.width() || wanted.height() != m_bounds.height();
+  const bool resized = wanted.width() != m_bounds.width() || wanted.height() != m_bounds.height();
   if (wanted != m_bounds) {
     // Moved and resized in the same step as the picture, as one request before it.
     XMoveResizeWindow(m_system.display(), m_xid, wanted.left, wanted.top,

@@ -27,8 +27,8 @@ bool ReadBytes(Display *display, ::Window window, Atom property, Atom type, size
   XData x;
   // Lengths are asked for in 32-bit units.
   const long units = static_cast<long>(std::min<size_t>((max_bytes + 3) / 4, 0x3FFFFFFF));
-  if (XGetWindowProperty(display, window, property, 0, units, False, type, &actual, &format,
-                         &items, &after, &x.data) != Success ||
+  if (XGetWindowProperty(display, window, property, 0, units, False, type, &actual, &format, &items,
+                         &after, &x.data) != Success ||
       actual == None)
     return false;
   if (format != 8 || (type != AnyPropertyType && actual != type)) {
@@ -54,8 +54,8 @@ std::vector<uint32_t> ReadLongs(Display *display, ::Window window, Atom property
   unsigned long items = 0, after = 0;
   XData x;
   const long units = static_cast<long>(std::min<size_t>(max_items, 0x3FFFFFFF));
-  if (XGetWindowProperty(display, window, property, 0, units, False, type, &actual, &format,
-                         &items, &after, &x.data) != Success ||
+  if (XGetWindowProperty(display, window, property, 0, units, False, type, &actual, &format, &items,
+                         &after, &x.data) != Success ||
       !x.data || format != 32 || (type != AnyPropertyType && actual != type))
     return out;
   // 32-bit items come as longs, whatever the width of long.

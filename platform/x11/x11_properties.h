@@ -14,7 +14,7 @@ namespace plat::x11 {
 
 struct PropertyBytes {
   Atom type = None;
-  std::string bytes;     // 8-bit items
+  std::string bytes;      // 8-bit items
   bool truncated = false; // more was there than the cap allowed
 };
 

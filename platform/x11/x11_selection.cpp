@@ -246,8 +246,8 @@ void X11Selections::on_selection_notify(const XSelectionEvent &event) {
   }
   if (format == 32) {
     r->result.type = type;
-    r->result.items = ReadLongs(m_display, m_system.helper(), r->property, AnyPropertyType,
-                                r->max_bytes / 4);
+    r->result.items =
+        ReadLongs(m_display, m_system.helper(), r->property, AnyPropertyType, r->max_bytes / 4);
     XDeleteProperty(m_display, m_system.helper(), r->property);
     finish(r->id, Outcome::Done);
     return;
@@ -374,9 +374,9 @@ void X11Selections::on_request(const XSelectionRequestEvent &request) {
   if (ours) {
     const Atom t = request.target;
     if (t == a.TARGETS) {
-      const long targets[] = {static_cast<long>(a.TARGETS),         static_cast<long>(a.TIMESTAMP),
-                              static_cast<long>(a.UTF8_STRING),     static_cast<long>(XA_STRING),
-                              static_cast<long>(a.TEXT),            static_cast<long>(a.TEXT_PLAIN),
+      const long targets[] = {static_cast<long>(a.TARGETS),        static_cast<long>(a.TIMESTAMP),
+                              static_cast<long>(a.UTF8_STRING),    static_cast<long>(XA_STRING),
+                              static_cast<long>(a.TEXT),           static_cast<long>(a.TEXT_PLAIN),
                               static_cast<long>(a.TEXT_PLAIN_UTF8)};
       XChangeProperty(m_display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                       reinterpret_cast<const unsigned char *>(targets),

@@ -30,8 +30,8 @@ public:
   struct Converted {
     Outcome outcome = Outcome::Refused;
     Atom type = None;
-    std::string bytes;            // 8-bit targets, at most the cap asked for
-    std::vector<uint32_t> items;  // 32-bit targets (TARGETS)
+    std::string bytes;           // 8-bit targets, at most the cap asked for
+    std::vector<uint32_t> items; // 32-bit targets (TARGETS)
   };
   using ConvertDone = std::function<void(const Converted &)>;
   // Asks the selection's owner for a target into a property of our helper window; Format is

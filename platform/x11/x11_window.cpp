@@ -59,9 +59,9 @@ X11Window::~X11Window() {
       return 0;
     parent = p->xid();
   }
-  const bool argb = (HasFlag(options.flags, WindowFlags::Layered) ||
-                     options.kind == WindowKind::Popup) &&
-                    m_system.argb_visual();
+  const bool argb =
+      (HasFlag(options.flags, WindowFlags::Layered) || options.kind == WindowKind::Popup) &&
+      m_system.argb_visual();
   Visual *visual = argb ? m_system.argb_visual()->visual : DefaultVisual(dpy, screen);
   const int depth = argb ? 32 : DefaultDepth(dpy, screen);
   // A colormap of the window's own visual: inherited from a parent of another depth it would
@@ -79,9 +79,9 @@ X11Window::~X11Window() {
     mask |= CWOverrideRedirect;
   }
   const int w = std::max(1, options.bounds.width()), h = std::max(1, options.bounds.height());
-  const ::Window xid = XCreateWindow(dpy, parent, options.bounds.left, options.bounds.top,
-                                     static_cast<unsigned>(w), static_cast<unsigned>(h), 0, depth,
-                                     InputOutput, visual, mask, &attrs);
+  const ::Window xid =
+      XCreateWindow(dpy, parent, options.bounds.left, options.bounds.top, static_cast<unsigned>(w),
+                    static_cast<unsigned>(h), 0, depth, InputOutput, visual, mask, &attrs);
   if (!xid) {
     if (argb)
       XFreeColormap(dpy, colormap);
@@ -132,9 +132,8 @@ bool X11Window::on_recreate(const WindowOptions &options) {
   if (options.kind == WindowKind::Child) {
     // The new parent must be live and must not lie inside this window.
     X11Window *p = m_system.by_handle(options.parent);
-    for (X11Window *up = p; up; up = up->kind() == WindowKind::Child
-                                         ? m_system.by_handle(up->parent())
-                                         : nullptr)
+    for (X11Window *up = p; up;
+         up = up->kind() == WindowKind::Child ? m_system.by_handle(up->parent()) : nullptr)
       if (up == this)
         return false;
     if (!p)

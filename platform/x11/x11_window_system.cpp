@@ -50,8 +50,7 @@ Atoms InternAtoms(Display *display) {
   return atoms;
 }
 
-ErrorTrap::ErrorTrap(Display *display)
-    : m_display(display), m_first_serial(NextRequest(display)) {}
+ErrorTrap::ErrorTrap(Display *display) : m_display(display), m_first_serial(NextRequest(display)) {}
 
 ErrorTrap::~ErrorTrap() = default;
 
@@ -170,8 +169,8 @@ void X11WindowSystem::note_time(const XEvent &event) {
 
 ::Time X11WindowSystem::server_time() {
   // Appending nothing to a property of our own makes the server stamp a PropertyNotify.
-  XChangeProperty(m_display, m_helper, m_atoms.TAMSEL_TIME, m_atoms.TAMSEL_TIME, 8,
-                  PropModeAppend, nullptr, 0);
+  XChangeProperty(m_display, m_helper, m_atoms.TAMSEL_TIME, m_atoms.TAMSEL_TIME, 8, PropModeAppend,
+                  nullptr, 0);
   XSync(m_display, False);
   XEvent event;
   auto is_stamp = [](Display *, XEvent *e, XPointer arg) -> Bool {

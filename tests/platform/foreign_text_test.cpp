@@ -20,21 +20,21 @@ TEST_P(CleanUtf8, ReplacesDropsAndCaps) {
 INSTANTIATE_TEST_SUITE_P(
     ForeignText, CleanUtf8,
     testing::Values(Utf8Case{"plain", 100, u"plain"},
-                    Utf8Case{"a\0b\0"s, 100, u"ab"},                 // NULs dropped
+                    Utf8Case{"a\0b\0"s, 100, u"ab"},                      // NULs dropped
                     Utf8Case{"\xC3\xA9t\xC3\xA9", 100, u"\u00E9t\u00E9"}, // UTF-8 decoded
-                    Utf8Case{"x\xFFy", 100, u"x\uFFFDy"},            // a stray byte
-                    Utf8Case{"\xED\xA0\x80", 100, u"\uFFFD"},        // an encoded lone surrogate
-                    Utf8Case{"\xC0\xAF", 100, u"\uFFFD"},            // an overlong slash
-                    Utf8Case{"abc\xE2\x82", 100, u"abc\uFFFD"},      // cut in a sequence
-                    Utf8Case{"abcdef", 3, u"abc"},                   // capped
+                    Utf8Case{"x\xFFy", 100, u"x\uFFFDy"},                 // a stray byte
+                    Utf8Case{"\xED\xA0\x80", 100, u"\uFFFD"},   // an encoded lone surrogate
+                    Utf8Case{"\xC0\xAF", 100, u"\uFFFD"},       // an overlong slash
+                    Utf8Case{"abc\xE2\x82", 100, u"abc\uFFFD"}, // cut in a sequence
+                    Utf8Case{"abcdef", 3, u"abc"},              // capped
                     // A cap in the middle of a pair keeps neither half.
                     Utf8Case{"a\xF0\x9F\x98\x80", 2, u"a"},
                     Utf8Case{"a\xF0\x9F\x98\x80", 3, u"a\U0001F600"}));
 
 TEST(ForeignText, WideTextLosesLoneSurrogatesAndNuls) {
   const WideString in = {u'a', 0xD800, u'b', 0, 0xDC00, 0xD83D, 0xDE00, 0xD83D};
-  EXPECT_EQ(plat::CleanForeignWide(in), (WideString{u'a', 0xFFFD, u'b', 0xFFFD, 0xD83D, 0xDE00,
-                                                    0xFFFD}));
+  EXPECT_EQ(plat::CleanForeignWide(in),
+            (WideString{u'a', 0xFFFD, u'b', 0xFFFD, 0xD83D, 0xDE00, 0xFFFD}));
   EXPECT_EQ(plat::CleanForeignWide(u"abcdef", 4), u"abcd");
 }
 
@@ -56,14 +56,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         UriCase{"file:///home/a/b.txt\r\nfile:///tmp/c%20d\r\n", {u"/home/a/b.txt", u"/tmp/c d"}},
         UriCase{"# a comment\nfile://localhost/etc/hosts\n", {u"/etc/hosts"}},
-        UriCase{"file:/tmp/x\n", {u"/tmp/x"}},                              // no authority
-        UriCase{"FILE:///tmp/%C3%A9\n", {u"/tmp/\u00E9"}},                  // scheme ignores case
+        UriCase{"file:/tmp/x\n", {u"/tmp/x"}},             // no authority
+        UriCase{"FILE:///tmp/%C3%A9\n", {u"/tmp/\u00E9"}}, // scheme ignores case
         UriCase{"http://example.com/x\nfile://elsewhere.invalid/tmp/y\n", {}}, // not local
-        UriCase{"file:///tmp/a%00b\n", {}},                                 // a NUL in the path
-        UriCase{"file:///tmp/%FF\n", {}},                                   // not UTF-8
-        UriCase{"file:///tmp/%4\nfile:///tmp/%zz\n", {}},                   // broken escapes
-        UriCase{"file://relative\n", {}},
-        UriCase{"  file:///tmp/z  \r\n\r\n", {u"/tmp/z"}}));
+        UriCase{"file:///tmp/a%00b\n", {}},                                    // a NUL in the path
+        UriCase{"file:///tmp/%FF\n", {}},                                      // not UTF-8
+        UriCase{"file:///tmp/%4\nfile:///tmp/%zz\n", {}},                      // broken escapes
+        UriCase{"file://relative\n", {}}, UriCase{"  file:///tmp/z  \r\n\r\n", {u"/tmp/z"}}));
 
 TEST(ForeignText, UriListsAreCapped) {
   std::string list;

@@ -31,8 +31,8 @@ protected:
 
 TEST_F(HeadlessWindowKinds, ChildWindowsTakeTheMouseAndShowClippedToTheirParent) {
   MessageLog parent_log, child_log;
-  auto parent = Make({"P", u"", IntRect::FromSize(100, 100, 300, 200), {}}, &parent_log,
-                     {msg::LButtonDown});
+  auto parent =
+      Make({"P", u"", IntRect::FromSize(100, 100, 300, 200), {}}, &parent_log, {msg::LButtonDown});
   WindowOptions child_options{"C", u"", IntRect::FromSize(250, 40, 100, 80), {}};
   child_options.kind = WindowKind::Child;
   child_options.parent = parent->handle();
@@ -101,8 +101,8 @@ TEST_F(HeadlessWindowKinds, RecreatingKeepsTheHandleChildrenFocusAndDropTarget) 
   auto child = Make(child_options);
   form->set_visible(true);
   child->set_visible(true);
-  form->set_drop_target(std::make_unique<window_test::RecordingDropTarget>(
-      std::make_shared<window_test::DropLog>()));
+  form->set_drop_target(
+      std::make_unique<window_test::RecordingDropTarget>(std::make_shared<window_test::DropLog>()));
   form->set_cursor(plat::PointerShape::Hand);
   const plat::Handle handle = form->handle();
   const plat::NativeWindow old_native = form->native_id();

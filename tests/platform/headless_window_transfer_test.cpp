@@ -35,9 +35,9 @@ protected:
 };
 
 TEST_F(HeadlessWindowTransfer, InputMethodComposesThenCommitsAsCharacters) {
-  auto window = Show(IntRect::FromSize(0, 0, 200, 100),
-                     {msg::ImeStartComposition, msg::ImeComposition, msg::ImeEndComposition,
-                      msg::Char});
+  auto window =
+      Show(IntRect::FromSize(0, 0, 200, 100),
+           {msg::ImeStartComposition, msg::ImeComposition, msg::ImeEndComposition, msg::Char});
   window->set_ime_spot({40, 12});
   system.ime_start();
   system.ime_compose(u"ni");
@@ -47,9 +47,9 @@ TEST_F(HeadlessWindowTransfer, InputMethodComposesThenCommitsAsCharacters) {
   loop.process_messages();
   EXPECT_EQ(window->ime_composition(), u"");
   EXPECT_EQ(window->ime_spot(), (IntPoint{40, 12}));
-  EXPECT_EQ(log.ids(), (std::vector<uint32_t>{msg::ImeStartComposition, msg::ImeComposition,
-                                              msg::Char, msg::Char, msg::Char,
-                                              msg::ImeEndComposition}));
+  EXPECT_EQ(log.ids(),
+            (std::vector<uint32_t>{msg::ImeStartComposition, msg::ImeComposition, msg::Char,
+                                   msg::Char, msg::Char, msg::ImeEndComposition}));
   EXPECT_EQ(log.messages[1].lparam, plat::ime::CompStr);
   EXPECT_EQ(log.chars(), u"\u4F60\u597D\uFFFD"); // the NUL dropped, the lone surrogate replaced
 }

@@ -51,10 +51,9 @@ protected:
     auto record = log ? log->handler(std::move(ids)) : nullptr;
     return [&self, colour, record](const Message &m) {
       if (m.id == msg::Paint && self)
-        self->present(plat::PixelBuffer(self->client_size().width, self->client_size().height,
-                                        colour)
-                          .view(),
-                      self->update_bounds());
+        self->present(
+            plat::PixelBuffer(self->client_size().width, self->client_size().height, colour).view(),
+            self->update_bounds());
       return record ? record(m) : int64_t{0};
     };
   }
@@ -69,8 +68,8 @@ TEST_F(X11WindowKinds, AChildWindowTakesItsClicksAndShowsItsPixels) {
   WindowOptions child_options{"C", u"", IntRect::FromSize(50, 40, 100, 80), {}};
   child_options.kind = WindowKind::Child;
   child_options.parent = parent->handle();
-  auto child = Make(child_options, Painter(child_self, 0xFF30C040u, &child_log,
-                                           {msg::LButtonDown}));
+  auto child =
+      Make(child_options, Painter(child_self, 0xFF30C040u, &child_log, {msg::LButtonDown}));
   child_self = child.get();
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(ParentOf(child->native_id()), parent->native_id());

@@ -96,8 +96,8 @@ TEST_F(X11Transfer, ASourceThatNeverGivesItsDataIsRefusedInTime) {
   loop.start_timer(plat::Millis(100), [&] { ++ticks; });
   source.enter();
   source.position(150, 250);
-  ASSERT_TRUE(PumpUntil([&] { return source.statuses.size() == 1; },
-                        std::chrono::milliseconds(4000)));
+  ASSERT_TRUE(
+      PumpUntil([&] { return source.statuses.size() == 1; }, std::chrono::milliseconds(4000)));
   EXPECT_FALSE(source.statuses[0].accepted);
   EXPECT_GE(ticks, 10); // the loop went on while the source kept silent
   source.drop();

@@ -115,8 +115,8 @@ private:
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char *data = nullptr;
-    XGetWindowProperty(display, window, property, 0, 1 << 24, True, AnyPropertyType, &type,
-                       &format, &items, &after, &data);
+    XGetWindowProperty(display, window, property, 0, 1 << 24, True, AnyPropertyType, &type, &format,
+                       &items, &after, &data);
     std::string out;
     if (data && format == 8)
       out.assign(reinterpret_cast<char *>(data), items);
@@ -145,8 +145,7 @@ private:
         m_on_notify(e.xselection);
       break;
     case PropertyNotify:
-      if (e.xproperty.window == window && e.xproperty.state == PropertyNewValue &&
-          m_on_new_value)
+      if (e.xproperty.window == window && e.xproperty.state == PropertyNewValue && m_on_new_value)
         m_on_new_value(e.xproperty);
       if (e.xproperty.state == PropertyDelete)
         for (Sending &s : m_sending)

@@ -39,8 +39,8 @@ protected:
   }
 
   // Serves our loop and the other client until the condition holds or three seconds pass.
-  template <typename Pred> bool PumpUntil(Pred done, std::chrono::milliseconds limit =
-                                                         std::chrono::milliseconds(3000)) {
+  template <typename Pred>
+  bool PumpUntil(Pred done, std::chrono::milliseconds limit = std::chrono::milliseconds(3000)) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done() && std::chrono::steady_clock::now() < end) {
       other.serve();
@@ -73,8 +73,7 @@ protected:
   void WaitMapped(plat::NativeWindow window) {
     PumpUntil([&] {
       XWindowAttributes attrs{};
-      return XGetWindowAttributes(other.display, window, &attrs) &&
-             attrs.map_state == IsViewable;
+      return XGetWindowAttributes(other.display, window, &attrs) && attrs.map_state == IsViewable;
     });
   }
 
