@@ -118,7 +118,15 @@ void Window::present_layered(const PixelsView &pixels, const LayeredUpdate &upda
   LayeredUpdate checked = update;
   // An area that misses the picture says nothing useful: the whole picture goes out.
   checked.area = update.area.intersected(IntRect::FromSize(0, 0, pixels.width, pixels.height));
+  m_opacity = update.constant_alpha;
   on_present_layered(pixels, checked);
+}
+
+void Window::set_opacity(uint8_t constant_alpha) {
+  if (constant_alpha == m_opacity)
+    return;
+  m_opacity = constant_alpha;
+  on_opacity_changed();
 }
 
 void Window::invalidate() {

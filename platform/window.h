@@ -194,6 +194,10 @@ public:
   void present_layered(const PixelsView &pixels, uint8_t constant_alpha) {
     present_layered(pixels, LayeredUpdate{constant_alpha, {}, std::nullopt});
   }
+  // The whole window's opacity without a new picture (a form's alpha blending); 0 hides the
+  // window until the opacity rises again. Set on the display only when it changes.
+  void set_opacity(uint8_t constant_alpha);
+  uint8_t opacity() const { return m_opacity; }
 
 protected:
   Window(EventLoop &loop, const WindowOptions &options, MessageHandler handler);
@@ -208,11 +212,13 @@ protected:
   // Back-end hooks, called with checked arguments: Area is non-empty and lies inside both the
   // client area and the picture placed at Origin.
   virtual void on_present(const PixelsView &pixels, IntPoint origin, const IntRect &area) = 0;
-  // Pixels is not empty; Update.area is clipped to the picture (empty for all of it).
+  // Pixels is not empty; Update.area is clipped to the picture (empty for all of it);
+  // opacity() already gives Update.constant_alpha.
   virtual void on_present_layered(const PixelsView &pixels, const LayeredUpdate &update) = 0;
   // The options are checked (a child names a parent other than itself) and already stored
   // (kind(), flags(), parent(), owner() give the new values); false puts the old ones back.
   virtual bool on_recreate(const WindowOptions &options) = 0;
+  virtual void on_opacity_changed() {}
   virtual void on_cursor_changed() {}
   virtual void on_ime_spot_changed() {}
   virtual void on_drop_target_changed() {}
@@ -226,6 +232,7 @@ private:
   Handle m_owner;
   NativeWindow m_foreign_owner;
   PointerShape m_cursor = PointerShape::Arrow;
+  uint8_t m_opacity = 255;
   IntPoint m_ime_spot;
   WideString m_ime_composition;
   std::shared_ptr<DropTarget> m_drop_target;

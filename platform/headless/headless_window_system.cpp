@@ -614,7 +614,6 @@ bool HeadlessWindow::on_recreate(const WindowOptions &options) {
   m_native = m_system->next_native();
   ++m_recreate_count;
   m_title = options.title;
-  m_constant_alpha = 255;
   // The new kind decides the list; the base stores it once this returns, so place by options.
   std::erase(m_system->m_windows, this);
   std::erase(m_system->m_children, this);
@@ -639,7 +638,7 @@ void HeadlessWindow::on_present(const PixelsView &pixels, IntPoint origin, const
   for (int y = area.top; y < area.bottom; ++y)
     for (int x = area.left; x < area.right; ++x)
       m_presented.at(x, y) = pixels.at(x - origin.x, y - origin.y);
-  m_presents.push_back({area, false, m_constant_alpha, m_bounds});
+  m_presents.push_back({area, false, opacity(), m_bounds});
 }
 
 void HeadlessWindow::on_present_layered(const PixelsView &pixels, const LayeredUpdate &update) {
@@ -654,8 +653,7 @@ void HeadlessWindow::on_present_layered(const PixelsView &pixels, const LayeredU
   for (int y = area.top; y < area.bottom; ++y)
     for (int x = area.left; x < area.right; ++x)
       m_presented.at(x, y) = pixels.at(x, y);
-  m_constant_alpha = update.constant_alpha;
-  m_presents.push_back({area, true, m_constant_alpha, m_bounds});
+  m_presents.push_back({area, true, opacity(), m_bounds});
 }
 
 } // namespace plat

@@ -158,9 +158,9 @@ public:
   const PixelBuffer &presented() const { return m_presented; }
   int present_count() const { return static_cast<int>(m_presents.size()); }
   const std::vector<PresentRecord> &presents() const { return m_presents; }
-  uint8_t constant_alpha() const { return m_constant_alpha; }
+  uint8_t constant_alpha() const { return opacity(); }
   // Visible and not faded out to a constant alpha of 0.
-  bool shown() const { return m_visible && m_constant_alpha != 0; }
+  bool shown() const { return m_visible && opacity() != 0; }
   // The client area in screen pixels (a child's placed through its parents).
   IntRect screen_bounds() const;
   int recreate_count() const { return m_recreate_count; }
@@ -182,7 +182,6 @@ private:
   WideString m_title;
   PixelBuffer m_presented;
   std::vector<PresentRecord> m_presents;
-  uint8_t m_constant_alpha = 255;
   int m_recreate_count = 0;
 };
 

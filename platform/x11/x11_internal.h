@@ -83,6 +83,7 @@ protected:
   bool on_recreate(const WindowOptions &options) override;
   void on_cursor_changed() override;
   void on_ime_spot_changed() override;
+  void on_opacity_changed() override;
   void on_drop_target_changed() override;
 
 private:
@@ -112,7 +113,10 @@ private:
   bool ensure_shared_image();
   void release_shared_image();
   void wait_for_shared_image();
-  void set_opacity(uint8_t constant_alpha);
+  void apply_opacity(uint8_t constant_alpha);
+  // Shows an exposed area again from the shared image when it holds the whole picture (as the
+  // system keeps a layered window's picture); false when the application must paint it.
+  bool show_from_shared_image(const IntRect &area);
 
   // Sends Move/Size for a change of bounds that already happened.
   void report_bounds_change(const IntRect &old_bounds, bool now);
@@ -140,6 +144,7 @@ private:
   // Shared-memory picture of the client size.
   SharedImage m_shm;
   bool m_shm_pending = false;
+  bool m_shm_filled = false; // the image holds a whole picture
 };
 
 class X11WindowSystem final : public WindowSystem {

@@ -89,6 +89,21 @@ void X11Window::release_shared_image() {
   m_shm.image->data = nullptr;
   XDestroyImage(m_shm.image);
   m_shm = {};
+  m_shm_filled = false;
+}
+
+bool X11Window::show_from_shared_image(const IntRect &area) {
+  const IntRect part =
+      area.intersected(IntRect::FromSize(0, 0, m_bounds.width(), m_bounds.height()));
+  if (!m_shm.image || !m_shm_filled || !mapped() || part.empty() ||
+      m_shm.image->width != m_bounds.width() || m_shm.image->height != m_bounds.height())
+    return false;
+  XShmPutImage(m_system.display(), m_xid, m_gc, m_shm.image, part.left, part.top, part.left,
+               part.top, static_cast<unsigned>(part.width()), static_cast<unsigned>(part.height()),
+               True);
+  m_shm_pending = true;
+  XFlush(m_system.display());
+  return true;
 }
 
 void X11Window::put_area(const PixelsView &pixels, IntPoint origin, const IntRect &area,
@@ -114,15 +129,22 @@ void X11Window::put_area(const PixelsView &pixels, IntPoint origin, const IntRec
     }
   };
   if (ensure_shared_image()) {
+    // The image keeps the picture also while the window is unmapped, to show it again later.
     wait_for_shared_image();
     copy_rows(m_shm.image->data + static_cast<size_t>(area.top) * m_shm.image->bytes_per_line,
               m_shm.image->bytes_per_line, area.left, 0);
-    XShmPutImage(dpy, m_xid, m_gc, m_shm.image, area.left, area.top, area.left, area.top, w, h,
-                 True);
-    m_shm_pending = true;
-    XFlush(dpy);
+    if (area == IntRect::FromSize(0, 0, m_bounds.width(), m_bounds.height()))
+      m_shm_filled = true;
+    if (mapped()) {
+      XShmPutImage(dpy, m_xid, m_gc, m_shm.image, area.left, area.top, area.left, area.top, w, h,
+                   True);
+      m_shm_pending = true;
+      XFlush(dpy);
+    }
     return;
   }
+  if (!mapped())
+    return; // an unmapped window keeps no pixels; it is painted again when it shows
   std::vector<uint32_t> staged;
   const char *data = reinterpret_cast<const char *>(pixels.data);
   int src_x = area.left - origin.x, src_y = area.top - origin.y;
@@ -148,36 +170,40 @@ void X11Window::put_area(const PixelsView &pixels, IntPoint origin, const IntRec
 }
 
 void X11Window::on_present(const PixelsView &pixels, IntPoint origin, const IntRect &area) {
-  if (mapped())
-    put_area(pixels, origin, area, true);
+  put_area(pixels, origin, area, true);
 }
 
-void X11Window::set_opacity(uint8_t constant_alpha) {
+void X11Window::on_opacity_changed() { apply_opacity(opacity()); }
+
+void X11Window::apply_opacity(uint8_t constant_alpha) {
+  Display *dpy = m_system.display();
   if (constant_alpha == 0) {
     if (!m_alpha_hidden) {
       m_alpha_hidden = true;
       if (m_visible)
         unmap_now();
+      XFlush(dpy);
     }
     return;
+  }
+  // The opacity first, so that a window shown again comes at its new one.
+  if (constant_alpha != m_opacity) {
+    m_opacity = constant_alpha;
+    const Atom property = m_system.atoms().NET_WM_WINDOW_OPACITY;
+    if (constant_alpha == 255) {
+      XDeleteProperty(dpy, m_xid, property); // no property: fully opaque
+    } else {
+      const unsigned long opacity = 0xFFFFFFFFul / 255 * constant_alpha;
+      XChangeProperty(dpy, m_xid, property, XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char *>(&opacity), 1);
+    }
   }
   if (m_alpha_hidden) {
     m_alpha_hidden = false;
     if (m_visible)
       map_now();
   }
-  if (constant_alpha == m_opacity)
-    return;
-  m_opacity = constant_alpha;
-  Display *dpy = m_system.display();
-  const Atom property = m_system.atoms().NET_WM_WINDOW_OPACITY;
-  if (constant_alpha == 255) {
-    XDeleteProperty(dpy, m_xid, property); // no property: fully opaque
-  } else {
-    const unsigned long opacity = 0xFFFFFFFFul / 255 * constant_alpha;
-    XChangeProperty(dpy, m_xid, property, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char *>(&opacity), 1);
-  }
+  XFlush(dpy);
 }
 
 void X11Window::on_present_layered(const PixelsView &pixels, const LayeredUpdate &update) {
@@ -195,11 +221,7 @@ void X11Window::on_present_layered(const PixelsView &pixels, const LayeredUpdate
     m_bounds = wanted;
     report_bounds_change(old, true);
   }
-  set_opacity(update.constant_alpha);
-  if (!mapped()) {
-    XFlush(m_system.display());
-    return; // an unmapped window keeps no pixels; it is painted again when it shows
-  }
+  apply_opacity(update.constant_alpha);
   const IntRect area = update.area.empty() || resized
                            ? IntRect::FromSize(0, 0, pixels.width, pixels.height)
                            : update.area;

@@ -182,9 +182,10 @@ bool X11Window::on_recreate(const WindowOptions &options) {
   on_cursor_changed();
   create_input_context();
   m_system.update_drop_awareness(this);
-  if (m_visible)
+  apply_opacity(opacity());
+  if (mapped())
     map_now();
-  if (had_focus && m_visible)
+  if (had_focus && mapped())
     XSetInputFocus(dpy, xid, RevertToParent, CurrentTime);
   XFlush(dpy);
   report_bounds_change(old_bounds, true);
@@ -315,10 +316,13 @@ void X11Window::on_drop_target_changed() { m_system.update_drop_awareness(this);
 void X11Window::handle_event(XEvent &event) {
   EventLoop &l = loop();
   switch (event.type) {
-  case Expose:
-    invalidate(IntRect::FromSize(event.xexpose.x, event.xexpose.y, event.xexpose.width,
-                                 event.xexpose.height));
+  case Expose: {
+    const IntRect area = IntRect::FromSize(event.xexpose.x, event.xexpose.y, event.xexpose.width,
+                                           event.xexpose.height);
+    if (!HasFlag(flags(), WindowFlags::Layered) || !show_from_shared_image(area))
+      invalidate(area);
     break;
+  }
   case ConfigureNotify: {
     int x = event.xconfigure.x, y = event.xconfigure.y;
     // A top-level window's coordinates may be relative to a frame; ask the root. A child's

@@ -200,9 +200,10 @@ TEST_F(HeadlessWindowTransfer, LayeredStepsSendTheirAreaAndMayMoveOrHide) {
   EXPECT_TRUE(window->visible());
   system.move_mouse({310, 50});
   EXPECT_EQ(system.window_under_cursor(), 0u);
-  window->present_layered(larger.view(), 40);
+  window->set_opacity(40); // the opacity alone shows it again
   EXPECT_TRUE(h.shown());
   EXPECT_EQ(system.window_under_cursor(), window->native_id());
+  EXPECT_EQ(h.presents().back().constant_alpha, 0); // no picture went out for it
 }
 
 } // namespace

@@ -232,30 +232,50 @@ TEST_P(X11Presenting, AnOpaqueWindowShowsAControlsBufferAtItsPlace) {
   EXPECT_EQ(PixelOf(id, 70, 59), 0u);
 }
 
-TEST_P(X11Presenting, ConstantAlphaZeroHidesTheWindow) {
+TEST_P(X11Presenting, ConstantAlphaZeroHidesTheWindowUntilTheOpacityRises) {
+  MessageLog log;
   auto window = Show({"H", u"", IntRect::FromSize(100, 100, 40, 40),
-                      WindowFlags::Borderless | WindowFlags::Layered});
+                      WindowFlags::Borderless | WindowFlags::Layered},
+                     log.handler({msg::Paint}));
   const plat::PixelBuffer picture(40, 40, 0xFF336699u);
+  const plat::NativeWindow id = window->native_id();
   auto viewable = [&] {
     XWindowAttributes attrs{};
-    XGetWindowAttributes(other.display, window->native_id(), &attrs);
+    XGetWindowAttributes(other.display, id, &attrs);
     return attrs.map_state == IsViewable;
   };
   window->present_layered(picture.view(), 0);
   ASSERT_TRUE(PumpUntil([&] { return !viewable(); }));
   EXPECT_TRUE(window->visible());
-  window->present_layered(picture.view(), 128);
+  Pump(std::chrono::milliseconds(30));
+  log.messages.clear();
+
+  // The opacity alone shows it again. With shared memory the picture is kept and comes back by
+  // itself, as the system keeps a layered window's picture; without, the window is painted.
+  window->set_opacity(128);
   ASSERT_TRUE(PumpUntil(viewable));
+  if (GetParam())
+    EXPECT_TRUE(PumpUntil([&] { return PixelOf(id, 20, 20) == 0xFF336699u; }));
+  else
+    EXPECT_TRUE(PumpUntil([&] { return log.find(msg::Paint) != nullptr; }));
   Atom type = 0;
   int format = 0;
   unsigned long items = 0, after = 0;
   unsigned char *data = nullptr;
-  XGetWindowProperty(other.display, window->native_id(), other.A("_NET_WM_WINDOW_OPACITY"), 0, 1,
-                     False, XA_CARDINAL, &type, &format, &items, &after, &data);
+  XGetWindowProperty(other.display, id, other.A("_NET_WM_WINDOW_OPACITY"), 0, 1, False, XA_CARDINAL,
+                     &type, &format, &items, &after, &data);
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(static_cast<uint32_t>(*reinterpret_cast<unsigned long *>(data)),
             0xFFFFFFFFu / 255 * 128);
   XFree(data);
+  window->set_opacity(255); // fully opaque: no property at all
+  XSync(other.display, False);
+  data = nullptr;
+  XGetWindowProperty(other.display, id, other.A("_NET_WM_WINDOW_OPACITY"), 0, 1, False, XA_CARDINAL,
+                     &type, &format, &items, &after, &data);
+  EXPECT_EQ(data, nullptr);
+  if (data)
+    XFree(data);
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedMemoryAndNot, X11Presenting, testing::Values(true, false),
