@@ -66,17 +66,21 @@ bool X11Selections::has_text() const {
   return m_foreign_has_text;
 }
 
-void X11Selections::request_text(ClipboardReply reply) {
-  if (!reply)
+void X11Selections::request_text(ClipboardReply done) {
+  if (!done)
     return;
   EventLoop &loop = m_system.loop();
+  // The reply runs as a task of its own, never inside the event handling that got the text.
+  auto reply = [loop = &loop, done](std::optional<WideString> text) {
+    loop->post_task([done, text = std::move(text)] { done(text); });
+  };
   const Atoms &a = m_system.atoms();
   if (m_owned) {
-    loop.post_task([reply, text = m_text] { reply(text); });
+    reply(m_text);
     return;
   }
   if (XGetSelectionOwner(m_display, a.CLIPBOARD) == None) {
-    loop.post_task([reply] { reply(std::nullopt); });
+    reply(std::nullopt);
     return;
   }
   auto decode = [](const Converted &c) -> WideString {

@@ -24,7 +24,7 @@ public:
   // The clipboard.
   void set_text(WideStringView text);
   bool has_text() const;
-  void request_text(ClipboardReply reply);
+  void request_text(ClipboardReply done);
 
   enum class Outcome { Done, Refused, TimedOut };
   struct Converted {
