@@ -220,6 +220,21 @@ HeadlessWindow *HeadlessWindowSystem::key_target() const {
 }
 
 void HeadlessWindowSystem::raise(HeadlessWindow *window) {
+  // The owner comes up with what it owns, this window on top of the group.
+  HeadlessWindow *first = window;
+  for (int depth = 0; depth < kMaxOwnerDepth; ++depth) {
+    HeadlessWindow *owner =
+        window->kind() == WindowKind::Child ? nullptr : by_handle(first->owner());
+    if (!owner)
+      break;
+    first = owner;
+  }
+  if (first != window)
+    raise_group(first);
+  raise_group(window);
+}
+
+void HeadlessWindowSystem::raise_group(HeadlessWindow *window) {
   auto raise_one = [&](auto &self, HeadlessWindow *w, int depth) -> void {
     auto &list = w->kind() == WindowKind::Child ? m_children : m_windows;
     std::erase(list, w);

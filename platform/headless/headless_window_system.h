@@ -93,8 +93,10 @@ private:
   HeadlessWindow *key_target() const;
   HeadlessWindow *by_handle(Handle handle) const;
   HeadlessWindow *top_level_of(HeadlessWindow *window) const;
-  // Puts a window at the top of its group, with the windows it owns above it.
+  // Raises a window with its owners: the owner, what it owns, then this window and what it owns.
   void raise(HeadlessWindow *window);
+  // Puts a window at the top of its group with the windows it owns above it.
+  void raise_group(HeadlessWindow *window);
   HeadlessWindow *mouse_target(IntPoint screen) const;
   uint32_t mouse_flags() const;
   void post_mouse(uint32_t id, IntPoint screen, uint64_t extra_wparam = 0);

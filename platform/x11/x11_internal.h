@@ -196,6 +196,8 @@ public:
   // Keeps our top-most windows and popups above our others, and owned windows above their
   // owners, where no window manager does it.
   void restack();
+  // Raises a window together with the owners above which it stays.
+  void raise_with_owners(X11Window *window);
   void add(X11Window *window) { m_windows[window->xid()] = window; }
   void remove(X11Window *window);
   void rekey(::Window old_xid, X11Window *window);

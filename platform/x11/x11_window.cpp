@@ -263,6 +263,7 @@ void X11Window::map_now() {
   }
   XMapRaised(dpy, m_xid);
   if (kind() == WindowKind::TopLevel) {
+    m_system.raise_with_owners(this);
     // The window manager may have moved it while mapping; put it where it was asked to be.
     XMoveWindow(dpy, m_xid, m_bounds.left, m_bounds.top);
     if (!m_system.has_window_manager() && HasFlag(flags(), WindowFlags::BottomMost))

@@ -120,7 +120,7 @@ bool X11Window::activate() {
   X11Window *top = m_system.top_level_of(this);
   if (!top || !top->m_visible)
     return false;
-  XRaiseWindow(dpy, top->m_xid);
+  m_system.raise_with_owners(top);
   if (m_system.has_window_manager()) {
     // As a pager asks: window managers grant it without focus-stealing prevention.
     XEvent e{};
@@ -145,6 +145,21 @@ bool X11Window::activate() {
     usleep(5000);
   }
   return false;
+}
+
+void X11WindowSystem::raise_with_owners(X11Window *window) {
+  // The owner and what it owns come up together, as one group, with this window on top of it
+  // (restack puts the owned windows back right above their owners).
+  X11Window *first = window;
+  for (int depth = 0; depth < 16; ++depth) {
+    X11Window *owner = by_handle(first->owner());
+    if (!owner || !owner->mapped())
+      break;
+    first = owner;
+  }
+  if (first != window && !has_window_manager())
+    XRaiseWindow(m_display, first->xid());
+  XRaiseWindow(m_display, window->xid());
 }
 
 void X11WindowSystem::restack() {

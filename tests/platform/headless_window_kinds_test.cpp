@@ -89,6 +89,11 @@ TEST_F(HeadlessWindowKinds, OwnedWindowsStayAboveTheirOwners) {
   EXPECT_EQ(order[0], &H(other));
   EXPECT_EQ(order[1], &H(owner));
   EXPECT_EQ(order[2], &H(owned));
+
+  // Activating the owned window brings its owner up with it.
+  other->activate();
+  ASSERT_TRUE(owned->activate());
+  EXPECT_EQ(system.stacking_order(), order);
 }
 
 TEST_F(HeadlessWindowKinds, RecreatingKeepsTheHandleChildrenFocusAndDropTarget) {

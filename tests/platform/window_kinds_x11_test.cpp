@@ -97,6 +97,12 @@ TEST_F(X11WindowKinds, AnOwnedWindowStaysAboveItsOwner) {
   XSync(other.display, False);
   EXPECT_GT(StackIndex(owner->native_id()), StackIndex(unrelated->native_id()));
   EXPECT_GT(StackIndex(owned->native_id()), StackIndex(owner->native_id()));
+  // Activating the owned window brings its owner up with it.
+  ASSERT_TRUE(unrelated->activate());
+  ASSERT_TRUE(owned->activate());
+  XSync(other.display, False);
+  EXPECT_GT(StackIndex(owner->native_id()), StackIndex(unrelated->native_id()));
+  EXPECT_GT(StackIndex(owned->native_id()), StackIndex(owner->native_id()));
   ::Window transient = 0;
   ASSERT_TRUE(XGetTransientForHint(other.display, owned->native_id(), &transient));
   EXPECT_EQ(transient, owner->native_id());
