@@ -1,10 +1,12 @@
 #include "platform/gfx/blur.h"
 
+#include "platform/parallel.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <thread>
+#include <memory>
 #include <vector>
 
 #ifdef __SSE2__
@@ -157,82 +159,78 @@ template <class V> struct LineSums {
   }
 };
 
+// A row blurred in place, from a copy of it in Line.
 template <bool WithAlpha, class Kernel>
-void BlurRow(const uint32_t *src, uint32_t *dst, int count, int64_t r, const Kernel &kernel) {
+void BlurRow(uint32_t *pixels, std::vector<uint32_t> &line, int count, int64_t r,
+             const Kernel &kernel) {
   using Lane = typename Kernel::Lane;
+  line.assign(pixels, pixels + count);
+  const uint32_t *src = line.data();
   const int64_t last = count - 1;
   auto at = [&](int64_t i) { return Kernel::Unpack(src[std::clamp<int64_t>(i, 0, last)]); };
-  LineSums<typename Kernel::V> line;
-  line.template Begin<Lane>(at(0), r);
+  LineSums<typename Kernel::V> sums;
+  sums.template Begin<Lane>(at(0), r);
   for (int64_t k = 1; k <= std::min(r + 1, last); ++k)
-    line.template Add<Lane>(Kernel::Unpack(src[k]), k, r);
-  line.template Finish<Lane>(at(last), last, r);
+    sums.template Add<Lane>(Kernel::Unpack(src[k]), k, r);
+  sums.template Finish<Lane>(at(last), last, r);
   for (int64_t x = 0; x < count; ++x) {
-    dst[x] = Pack<WithAlpha, false>(kernel.Quotients(line.sum), src[x]);
-    line.Step(at(x + 1), at(x - r), at(x + r + 2));
+    pixels[x] = Pack<WithAlpha, false>(kernel.Quotients(sums.sum), src[x]);
+    sums.Step(at(x + 1), at(x - r), at(x + r + 2));
   }
 }
 
-// Columns First..End of Src blurred into Dst, walking the rows in order with the state of every
-// column at hand, so that every read and write goes along rows.
+// Columns First..End blurred in place, walking the rows in order with the state of every column
+// at hand, so that every read and write goes along rows. The rows a step still needs after they
+// were written (the R + 1 behind it) are kept in a ring.
 template <bool WithAlpha, class Kernel>
-void BlurColumns(const uint32_t *src, int src_stride, uint32_t *dst, int dst_stride, int height,
-                 int first, int end, int64_t r, const Kernel &kernel) {
+void BlurColumns(MutablePixels target, int first, int end, int64_t r, const Kernel &kernel) {
   using Lane = typename Kernel::Lane;
-  const int64_t last = height - 1;
-  const int width = end - first;
-  auto row = [&](int64_t y) { return src + std::clamp<int64_t>(y, 0, last) * src_stride + first; };
-  std::vector<LineSums<typename Kernel::V>> lines(static_cast<size_t>(width));
-  for (int x = 0; x < width; ++x)
-    lines[static_cast<size_t>(x)].template Begin<Lane>(Kernel::Unpack(row(0)[x]), r);
+  const int64_t last = target.height - 1;
+  const size_t width = static_cast<size_t>(end - first);
+  auto row = [&](int64_t y) {
+    return target.row(static_cast<int>(std::clamp<int64_t>(y, 0, last))) + first;
+  };
+  std::vector<LineSums<typename Kernel::V>> lines(width);
+  for (size_t x = 0; x < width; ++x)
+    lines[x].template Begin<Lane>(Kernel::Unpack(row(0)[x]), r);
   for (int64_t k = 1; k <= std::min(r + 1, last); ++k) {
     const uint32_t *pixels = row(k);
-    for (int x = 0; x < width; ++x)
-      lines[static_cast<size_t>(x)].template Add<Lane>(Kernel::Unpack(pixels[x]), k, r);
+    for (size_t x = 0; x < width; ++x)
+      lines[x].template Add<Lane>(Kernel::Unpack(pixels[x]), k, r);
   }
-  for (int x = 0; x < width; ++x)
-    lines[static_cast<size_t>(x)].template Finish<Lane>(Kernel::Unpack(row(last)[x]), last, r);
-  for (int64_t y = 0; y < height; ++y) {
-    uint32_t *target = dst + y * dst_stride + first;
-    const uint32_t *next = row(y + 1), *leaving = row(y - r), *entering = row(y + r + 2);
-    for (int x = 0; x < width; ++x) {
-      LineSums<typename Kernel::V> &line = lines[static_cast<size_t>(x)];
-      target[x] = Pack<WithAlpha, true>(kernel.Quotients(line.sum), target[x]);
-      line.Step(Kernel::Unpack(next[x]), Kernel::Unpack(leaving[x]), Kernel::Unpack(entering[x]));
+  for (size_t x = 0; x < width; ++x)
+    lines[x].template Finish<Lane>(Kernel::Unpack(row(last)[x]), last, r);
+
+  const int64_t ring_rows = std::min(r + 1, last + 1);
+  // Every slot is written before it is read: no need to clear it.
+  const std::unique_ptr<uint32_t[]> ring(new uint32_t[static_cast<size_t>(ring_rows) * width]);
+  auto kept = [&](int64_t y) { return ring.get() + static_cast<size_t>(y % ring_rows) * width; };
+  for (int64_t y = 0; y <= last; ++y) {
+    uint32_t *target_row = row(y);
+    std::copy_n(target_row, width, kept(y)); // before it is written; the slot of y - r - 1 is free
+    // Rows ahead are not written yet, but the last row is this one at the bottom edge.
+    auto ahead = [&](int64_t i) { return i >= last && y == last ? kept(y) : row(i); };
+    const uint32_t *next = ahead(y + 1), *entering = ahead(y + r + 2);
+    const uint32_t *leaving = kept(std::max<int64_t>(y - r, 0));
+    for (size_t x = 0; x < width; ++x) {
+      LineSums<typename Kernel::V> &sums = lines[x];
+      target_row[x] = Pack<WithAlpha, true>(kernel.Quotients(sums.sum), target_row[x]);
+      sums.Step(Kernel::Unpack(next[x]), Kernel::Unpack(leaving[x]), Kernel::Unpack(entering[x]));
     }
   }
-}
-
-// Runs Work(first, end) over [0, Count) in as many slices as there are cores when the picture
-// is large enough to be worth a thread; the slices never share an output.
-template <class Work> void InSlices(int count, int64_t pixels, const Work &work) {
-  const unsigned cores = std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
-  const int slices =
-      pixels < (int64_t{1} << 17) ? 1 : static_cast<int>(std::min<unsigned>(cores, count));
-  if (slices <= 1) {
-    work(0, count);
-    return;
-  }
-  std::vector<std::thread> threads;
-  threads.reserve(static_cast<size_t>(slices - 1));
-  for (int i = 1; i < slices; ++i)
-    threads.emplace_back(work, count * i / slices, count * (i + 1) / slices);
-  work(0, count / slices);
-  for (std::thread &t : threads)
-    t.join();
 }
 
 template <bool WithAlpha, class Kernel>
 void Blur(MutablePixels target, int64_t r, const Kernel &kernel) {
   const int w = target.width, h = target.height;
-  const int64_t pixels = int64_t{w} * h;
-  std::vector<uint32_t> rows(static_cast<size_t>(pixels));
-  InSlices(h, pixels, [&](int first, int end) {
+  // Slices of at least 1 << 16 pixels are worth a thread.
+  plat::parallel_for(h, std::max(1, (1 << 16) / w), [&](int first, int end) {
+    std::vector<uint32_t> line;
     for (int y = first; y < end; ++y)
-      BlurRow<WithAlpha>(target.row(y), rows.data() + static_cast<size_t>(y) * w, w, r, kernel);
+      BlurRow<WithAlpha>(target.row(y), line, w, r, kernel);
   });
-  InSlices(w, pixels, [&](int first, int end) {
-    BlurColumns<WithAlpha>(rows.data(), w, target.data, target.stride, h, first, end, r, kernel);
+  plat::parallel_for(w, std::max(1, (1 << 16) / h), [&](int first, int end) {
+    BlurColumns<WithAlpha>(target, first, end, r, kernel);
   });
 }
 
