@@ -20,6 +20,7 @@
 #include <X11/extensions/XShm.h>
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -73,7 +74,11 @@ public:
   void apply_flags(WindowFlags changed);
   // Owner links: the X window this one is transient for.
   void apply_owner();
-  void shm_completed() { m_shm_pending = false; }
+  // The server is done reading the shared image for the oldest put still under way.
+  void shm_completed() {
+    if (!m_shm_in_flight.empty())
+      m_shm_in_flight.pop_front();
+  }
   // The window's parent went away: it lies nowhere now (unmapped, under the root).
   void orphan();
 
@@ -112,7 +117,10 @@ private:
   void put_area(const PixelsView &pixels, IntPoint origin, const IntRect &area, bool opaque);
   bool ensure_shared_image();
   void release_shared_image();
-  void wait_for_shared_image();
+  // Waits until the server no longer reads the part of the shared image we are about to write
+  // (all of it when Area is null); areas still on their way elsewhere are not waited for.
+  void wait_for_shared_image(const IntRect *area);
+  void put_shared_image(const IntRect &area);
   void apply_opacity(uint8_t constant_alpha);
   // Shows an exposed area again from the shared image when it holds the whole picture (as the
   // system keeps a layered window's picture); false when the application must paint it.
@@ -143,8 +151,8 @@ private:
   XIMCallback m_preedit_callbacks[4] = {};
   // Shared-memory picture of the client size.
   SharedImage m_shm;
-  bool m_shm_pending = false;
-  bool m_shm_filled = false; // the image holds a whole picture
+  std::deque<IntRect> m_shm_in_flight; // areas put whose completion has not come yet
+  bool m_shm_filled = false;           // the image holds a whole picture
 };
 
 class X11WindowSystem final : public WindowSystem {

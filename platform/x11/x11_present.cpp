@@ -11,6 +11,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -65,23 +66,39 @@ bool X11Window::ensure_shared_image() {
   return true;
 }
 
-void X11Window::wait_for_shared_image() {
-  if (!m_shm_pending)
-    return;
-  // Usually the server said it was done long ago; otherwise a round trip makes sure it is.
+void X11Window::wait_for_shared_image(const IntRect *area) {
   Display *dpy = m_system.display();
+  const int completion = m_system.shm_completion_event();
   XEvent event;
-  if (!XCheckTypedWindowEvent(dpy, m_xid, m_system.shm_completion_event(), &event)) {
-    XSync(dpy, False);
-    XCheckTypedWindowEvent(dpy, m_xid, m_system.shm_completion_event(), &event);
+  // Completions that arrived already need no round trip.
+  while (!m_shm_in_flight.empty() && XCheckTypedWindowEvent(dpy, m_xid, completion, &event))
+    m_shm_in_flight.pop_front();
+  if (m_shm_in_flight.empty())
+    return;
+  constexpr size_t kMaxInFlight = 64;
+  if (area && m_shm_in_flight.size() < kMaxInFlight &&
+      std::none_of(m_shm_in_flight.begin(), m_shm_in_flight.end(),
+                   [&](const IntRect &r) { return !r.intersected(*area).empty(); }))
+    return; // the server reads other parts meanwhile
+  // After a round trip the server has read everything we put.
+  XSync(dpy, False);
+  while (XCheckTypedWindowEvent(dpy, m_xid, completion, &event)) {
   }
-  m_shm_pending = false;
+  m_shm_in_flight.clear();
+}
+
+void X11Window::put_shared_image(const IntRect &area) {
+  XShmPutImage(m_system.display(), m_xid, m_gc, m_shm.image, area.left, area.top, area.left,
+               area.top, static_cast<unsigned>(area.width()), static_cast<unsigned>(area.height()),
+               True);
+  m_shm_in_flight.push_back(area);
+  XFlush(m_system.display());
 }
 
 void X11Window::release_shared_image() {
   if (!m_shm.image)
     return;
-  wait_for_shared_image();
+  wait_for_shared_image(nullptr);
   Display *dpy = m_system.display();
   XShmDetach(dpy, &m_shm.info);
   XSync(dpy, False);
@@ -98,11 +115,7 @@ bool X11Window::show_from_shared_image(const IntRect &area) {
   if (!m_shm.image || !m_shm_filled || !mapped() || part.empty() ||
       m_shm.image->width != m_bounds.width() || m_shm.image->height != m_bounds.height())
     return false;
-  XShmPutImage(m_system.display(), m_xid, m_gc, m_shm.image, part.left, part.top, part.left,
-               part.top, static_cast<unsigned>(part.width()), static_cast<unsigned>(part.height()),
-               True);
-  m_shm_pending = true;
-  XFlush(m_system.display());
+  put_shared_image(part);
   return true;
 }
 
@@ -130,17 +143,13 @@ void X11Window::put_area(const PixelsView &pixels, IntPoint origin, const IntRec
   };
   if (ensure_shared_image()) {
     // The image keeps the picture also while the window is unmapped, to show it again later.
-    wait_for_shared_image();
+    wait_for_shared_image(&area);
     copy_rows(m_shm.image->data + static_cast<size_t>(area.top) * m_shm.image->bytes_per_line,
               m_shm.image->bytes_per_line, area.left, 0);
     if (area == IntRect::FromSize(0, 0, m_bounds.width(), m_bounds.height()))
       m_shm_filled = true;
-    if (mapped()) {
-      XShmPutImage(dpy, m_xid, m_gc, m_shm.image, area.left, area.top, area.left, area.top, w, h,
-                   True);
-      m_shm_pending = true;
-      XFlush(dpy);
-    }
+    if (mapped())
+      put_shared_image(area);
     return;
   }
   if (!mapped())

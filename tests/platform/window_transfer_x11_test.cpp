@@ -220,6 +220,26 @@ TEST_P(X11Presenting, ALayeredWindowShowsItsAreaAndMovesWithItsPicture) {
   EXPECT_NE(log.find(msg::Move), nullptr);
 }
 
+TEST_P(X11Presenting, QuickStepsOverTheSameAreaEndWithTheLastPicture) {
+  auto window = Show({"Q", u"", IntRect::FromSize(100, 100, 256, 64),
+                      WindowFlags::Borderless | WindowFlags::Layered});
+  plat::PixelBuffer picture(256, 64, 0xFF000000u);
+  window->present_layered(picture.view(), 255);
+  // Each step rewrites the picture the server may still be reading, next to or over the
+  // areas before it.
+  for (int step = 0; step < 200; ++step) {
+    const IntRect area = IntRect::FromSize((step % 4) * 64, 0, 64, 64);
+    for (int y = 0; y < 64; ++y)
+      for (int x = area.left; x < area.right; ++x)
+        picture.at(x, y) = 0xFF000000u | static_cast<uint32_t>(step);
+    window->present_layered(picture.view(), {255, area, std::nullopt});
+  }
+  const plat::NativeWindow id = window->native_id();
+  ASSERT_TRUE(PumpUntil([&] { return PixelOf(id, 255, 63) == 0xFF0000C7u; }));
+  for (int column = 0; column < 4; ++column)
+    EXPECT_EQ(PixelOf(id, column * 64 + 10, 10), 0xFF000000u | static_cast<uint32_t>(196 + column));
+}
+
 TEST_P(X11Presenting, AnOpaqueWindowShowsAControlsBufferAtItsPlace) {
   auto window = Show({"O", u"", IntRect::FromSize(100, 100, 200, 100), WindowFlags::Borderless});
   window->present(plat::PixelBuffer(200, 100, 0xFF000000u).view(), {0, 0, 200, 100});
