@@ -19,21 +19,16 @@ class TPictureHolder : public TComponent {
   TAMSEL_CLASS(TPictureHolder, TComponent)
 public:
   TPictureHolder()
-      : TComponent(nullptr), m_picture(new TkpBitmap(0, 0)), m_fill(new TkpBrush),
-        m_font(new TkpFont) {}
-  ~TPictureHolder() override {
-    m_picture->Free();
-    m_fill->Free();
-    m_font->Free();
-  }
-  TkpBitmap *Picture() const { return m_picture; }
-  TkpBrush *Fill() const { return m_fill; }
-  TkpFont *Font() const { return m_font; }
+      : TComponent(nullptr), m_picture(MakeOwned<TkpBitmap>(0, 0)),
+        m_fill(MakeOwned<TkpBrush>()), m_font(MakeOwned<TkpFont>()) {}
+  TkpBitmap *Picture() const { return m_picture.get(); }
+  TkpBrush *Fill() const { return m_fill.get(); }
+  TkpFont *Font() const { return m_font.get(); }
 
 private:
-  TkpBitmap *m_picture;
-  TkpBrush *m_fill;
-  TkpFont *m_font;
+  TOwned<TkpBitmap> m_picture;
+  TOwned<TkpBrush> m_fill;
+  TOwned<TkpFont> m_font;
 };
 
 TAMSEL_PUBLISH(TPictureHolder, b) {

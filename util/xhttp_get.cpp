@@ -28,11 +28,9 @@ std::vector<std::string> HeaderLines(const std::string &text) {
 
 TXHTTPGet::TXHTTPGet(TComponent *owner) : TComponent(owner) {}
 
-TXHTTPGet::~TXHTTPGet() { Abort(); }
-
 void TXHTTPGet::BeforeDestruction() {
   Abort();
-  TComponent::BeforeDestruction();
+  Super::BeforeDestruction();
 }
 
 void TXHTTPGet::Start() {

@@ -22,7 +22,7 @@ class TXHTTPGet : public TComponent {
   TAMSEL_CLASS(TXHTTPGet, TComponent)
 public:
   explicit TXHTTPGet(TComponent *owner);
-  ~TXHTTPGet() override;
+  // Aborts a running request.
   void BeforeDestruction() override;
 
   // Starts a request unless one is running. With WaitThread, the messages already queued on

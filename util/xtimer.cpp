@@ -6,7 +6,7 @@
 
 namespace {
 
-std::unique_ptr<TXTimerMgr> g_manager;
+TOwned<TXTimerMgr> g_manager;
 std::atomic<uint64_t> g_manager_serial{0};
 
 } // namespace
@@ -21,9 +21,10 @@ TXTimerMgr::TXTimerMgr() : m_name("XTimerManager#" + std::to_string(++g_manager_
       m_loop->create_target([this](const plat::Message &m) { return WindowProc(m); }, m_name);
 }
 
-TXTimerMgr::~TXTimerMgr() {
+void TXTimerMgr::BeforeDestruction() {
   if (Alive())
     m_loop->destroy_target(m_receiver);
+  Super::BeforeDestruction();
 }
 
 bool TXTimerMgr::Alive() const {
@@ -68,7 +69,7 @@ TAMSEL_PUBLISH(TXTimerMgr, b) {}
 TXTimerMgr *XTimerManager() {
   try {
     if (!g_manager || !g_manager->Alive())
-      g_manager = std::make_unique<TXTimerMgr>();
+      g_manager = MakeOwned<TXTimerMgr>();
   } catch (...) {
   }
   return g_manager.get();
@@ -76,9 +77,10 @@ TXTimerMgr *XTimerManager() {
 
 TXTimer::TXTimer(TComponent *owner) : TComponent(owner) { XTimerManager(); }
 
-TXTimer::~TXTimer() {
+void TXTimer::BeforeDestruction() {
   m_enabled = false;
   UpdateTimer();
+  Super::BeforeDestruction();
 }
 
 void TXTimer::SetEnabled(bool value) {

@@ -9,7 +9,6 @@
 // which still reads Enabled; setting Enabled off and on again restarts it. UI thread only.
 
 #include "platform/event_loop.h"
-#include "rtl/class_info.h"
 #include "rtl/component.h"
 #include "rtl/event.h"
 
@@ -23,7 +22,8 @@ class TXTimerMgr : public TObject {
 public:
   // Makes the receiver in the main event loop; inert when there is none.
   TXTimerMgr();
-  ~TXTimerMgr() override;
+  // Takes the receiver out of its loop.
+  void BeforeDestruction() override;
 
   // Kills the timer's tick, then arms it again when it is enabled, has a handler and a
   // non-zero interval.
@@ -48,7 +48,8 @@ class TXTimer : public TComponent {
   TAMSEL_CLASS(TXTimer, TComponent)
 public:
   explicit TXTimer(TComponent *owner);
-  ~TXTimer() override;
+  // Stops the timer's tick.
+  void BeforeDestruction() override;
 
   bool Enabled() const { return m_enabled; }
   void SetEnabled(bool value);

@@ -1,5 +1,7 @@
 #include "tests/rtl/sample_classes.h"
 
+#include "rtl/class_info.h"
+
 #include <gtest/gtest.h>
 
 namespace {

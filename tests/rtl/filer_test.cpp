@@ -1,6 +1,8 @@
 #include "rtl/object_text.h"
 #include "tests/rtl/sample_classes.h"
 
+#include "rtl/class_info.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>

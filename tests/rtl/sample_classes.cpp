@@ -4,32 +4,21 @@
 
 #include <cstdio>
 
-void TSampleBrush::SetColor(uint32_t value) {
-  if (value == m_color)
-    return;
-  m_color = value;
-  Changed();
-}
+void TSampleBrush::SetColor(uint32_t value) { Store(m_color, value); }
+void TSampleBrush::SetStyle(TSampleStyle value) { Store(m_style, value); }
 
-void TSampleBrush::SetStyle(TSampleStyle value) {
-  if (value == m_style)
-    return;
-  m_style = value;
-  Changed();
-}
-
-void TSampleBrush::Changed() {
+void TSampleBrush::DoChange() {
   ++changes;
-  OnChange(this);
+  Super::DoChange();
 }
 
 bool TSampleBrush::Assign(const TPersistent *source) {
   const auto *brush = dynamic_cast<const TSampleBrush *>(source);
   if (!brush)
     return TPersistent::Assign(source);
-  m_color = brush->m_color;
-  m_style = brush->m_style;
-  Changed();
+  TNotifyOnce once(*this);
+  SetColor(brush->m_color);
+  SetStyle(brush->m_style);
   return true;
 }
 
@@ -83,16 +72,11 @@ TAMSEL_PUBLISH(TSampleForm, b) {
 }
 
 void TSampleShape::DefineProperties(TFiler &filer) {
-  filer.DefineProperty(
+  filer.DefineTextProperty(
       "Point",
-      [this](TReader &reader) {
-        std::string text;
-        if (reader.Format().ReadString(text))
-          std::sscanf(text.c_str(), "(%d,%d)", &point_x, &point_y);
-      },
-      [this](TWriter &writer) {
-        writer.Format().WriteString("(" + std::to_string(point_x) + "," + std::to_string(point_y) +
-                                    ")");
+      [this] { return "(" + std::to_string(point_x) + "," + std::to_string(point_y) + ")"; },
+      [this](std::string_view text) {
+        std::sscanf(std::string(text).c_str(), "(%d,%d)", &point_x, &point_y);
       },
       point_x != 0 || point_y != 0);
   filer.DefineBinaryProperty(

@@ -1,18 +1,20 @@
 #pragma once
 // Small classes shaped like the toolkit's, for the runtime's tests.
 
-#include "rtl/class_info.h"
 #include "rtl/collection.h"
 #include "rtl/component.h"
+#include "rtl/enum_info.h"
 #include "rtl/event.h"
 #include "rtl/filer.h"
+#include "rtl/value_object.h"
+#include "rtl/variant.h"
 
 TAMSEL_ENUM(TSampleStyle, ssNone, ssSolid, ssGradient);
 TAMSEL_ENUM(TSampleCorner, scTopLeft, scTopRight, scBottomLeft, scBottomRight);
 
 // A value object: setters store only a changed value and notify.
-class TSampleBrush : public TPersistent {
-  TAMSEL_CLASS(TSampleBrush, TPersistent)
+class TSampleBrush : public TValueObject {
+  TAMSEL_CLASS(TSampleBrush, TValueObject)
 public:
   uint32_t Color() const { return m_color; }
   void SetColor(uint32_t value);
@@ -20,11 +22,12 @@ public:
   void SetStyle(TSampleStyle value);
   bool Assign(const TPersistent *source) override;
 
-  TNotifyEvent OnChange;
   int changes = 0;
 
+protected:
+  void DoChange() override;
+
 private:
-  void Changed();
   uint32_t m_color = 0xFF000000u;
   TSampleStyle m_style = ssSolid;
 };

@@ -186,7 +186,7 @@ TEST_F(HttpGet, AThrowingHandlerDoesNotBlockTheNextRequest) {
 }
 
 TEST(HttpGetClass, PublishesItsPropertiesWithTheirDefaults) {
-  TXHTTPGet getter(nullptr);
+  TLocal<TXHTTPGet> getter(nullptr);
   const TClassInfo &info = TXHTTPGet::StaticClassInfo();
   for (const char *name : {"AcceptTypes", "Agent", "URL", "SimpleMode", "Gzip", "WaitThread",
                            "StringResult", "OnDoneString", "OnError", "OnFinished_", "TagString"})

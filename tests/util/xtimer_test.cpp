@@ -148,7 +148,7 @@ TEST_F(XTimerTest, IsPublishedForStreams) {
 }
 
 TEST(XTimerWithoutALoop, IsInert) {
-  TXTimer timer(nullptr);
+  TLocal<TXTimer> timer(nullptr);
   timer.SetInterval(20);
   timer.SetEnabled(false);
   EXPECT_EQ(timer.Interval(), 20u);
@@ -160,14 +160,14 @@ TEST(XTimerManagerLifetime, IsRemadeForANewLoop) {
   TXTimerMgr *first = nullptr;
   {
     plat::EventLoop loop;
-    TXTimer timer(nullptr);
+    TLocal<TXTimer> timer(nullptr);
     first = XTimerManager();
     EXPECT_TRUE(first->Alive());
   }
   plat::EventLoop loop;
   TComponent owner(nullptr);
   TickCounter *counter = new TickCounter(&owner);
-  TXTimer timer(nullptr);
+  TLocal<TXTimer> timer(nullptr);
   timer.OnTimer = TNotifyEvent::Bind<&TickCounter::Tick>(counter);
   timer.SetInterval(100);
   loop.run_for(plat::Millis(200));

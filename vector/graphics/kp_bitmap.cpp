@@ -53,7 +53,9 @@ bool BitmapSizeAllowed(int64_t width, int64_t height) {
 
 // --- construction and size -----------------------------------------------------------------------
 
-TkpBitmap::TkpBitmap(int width, int height) : m_height(height), m_width(width) { Reallocate(); }
+TkpBitmap::TkpBitmap(int width, int height) : m_height(height), m_width(width) {
+  Reallocate(false); // nobody listens yet
+}
 
 TkpBitmap *TkpBitmap::CreateFromStream(TStream &stream) {
   auto *bitmap = new TkpBitmap(0, 0);
@@ -71,12 +73,13 @@ TkpBitmap *TkpBitmap::CreateFromBitmapAndMask(const TkpBitmap *bitmap, const Tkp
   return result;
 }
 
-TkpBitmap::~TkpBitmap() {
+void TkpBitmap::BeforeDestruction() {
   OnReleaseImage(this);
-  m_resource.Reset();
-  ReleaseCanvas();
   m_handle = nullptr;
+  Super::BeforeDestruction();
 }
+
+TkpBitmap::~TkpBitmap() { ReleaseCanvas(); }
 
 void TkpBitmap::ReleaseCanvas() {
   TkpCanvas *canvas = m_canvas;
@@ -93,7 +96,7 @@ void TkpBitmap::ForgetPixels() {
   m_pixels = std::vector<uint32_t>();
 }
 
-void TkpBitmap::Reallocate() {
+void TkpBitmap::Reallocate(bool notify) {
   ForgetPixels();
   if (m_width < 0)
     m_width = 0;
@@ -108,8 +111,8 @@ void TkpBitmap::Reallocate() {
       m_width = m_height = 0;
     }
   }
-  if (!m_pixels.empty())
-    BitmapChanged(); // the fresh memory is already clear
+  if (!m_pixels.empty() && notify)
+    Changed(); // the fresh memory is already clear
   m_need_update = true;
 }
 
@@ -117,23 +120,24 @@ void TkpBitmap::SetWidth(int value) {
   if (value == m_width)
     return;
   m_width = value;
-  Reallocate();
+  Reallocate(true);
 }
 
 void TkpBitmap::SetHeight(int value) {
   if (value == m_height)
     return;
   m_height = value;
-  Reallocate();
+  Reallocate(true);
 }
 
-void TkpBitmap::SetSize(int width, int height) {
+void TkpBitmap::Resize(int width, int height, bool notify) {
   if (width == m_width && height == m_height)
     return;
   m_width = width;
   m_height = height;
-  Reallocate();
-  BitmapChanged();
+  Reallocate(notify);
+  if (notify)
+    Changed();
 }
 
 void TkpBitmap::TakePixels(plat::PixelBuffer &&pixels) {
@@ -149,8 +153,6 @@ void TkpBitmap::TakePixels(plat::PixelBuffer &&pixels) {
   }
   m_need_update = true;
 }
-
-void TkpBitmap::BitmapChanged() { OnChange(this); }
 
 // --- pixels ------------------------------------------------------------------------------------
 
@@ -170,8 +172,7 @@ void TkpBitmap::Clear(TkpColor color) {
   if (m_pixels.empty())
     return;
   plat::gfx::fill_pixels(MutableView(), plPremultyAlpha(color));
-  BitmapChanged();
-  m_need_update = true;
+  PixelsChanged();
 }
 
 void TkpBitmap::ClearRect(const TkpRect &rect, TkpColor color) {
@@ -188,22 +189,22 @@ void TkpBitmap::ClearRect(const TkpRect &rect, TkpColor color) {
 
 void TkpBitmap::FlipHorizontal() {
   plat::gfx::flip_rows(MutableView());
-  Changed(true);
+  PixelsChanged();
 }
 
 void TkpBitmap::FlipVertical() {
   plat::gfx::mirror_rows(MutableView());
-  Changed(true);
+  PixelsChanged();
 }
 
 void TkpBitmap::InvertAlpha() {
   plat::gfx::invert_alpha(MutableView());
-  Changed(true);
+  PixelsChanged();
 }
 
 void TkpBitmap::FillColor(TkpColor color) {
   plat::gfx::fill_color_keep_coverage(MutableView(), color);
-  Changed(true);
+  PixelsChanged();
 }
 
 std::vector<uint8_t> TkpBitmap::GetAlphaMask() const {
@@ -216,12 +217,12 @@ std::vector<uint8_t> TkpBitmap::GetAlphaMask() const {
 
 void TkpBitmap::ExcludeAlphaMask(std::span<const uint8_t> mask, int offset_x, int offset_y) {
   plat::gfx::exclude_alpha_mask(MutableView(), mask, offset_x, offset_y);
-  Changed(true);
+  PixelsChanged();
 }
 
 // --- copying -------------------------------------------------------------------------------------
 
-void TkpBitmap::CopyFrom(const TkpBitmap &source) {
+void TkpBitmap::CopyFrom(const TkpBitmap &source, bool notify) {
   if (source.ResourceBitmap()) {
     m_resource = source.m_resource;
     m_resource_name = source.m_resource_name;
@@ -229,7 +230,7 @@ void TkpBitmap::CopyFrom(const TkpBitmap &source) {
   }
   m_resource.Reset();
   m_resource_name.clear();
-  SetSize(source.m_width, source.m_height);
+  Resize(source.m_width, source.m_height, notify);
   if (!m_pixels.empty() && m_pixels.size() == source.m_pixels.size())
     std::copy(source.m_pixels.begin(), source.m_pixels.end(), m_pixels.begin());
   m_need_update = true;
@@ -239,9 +240,9 @@ bool TkpBitmap::Assign(const TPersistent *source) {
   const auto *bitmap = dynamic_cast<const TkpBitmap *>(source);
   if (!bitmap)
     return TPersistent::Assign(source);
+  TNotifyOnce once(*this);
   if (bitmap != this)
-    CopyFrom(*bitmap);
-  BitmapChanged();
+    CopyFrom(*bitmap, true);
   return true;
 }
 
@@ -249,11 +250,8 @@ bool TkpBitmap::AssignNoChange(const TPersistent *source) {
   const auto *bitmap = dynamic_cast<const TkpBitmap *>(source);
   if (!bitmap)
     return false;
-  const TNotifyEvent saved = OnChange;
-  OnChange = nullptr;
   if (bitmap != this)
-    CopyFrom(*bitmap);
-  OnChange = saved;
+    CopyFrom(*bitmap, false);
   return true;
 }
 

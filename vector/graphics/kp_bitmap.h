@@ -13,11 +13,9 @@
 // is not empty.
 
 #include "platform/gfx/raster.h"
-#include "rtl/class_info.h"
 #include "rtl/component.h"
-#include "rtl/event.h"
-#include "rtl/persistent.h"
 #include "rtl/streams.h"
+#include "rtl/value_object.h"
 #include "rtl/wide_string.h"
 #include "vector/graphics/kp_types.h"
 
@@ -29,11 +27,13 @@
 
 class TkpCanvas;
 
-class TkpBitmap : public TPersistent {
-  TAMSEL_CLASS(TkpBitmap, TPersistent)
+class TkpBitmap : public TValueObject {
+  TAMSEL_CLASS(TkpBitmap, TValueObject)
 public:
   explicit TkpBitmap(int width = 0, int height = 0);
   ~TkpBitmap() override;
+  // Tells the holder of a cached image of the pixels (OnReleaseImage) that they go away.
+  void BeforeDestruction() override;
   // A new bitmap loaded from the stream's position (empty when the data is no picture).
   static TkpBitmap *CreateFromStream(TStream &stream);
   // A bitmap of Bitmap's size; when Mask has the same size, Bitmap's pixels with each alpha
@@ -46,10 +46,10 @@ public:
   void SetWidth(int value);
   void SetHeight(int value);
   // Nothing when the size is the current one; else reallocates (cleared) and notifies.
-  void SetSize(int width, int height);
+  void SetSize(int width, int height) { Resize(width, height, true); }
   bool IsEmpty() const { return m_pixels.empty(); }
   // Fires OnChange.
-  void BitmapChanged();
+  void BitmapChanged() { Changed(); }
   // Takes the picture's size and pixels (premultiplied, stride = width), without notifying: the
   // memory is kept when the size stays, else replaced as on a reallocation.
   void TakePixels(plat::PixelBuffer &&pixels);
@@ -85,7 +85,7 @@ public:
 
   // --- copying ---
   // From another bitmap: its resource link when its ResourceBitmap resolves, else its size and
-  // pixels; notifies. AssignNoChange does the same without notifying.
+  // pixels; notifies once. AssignNoChange does the same without notifying.
   bool Assign(const TPersistent *source) override;
   bool AssignNoChange(const TPersistent *source);
   // Turns the picture by Angle degrees (clockwise) about its centre into a bitmap just large
@@ -133,7 +133,6 @@ public:
   bool NeedUpdate() const { return m_need_update; }
   void SetNeedUpdate(bool value) { m_need_update = value; }
 
-  TNotifyEvent OnChange;
   // For image objects to hear about finished loads; the bitmap never fires it.
   TDelegate<void(TObject *Sender, int32_t Value)> OnLoadNotify;
   // Fired before the pixel memory is replaced.
@@ -142,15 +141,17 @@ public:
   TNotifyEvent OnReleaseImage;
 
 private:
-  void Reallocate();
+  // Allocates Width x Height cleared pixels; a bitmap with pixels notifies when Notify is set.
+  void Reallocate(bool notify);
+  void Resize(int width, int height, bool notify);
   // Before the pixel memory goes: the notifications, the cached image and the canvas.
   void ForgetPixels();
   void ReleaseCanvas();
-  void CopyFrom(const TkpBitmap &source);
-  void Changed(bool notify) {
+  void CopyFrom(const TkpBitmap &source, bool notify);
+  // After an operation wrote pixels.
+  void PixelsChanged() {
     m_need_update = true;
-    if (notify)
-      BitmapChanged();
+    Changed();
   }
   bool LoadThrough(WideStringView file_name, float rotate, bool notify);
 

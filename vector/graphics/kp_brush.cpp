@@ -29,31 +29,24 @@ void SetBrushResourceHook(std::function<TkpBrush *(TComponent *resource)> hook) 
 
 // --- brush bitmap ------------------------------------------------------------------------------
 
-TkpBrushBitmap::TkpBrushBitmap() : m_bitmap(new TkpBitmap(0, 0)) {}
+TkpBrushBitmap::TkpBrushBitmap() : m_bitmap(MakeOwned<TkpBitmap>(0, 0)) {}
 
-TkpBrushBitmap::~TkpBrushBitmap() { m_bitmap->Free(); }
+TkpBrushBitmap::~TkpBrushBitmap() = default;
 
 void TkpBrushBitmap::SetBitmap(const TkpBitmap *value) {
   if (value)
     m_bitmap->Assign(value);
 }
 
-void TkpBrushBitmap::SetWrapMode(TkpWrapMode value) {
-  if (value == m_wrap_mode)
-    return;
-  m_wrap_mode = value;
-  OnChange(this);
-}
-
 bool TkpBrushBitmap::Assign(const TPersistent *source) {
   const auto *other = dynamic_cast<const TkpBrushBitmap *>(source);
   if (!other)
     return TPersistent::Assign(source);
+  TNotifyOnce once(*this);
   if (other != this) {
     m_wrap_mode = other->m_wrap_mode;
-    m_bitmap->Assign(other->m_bitmap);
+    m_bitmap->Assign(other->Bitmap());
   }
-  OnChange(this);
   return true;
 }
 
@@ -104,7 +97,7 @@ void TkpVisual::SetVisualObject(TComponent *value) {
   if (value == m_visual.Get())
     return;
   m_visual = TWeakRef<TComponent>(value);
-  OnChange(this);
+  Changed();
 }
 
 bool TkpVisual::Assign(const TPersistent *source) {
@@ -122,9 +115,10 @@ TAMSEL_PUBLISH(TkpVisual, b) {
 // --- brush -------------------------------------------------------------------------------------
 
 TkpBrush::TkpBrush(TkpBrushStyle default_style, TkpColor default_color)
-    : m_style(default_style), m_gradient(new TkpGradient), m_visual(new TkpVisual),
-      m_default_style(default_style), m_default_color(default_color),
-      m_resource(new TkpBrushResource), m_bitmap(new TkpBrushBitmap), m_solid_color(default_color) {
+    : m_style(default_style), m_gradient(MakeOwned<TkpGradient>()),
+      m_visual(MakeOwned<TkpVisual>()), m_default_style(default_style),
+      m_default_color(default_color), m_resource(MakeOwned<TkpBrushResource>()),
+      m_bitmap(MakeOwned<TkpBrushBitmap>()), m_solid_color(default_color) {
   const TNotifyEvent changed = TNotifyEvent::Bind<&TkpBrush::PartChanged>(this);
   m_gradient->OnChange = changed;
   m_visual->OnChange = changed;
@@ -132,21 +126,7 @@ TkpBrush::TkpBrush(TkpBrushStyle default_style, TkpColor default_color)
   m_bitmap->OnChange = changed;
 }
 
-TkpBrush::~TkpBrush() {
-  m_bitmap->Free();
-  m_visual->Free();
-  m_resource->Free();
-  m_gradient->Free();
-}
-
-void TkpBrush::PartChanged(TObject *) { Changed(); }
-
-void TkpBrush::SetStyle(TkpBrushStyle value) {
-  if (value == m_style)
-    return;
-  m_style = value;
-  Changed();
-}
+TkpBrush::~TkpBrush() = default;
 
 TkpColor TkpBrush::ResolvedColor(int depth) const {
   if (m_style == plBrushResource && depth < kMaxResourceDepth)
@@ -157,33 +137,12 @@ TkpColor TkpBrush::ResolvedColor(int depth) const {
 
 TkpColor TkpBrush::SolidColor() const { return ResolvedColor(0); }
 
-void TkpBrush::SetSolidColor(TkpColor value) {
-  if (value == m_solid_color)
-    return;
-  m_solid_color = value;
-  Changed();
-}
-
 std::string TkpBrush::Color() const { return plColorToStr(m_solid_color); }
 
 void TkpBrush::SetColor(const std::string &text) {
   SetSolidColor(plStrToColor(text));
   if (m_style == plBrushGradient)
     m_gradient->SetColor(text);
-}
-
-void TkpBrush::SetPatternStyle(int32_t value) {
-  if (value == m_pattern_style)
-    return;
-  m_pattern_style = value;
-  Changed();
-}
-
-void TkpBrush::SetPatternColor(TkpColor value) {
-  if (value == m_pattern_color)
-    return;
-  m_pattern_color = value;
-  Changed();
 }
 
 void TkpBrush::SetGradient(const TkpGradient *value) {
@@ -206,10 +165,6 @@ void TkpBrush::SetVisual(const TkpVisual *value) {
     m_visual->Assign(value);
 }
 
-bool TkpBrush::ColorStored() const {
-  return m_style == plBrushSolid && m_solid_color != m_default_color;
-}
-
 void TkpBrush::CopyBrush(const TkpBrush &source) {
   m_default_style = source.m_default_style;
   m_default_color = source.m_default_color;
@@ -217,16 +172,16 @@ void TkpBrush::CopyBrush(const TkpBrush &source) {
   m_style = source.m_style;
   switch (m_style) {
   case plBrushGradient:
-    m_gradient->Assign(source.m_gradient);
+    m_gradient->Assign(source.Gradient());
     break;
   case plBrushBitmap:
-    m_bitmap->Assign(source.m_bitmap);
+    m_bitmap->Assign(source.Bitmap());
     break;
   case plBrushResource:
-    m_resource->Assign(source.m_resource);
+    m_resource->Assign(source.Resource());
     break;
   case plBrushVisual:
-    m_visual->Assign(source.m_visual);
+    m_visual->Assign(source.Visual());
     break;
   default:
     break;
@@ -239,20 +194,33 @@ bool TkpBrush::Assign(const TPersistent *source) {
   const auto *brush = dynamic_cast<const TkpBrush *>(source);
   if (!brush)
     return TPersistent::Assign(source);
+  TNotifyOnce once(*this);
   if (brush != this)
-    Quietly([&] { CopyBrush(*brush); });
-  else
-    Changed();
+    CopyBrush(*brush);
   return true;
 }
 
+// The stream holds the own colour of a solid brush off its default, the style off its default
+// and the part the style uses, beside the always-written pattern and colour values.
 TAMSEL_PUBLISH(TkpBrush, b) {
-  b.String("Color", &Self::Color, &Self::SetColor).Stored(&Self::ColorStored);
-  b.Object("Bitmap", &Self::Bitmap, &Self::SetBitmap).Stored(&Self::BitmapStored);
-  b.Enum("Style", &Self::Style, &Self::SetStyle).Stored(&Self::StyleStored);
-  b.Object("Gradient", &Self::Gradient, &Self::SetGradient).Stored(&Self::GradientStored);
-  b.Object("Resource", &Self::Resource, &Self::SetResource).Stored(&Self::ResourceStored);
-  b.Object("Visual", &Self::Visual, &Self::SetVisual).Stored(&Self::VisualStored);
+  b.String("Color", &Self::Color, &Self::SetColor).Stored([](const Self &o) {
+    return o.m_style == plBrushSolid && o.m_solid_color != o.m_default_color;
+  });
+  b.Object("Bitmap", &Self::Bitmap, &Self::SetBitmap).Stored([](const Self &o) {
+    return o.m_style == plBrushBitmap;
+  });
+  b.Enum("Style", &Self::Style, &Self::SetStyle).Stored([](const Self &o) {
+    return o.m_style != o.m_default_style;
+  });
+  b.Object("Gradient", &Self::Gradient, &Self::SetGradient).Stored([](const Self &o) {
+    return o.m_style == plBrushGradient;
+  });
+  b.Object("Resource", &Self::Resource, &Self::SetResource).Stored([](const Self &o) {
+    return o.m_style == plBrushResource;
+  });
+  b.Object("Visual", &Self::Visual, &Self::SetVisual).Stored([](const Self &o) {
+    return o.m_style == plBrushVisual;
+  });
   b.Integer("PatternStyle", &Self::PatternStyle, &Self::SetPatternStyle);
   b.Integer("PatternColor", &Self::PatternColor, &Self::SetPatternColor);
   b.Integer("SolidColor", &Self::SolidColor, &Self::SetSolidColor);

@@ -5,10 +5,9 @@
 // parts not in use keep their settings and are not streamed. A change inside any part reaches
 // the brush's OnChange.
 
-#include "rtl/class_info.h"
 #include "rtl/component.h"
-#include "rtl/event.h"
-#include "rtl/persistent.h"
+#include "rtl/enum_info.h"
+#include "rtl/value_object.h"
 #include "vector/graphics/kp_gradient.h"
 #include "vector/graphics/kp_types.h"
 
@@ -37,24 +36,22 @@ TAMSEL_ENUM_OF(TkpHatchStyle, uint8_t, xhsHorizontal, xhsVertical, xhsForwardDia
                xhsSmallCheckerBoard, xhsLargeCheckerBoard, xhsOutlinedDiamond, xhsSolidDiamond);
 
 // A bitmap fill: the picture and how it covers the painted area.
-class TkpBrushBitmap : public TPersistent {
-  TAMSEL_CLASS(TkpBrushBitmap, TPersistent)
+class TkpBrushBitmap : public TValueObject {
+  TAMSEL_CLASS(TkpBrushBitmap, TValueObject)
 public:
   TkpBrushBitmap();
   ~TkpBrushBitmap() override;
 
-  TkpBitmap *Bitmap() const { return m_bitmap; }
+  TkpBitmap *Bitmap() const { return m_bitmap.get(); }
   // Copies the given bitmap (null is ignored); notifies nothing itself.
   void SetBitmap(const TkpBitmap *value);
   TkpWrapMode WrapMode() const { return m_wrap_mode; }
-  void SetWrapMode(TkpWrapMode value);
+  void SetWrapMode(TkpWrapMode value) { Store(m_wrap_mode, value); }
   // From another brush bitmap: wrap mode and picture, then one notification.
   bool Assign(const TPersistent *source) override;
 
-  TNotifyEvent OnChange;
-
 private:
-  TkpBitmap *m_bitmap;
+  TOwned<TkpBitmap> m_bitmap;
   TkpWrapMode m_wrap_mode = plWrapTile;
 };
 
@@ -62,8 +59,8 @@ class TkpBrush;
 
 // A link to a named brush resource (an object of the scene layer), held weakly: the link is
 // gone once the resource is freed, and the name stays to find it again.
-class TkpBrushResource : public TPersistent {
-  TAMSEL_CLASS(TkpBrushResource, TPersistent)
+class TkpBrushResource : public TValueObject {
+  TAMSEL_CLASS(TkpBrushResource, TValueObject)
 public:
   TComponent *Resource() const { return m_resource.Get(); }
   // Links the object and takes its resource name; no notification.
@@ -73,11 +70,8 @@ public:
   // The linked resource's brush; without a link, that of the newest live resource named
   // ResourceName, which is then linked; null when neither resolves.
   TkpBrush *Brush() const;
-  // From another resource link: the same object and its name.
+  // From another resource link: the same object and its name. The link notifies nothing.
   bool Assign(const TPersistent *source) override;
-
-  // Set by the brush; the link itself never fires it.
-  TNotifyEvent OnChange;
 
 private:
   mutable TWeakRef<TComponent> m_resource;
@@ -85,21 +79,19 @@ private:
 };
 
 // A fill with the picture of another visual object, held weakly.
-class TkpVisual : public TPersistent {
-  TAMSEL_CLASS(TkpVisual, TPersistent)
+class TkpVisual : public TValueObject {
+  TAMSEL_CLASS(TkpVisual, TValueObject)
 public:
   TComponent *VisualObject() const { return m_visual.Get(); }
   void SetVisualObject(TComponent *value);
   bool Assign(const TPersistent *source) override;
 
-  TNotifyEvent OnChange;
-
 private:
   TWeakRef<TComponent> m_visual;
 };
 
-class TkpBrush : public TPersistent {
-  TAMSEL_CLASS(TkpBrush, TPersistent)
+class TkpBrush : public TValueObject {
+  TAMSEL_CLASS(TkpBrush, TValueObject)
 public:
   // The style and colour the owner gives; they also decide what is written to streams.
   explicit TkpBrush(TkpBrushStyle default_style = plBrushSolid,
@@ -107,18 +99,18 @@ public:
   ~TkpBrush() override;
 
   TkpBrushStyle Style() const { return m_style; }
-  void SetStyle(TkpBrushStyle value);
+  void SetStyle(TkpBrushStyle value) { Store(m_style, value); }
   // With Style plBrushResource and a resource that resolves, that brush's colour (resolved the
   // same way); otherwise the own colour.
   TkpColor SolidColor() const;
-  void SetSolidColor(TkpColor value);
+  void SetSolidColor(TkpColor value) { Store(m_solid_color, value); }
   // The own colour as text; writing it also sets a gradient brush's first point colour.
   std::string Color() const;
   void SetColor(const std::string &text);
   int32_t PatternStyle() const { return m_pattern_style; }
-  void SetPatternStyle(int32_t value);
+  void SetPatternStyle(int32_t value) { Store(m_pattern_style, value); }
   TkpColor PatternColor() const { return m_pattern_color; }
-  void SetPatternColor(TkpColor value);
+  void SetPatternColor(TkpColor value) { Store(m_pattern_color, value); }
 
   TkpBrushStyle DefaultStyle() const { return m_default_style; }
   void SetDefaultStyle(TkpBrushStyle value) { m_default_style = value; }
@@ -126,53 +118,34 @@ public:
   void SetDefaultColor(TkpColor value) { m_default_color = value; }
 
   // The owned parts; the setters copy into them.
-  TkpGradient *Gradient() const { return m_gradient; }
+  TkpGradient *Gradient() const { return m_gradient.get(); }
   void SetGradient(const TkpGradient *value);
-  TkpBrushBitmap *Bitmap() const { return m_bitmap; }
+  TkpBrushBitmap *Bitmap() const { return m_bitmap.get(); }
   void SetBitmap(const TkpBrushBitmap *value);
-  TkpBrushResource *Resource() const { return m_resource; }
+  TkpBrushResource *Resource() const { return m_resource.get(); }
   void SetResource(const TkpBrushResource *value);
-  TkpVisual *Visual() const { return m_visual; }
+  TkpVisual *Visual() const { return m_visual.get(); }
   void SetVisual(const TkpVisual *value);
 
   // From another brush, notified once: defaults, the resolved colour, style, the part that
   // style uses, pattern style and colour.
   bool Assign(const TPersistent *source) override;
 
-  // What the stream holds beside the always-written pattern and colour values.
-  bool ColorStored() const;
-  bool StyleStored() const { return m_style != m_default_style; }
-  bool GradientStored() const { return m_style == plBrushGradient; }
-  bool BitmapStored() const { return m_style == plBrushBitmap; }
-  bool ResourceStored() const { return m_style == plBrushResource; }
-  bool VisualStored() const { return m_style == plBrushVisual; }
-
-  TNotifyEvent OnChange;
-
 protected:
-  void Changed() { OnChange(this); }
-  // Runs Copy with OnChange held back, then notifies once.
-  template <typename F> void Quietly(F copy) {
-    const TNotifyEvent saved = OnChange;
-    OnChange = nullptr;
-    copy();
-    OnChange = saved;
-    Changed();
-  }
-  // Everything Assign copies from another brush, without notifying.
+  // Everything Assign copies from another brush; the caller holds the notifications.
   void CopyBrush(const TkpBrush &source);
 
 private:
-  void PartChanged(TObject *sender);
+  void PartChanged(TObject *) { Changed(); }
   TkpColor ResolvedColor(int depth) const;
 
   TkpBrushStyle m_style;
-  TkpGradient *m_gradient;
-  TkpVisual *m_visual;
+  TOwned<TkpGradient> m_gradient;
+  TOwned<TkpVisual> m_visual;
   TkpBrushStyle m_default_style;
   TkpColor m_default_color;
-  TkpBrushResource *m_resource;
-  TkpBrushBitmap *m_bitmap;
+  TOwned<TkpBrushResource> m_resource;
+  TOwned<TkpBrushBitmap> m_bitmap;
   int32_t m_pattern_style = xhsDiagonalCross;
   TkpColor m_pattern_color = 0xFF0000FFu;
   TkpColor m_solid_color;

@@ -5,19 +5,33 @@
 TkpPen::TkpPen(TkpBrushStyle default_style, TkpColor default_color)
     : TkpBrush(default_style, default_color) {}
 
-void TkpPen::SetSize(int32_t value) { Notify(m_line.SetSize(value)); }
-void TkpPen::SetCap(TkpStrokeCap value) { Notify(m_line.SetCap(value)); }
-void TkpPen::SetJoin(TkpStrokeJoin value) { Notify(m_line.SetJoin(value)); }
-void TkpPen::SetDash(TkpStrokeDash value) { Notify(m_line.SetDash(value)); }
+void TkpPen::SetSize(int32_t value) {
+  if (m_line.SetSize(value))
+    Changed();
+}
+
+void TkpPen::SetCap(TkpStrokeCap value) {
+  if (m_line.SetCap(value))
+    Changed();
+}
+
+void TkpPen::SetJoin(TkpStrokeJoin value) {
+  if (m_line.SetJoin(value))
+    Changed();
+}
+
+void TkpPen::SetDash(TkpStrokeDash value) {
+  if (m_line.SetDash(value))
+    Changed();
+}
 
 bool TkpPen::Assign(const TPersistent *source) {
   const auto *pen = dynamic_cast<const TkpPen *>(source);
   if (!pen || pen == this)
     return TkpBrush::Assign(source);
-  Quietly([&] {
-    CopyBrush(*pen);
-    m_line = pen->m_line;
-  });
+  TNotifyOnce once(*this);
+  CopyBrush(*pen);
+  m_line = pen->m_line;
   return true;
 }
 

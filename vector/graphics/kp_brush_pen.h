@@ -26,10 +26,5 @@ public:
   bool Assign(const TPersistent *source) override;
 
 private:
-  void Notify(bool changed) {
-    if (changed)
-      Changed();
-  }
-
   TkpPenLine m_line;
 };

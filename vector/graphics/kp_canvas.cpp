@@ -31,25 +31,13 @@ TAMSEL_PUBLISH(TkpCanvas, b) {
   b.Object("Font", &Self::Font).Stored(false);
 }
 
-TkpCanvas::TkpCanvas() {
-  m_stroke = new TkpBrush(plBrushSolid, 0xFF000000u);
-  m_fill = new TkpBrush(plBrushSolid, 0xFFFFFFFFu);
-  m_font = new TkpFont();
+TkpCanvas::TkpCanvas()
+    : m_fill(MakeOwned<TkpBrush>(plBrushSolid, 0xFFFFFFFFu)),
+      m_stroke(MakeOwned<TkpBrush>(plBrushSolid, 0xFF000000u)), m_font(MakeOwned<TkpFont>()) {
   m_font->OnChange = TNotifyEvent::Bind<&TkpCanvas::FontNotify>(this);
 }
 
-TkpCanvas::~TkpCanvas() {
-  for (TkpSaveData &slot : m_save_data)
-    if (slot.State != kpFreeSaveSlot) {
-      FreeAndNil(slot.Fill);
-      FreeAndNil(slot.Stroke);
-      FreeAndNil(slot.Font);
-    }
-  m_save_data.clear();
-  FreeAndNil(m_font);
-  FreeAndNil(m_stroke);
-  FreeAndNil(m_fill);
-}
+TkpCanvas::~TkpCanvas() = default;
 
 void TkpCanvas::FontNotify(TObject *) { FontChanged(); }
 

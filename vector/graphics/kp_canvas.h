@@ -11,6 +11,7 @@
 // settings (or Font) before each shape, and puts transform and clip changes between SaveCanvas
 // and RestoreCanvas. Every operation catches its own failures: bad input draws nothing.
 
+#include "rtl/enum_info.h"
 #include "rtl/persistent.h"
 #include "rtl/wide_string.h"
 #include "vector/graphics/kp_enums.h"
@@ -85,15 +86,15 @@ inline constexpr uint32_t kpFreeSaveSlot = 0xFFFFFFFFu;
 struct TkpSaveData {
   uint32_t State = kpFreeSaveSlot;
   TkpMatrix Matrix;
-  TkpBrush *Fill = nullptr;
-  TkpBrush *Stroke = nullptr;
+  TOwned<TkpBrush> Fill;
+  TOwned<TkpBrush> Stroke;
   float StrokeThickness = 0;
   TkpStrokeCap StrokeCap = plCapFlat;
   TkpStrokeJoin StrokeJoin = plJoinMiter;
   TkpStrokeDash StrokeDash = plDashSolid;
   std::vector<float> StrokeDashPattern;
   float StrokeDashOffset = 0;
-  TkpFont *Font = nullptr;
+  TOwned<TkpFont> Font;
 };
 using TkpSaveDataArray = std::vector<TkpSaveData>;
 
@@ -235,9 +236,9 @@ public:
   int32_t Width() const { return m_width; }
   int32_t Height() const { return m_height; }
   const TkpMatrix &Matrix() const { return m_matrix; }
-  TkpBrush *Fill() const { return m_fill; }
-  TkpBrush *Stroke() const { return m_stroke; }
-  TkpFont *Font() const { return m_font; }
+  TkpBrush *Fill() const { return m_fill.get(); }
+  TkpBrush *Stroke() const { return m_stroke.get(); }
+  TkpFont *Font() const { return m_font.get(); }
   float StrokeThickness() const { return m_stroke_thickness; }
   void SetStrokeThickness(float value) { m_stroke_thickness = value; }
   TkpStrokeCap StrokeCap() const { return m_stroke_cap; }
@@ -273,15 +274,15 @@ protected:
   int32_t m_width = 0;
   int32_t m_height = 0;
   TkpMatrix m_matrix;
-  TkpBrush *m_fill = nullptr;
-  TkpBrush *m_stroke = nullptr;
+  TOwned<TkpBrush> m_fill;
+  TOwned<TkpBrush> m_stroke;
   float m_stroke_thickness = 0;
   TkpStrokeCap m_stroke_cap = plCapFlat;
   TkpStrokeJoin m_stroke_join = plJoinMiter;
   TkpStrokeDash m_stroke_dash = plDashSolid;
   std::vector<float> m_stroke_dash_pattern;
   float m_stroke_dash_offset = 0;
-  TkpFont *m_font = nullptr;
+  TOwned<TkpFont> m_font;
   TkpSaveDataArray m_save_data;
   bool m_buffered = false;
   uint32_t *m_buffer_bits = nullptr;

@@ -131,7 +131,7 @@ void TkpCanvasGdiPlus::PrepareFillBrush(const TkpRect &Rect, float Opacity) {
   m_fill_brush.reset();
   if (!m_fill)
     return;
-  ResolveResource(m_fill);
+  ResolveResource(Fill());
   m_fill_brush =
       BrushPaint(*this, *m_fill, Rect, Opacity, Opacity, m_stroke_thickness / 2, m_interpolation);
 }
@@ -140,7 +140,7 @@ void TkpCanvasGdiPlus::PrepareStrokePen(const TkpRect &Rect, float Opacity) {
   m_stroke_brush.reset();
   if (!m_stroke)
     return;
-  ResolveResource(m_stroke);
+  ResolveResource(Stroke());
   // A picture stroke is drawn plainly, whatever the opacity.
   m_stroke_brush = BrushPaint(*this, *m_stroke, Rect, Opacity, 1, 0, m_interpolation);
 
@@ -168,8 +168,8 @@ void TkpCanvasGdiPlus::PaintVisual(const TkpRect &Rect, float Opacity,
     IntersectClipRect(Rect);
   }
   if (TComponent *visual = m_fill->Visual()->VisualObject(); visual && VisualPaintHook()) {
-    TkpBrush stroke;
-    stroke.Assign(m_stroke);
+    TLocal<TkpBrush> stroke;
+    stroke.Assign(Stroke());
     const float thickness = m_stroke_thickness;
     VisualPaintHook()(visual, this, Rect, Opacity);
     m_stroke->Assign(&stroke);
@@ -182,7 +182,7 @@ void TkpCanvasGdiPlus::FillRectangleArea(const TkpRect &Rect, float Opacity) {
   plat::gfx::Painter *g = Graphics();
   if (!g || !(Opacity > 0) || FillIsNone())
     return;
-  ResolveResource(m_fill);
+  ResolveResource(Fill());
   if (m_fill->Style() == plBrushVisual) {
     PaintVisual(Rect, Opacity, nullptr);
     return;
@@ -197,7 +197,7 @@ void TkpCanvasGdiPlus::FillPathArea(const plat::gfx::Path &Path, const TkpRect &
   plat::gfx::Painter *g = Graphics();
   if (!g || !(Opacity > 0) || FillIsNone())
     return;
-  ResolveResource(m_fill);
+  ResolveResource(Fill());
   if (m_fill->Style() == plBrushVisual) {
     PaintVisual(Rect, Opacity, &Path);
     return;

@@ -44,10 +44,10 @@ uint32_t TkpCanvasGdiPlus::SaveCanvas() {
   TkpSaveData &slot = m_save_data[index];
   slot.State = static_cast<uint32_t>(g->save());
   slot.Matrix = m_matrix;
-  slot.Fill = new TkpBrush();
-  slot.Fill->Assign(m_fill);
-  slot.Stroke = new TkpBrush();
-  slot.Stroke->Assign(m_stroke);
+  slot.Fill = MakeOwned<TkpBrush>();
+  slot.Fill->Assign(Fill());
+  slot.Stroke = MakeOwned<TkpBrush>();
+  slot.Stroke->Assign(Stroke());
   slot.StrokeThickness = m_stroke_thickness;
   slot.StrokeCap = m_stroke_cap;
   slot.StrokeJoin = m_stroke_join;
@@ -57,8 +57,8 @@ uint32_t TkpCanvasGdiPlus::SaveCanvas() {
   else
     slot.StrokeDashPattern.clear();
   slot.StrokeDashOffset = m_stroke_dash_offset;
-  slot.Font = new TkpFont();
-  slot.Font->Assign(m_font);
+  slot.Font = MakeOwned<TkpFont>();
+  slot.Font->Assign(Font());
   return static_cast<uint32_t>(index);
 }
 
@@ -70,10 +70,10 @@ void TkpCanvasGdiPlus::RestoreCanvas(uint32_t State) {
   g->restore(static_cast<int>(slot.State));
   slot.State = kpFreeSaveSlot;
   m_matrix = slot.Matrix;
-  m_stroke->Assign(slot.Stroke);
-  m_fill->Assign(slot.Fill);
-  FreeAndNil(slot.Stroke);
-  FreeAndNil(slot.Fill);
+  m_stroke->Assign(slot.Stroke.get());
+  m_fill->Assign(slot.Fill.get());
+  slot.Stroke.reset();
+  slot.Fill.reset();
   SetMatrix(m_matrix);
   m_stroke_thickness = slot.StrokeThickness;
   m_stroke_cap = slot.StrokeCap;
@@ -85,8 +85,8 @@ void TkpCanvasGdiPlus::RestoreCanvas(uint32_t State) {
     m_stroke_dash_pattern.clear();
   slot.StrokeDashPattern.clear();
   m_stroke_dash_offset = slot.StrokeDashOffset;
-  m_font->Assign(slot.Font); // fires FontChanged
-  FreeAndNil(slot.Font);
+  m_font->Assign(slot.Font.get()); // fires FontChanged
+  slot.Font.reset();
 }
 
 void TkpCanvasGdiPlus::SetClipRects(std::span<const TkpRect> Rects) {

@@ -2,7 +2,7 @@
 // Enumerations shared by the toolkit's classes, declared once here; the classes that use them
 // give their meaning. Each has its value names for streams and scripts.
 
-#include "rtl/class_info.h"
+#include "rtl/enum_info.h"
 
 #include <cstdint>
 

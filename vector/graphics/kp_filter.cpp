@@ -209,16 +209,14 @@ const TClassInfo &DefaultFilterClass() { return *FilterClass(); }
 bool SetDefaultFilterClass(const TClassInfo &cls) {
   if (!cls.InheritsFrom(TkpFilter::StaticClassInfo()))
     return false;
-  TObject *probe = cls.Create(); // abstract classes give none
-  if (!probe)
+  if (!TOwned<TObject>(cls.Create())) // abstract classes give none
     return false;
-  probe->Free();
   FilterClass() = &cls;
   return true;
 }
 
-std::unique_ptr<TkpFilter> NewDefaultFilter() {
-  return std::unique_ptr<TkpFilter>(static_cast<TkpFilter *>(DefaultFilterClass().Create()));
+TOwned<TkpFilter> NewDefaultFilter() {
+  return TOwned<TkpFilter>(static_cast<TkpFilter *>(DefaultFilterClass().Create()));
 }
 
 // --- start-up ------------------------------------------------------------------------------------

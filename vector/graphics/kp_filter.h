@@ -6,7 +6,6 @@
 // the bitmap it fills is not shared.
 
 #include "platform/gfx/image.h"
-#include "rtl/class_info.h"
 #include "rtl/persistent.h"
 #include "rtl/streams.h"
 #include "rtl/wide_string.h"
@@ -71,7 +70,7 @@ public:
 const TClassInfo &DefaultFilterClass();
 bool SetDefaultFilterClass(const TClassInfo &cls);
 // A fresh instance of DefaultFilterClass.
-std::unique_ptr<TkpFilter> NewDefaultFilter();
+TOwned<TkpFilter> NewDefaultFilter();
 
 // --- start-up of the raster layer ----------------------------------------------------------------
 

@@ -6,21 +6,17 @@
 
 #include <cmath>
 
-// --- private font
-// ----------------------------------------------------------------------------------
+// --- private font -------------------------------------------------------------------------------
 
-void TkpPrivateFont::SetEnabled(bool value) {
-  if (value == m_enabled)
-    return;
-  m_enabled = value;
-  OnChange(this);
-}
-
-void TkpPrivateFont::SetSrc(const WideString &value) {
-  if (value == m_src)
-    return;
-  m_src = value;
-  OnChange(this);
+bool TkpPrivateFont::Assign(const TPersistent *source) {
+  const auto *other = dynamic_cast<const TkpPrivateFont *>(source);
+  if (!other)
+    return TPersistent::Assign(source);
+  TNotifyOnce once(*this);
+  m_src = other->m_src;
+  m_family = other->m_family;
+  m_enabled = other->m_enabled;
+  return true;
 }
 
 TAMSEL_PUBLISH(TkpPrivateFont, b) {
@@ -31,54 +27,16 @@ TAMSEL_PUBLISH(TkpPrivateFont, b) {
 
 // --- font ----------------------------------------------------------------------------------------
 
-TkpFont::TkpFont() : m_private_font(new TkpPrivateFont), m_fill(new TkpFontBrush) {
+TkpFont::TkpFont()
+    : m_private_font(MakeOwned<TkpPrivateFont>()), m_fill(MakeOwned<TkpFontBrush>()) {
   const TNotifyEvent changed = TNotifyEvent::Bind<&TkpFont::PartChanged>(this);
   m_private_font->OnChange = changed;
   m_fill->OnChange = changed;
 }
 
-TkpFont::~TkpFont() {
-  m_private_font->Free();
-  m_fill->Free();
-}
-
-void TkpFont::Changed() { OnChange(this); }
-
-void TkpFont::PartChanged(TObject *) { Changed(); }
-
-void TkpFont::SetStyle(TkpFontStyle value) {
-  if (value == m_style)
-    return;
-  m_style = value;
-  Changed();
-}
-
-void TkpFont::SetClearType(bool value) {
-  if (value == m_clear_type)
-    return;
-  m_clear_type = value;
-  Changed();
-}
-
-void TkpFont::SetFontStyle(TFontStyles value) {
-  if (value == m_font_style)
-    return;
-  m_font_style = value;
-  Changed();
-}
-
 void TkpFont::SetSize(float value) {
-  if (value == m_size || !std::isfinite(value))
-    return;
-  m_size = value;
-  Changed();
-}
-
-void TkpFont::SetFamily(const std::string &value) {
-  if (value == m_family)
-    return;
-  m_family = value;
-  Changed();
+  if (std::isfinite(value))
+    Store(m_size, value);
 }
 
 TkpColor TkpFont::Color() const { return m_fill->Color(); }
@@ -94,21 +52,16 @@ bool TkpFont::Assign(const TPersistent *source) {
   const auto *font = dynamic_cast<const TkpFont *>(source);
   if (!font)
     return TPersistent::Assign(source);
+  TNotifyOnce once(*this);
   if (font != this) {
-    const TNotifyEvent saved = OnChange;
-    OnChange = nullptr;
     m_family = font->m_family;
     m_size = font->m_size;
     m_style = font->m_style;
     m_clear_type = font->m_clear_type;
-    m_private_font->m_src = font->m_private_font->m_src;
-    m_private_font->m_family = font->m_private_font->m_family;
-    m_private_font->m_enabled = font->m_private_font->m_enabled;
-    m_fill->Assign(font->m_fill);
+    m_private_font->Assign(font->PrivateFont());
+    m_fill->Assign(font->Fill());
     m_font_style = font->m_font_style;
-    OnChange = saved;
   }
-  Changed();
   return true;
 }
 

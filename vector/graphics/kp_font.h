@@ -3,9 +3,8 @@
 // anti-aliasing, an optional private font file, and the fill of the glyphs. Every change inside a
 // font reaches its owner through the font's one OnChange.
 
-#include "rtl/class_info.h"
-#include "rtl/event.h"
-#include "rtl/persistent.h"
+#include "rtl/enum_info.h"
+#include "rtl/value_object.h"
 #include "rtl/variant.h"
 #include "rtl/wide_string.h"
 #include "util/font_styles.h"
@@ -22,22 +21,20 @@ using TFontStyles = uint32_t;
 TAMSEL_SCOPED_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut);
 
 // A font file the canvas loads for this font; its family name is the one inside the file.
-class TkpPrivateFont : public TPersistent {
-  TAMSEL_CLASS(TkpPrivateFont, TPersistent)
+class TkpPrivateFont : public TValueObject {
+  TAMSEL_CLASS(TkpPrivateFont, TValueObject)
 public:
   bool Enabled() const { return m_enabled; }
-  void SetEnabled(bool value);
+  void SetEnabled(bool value) { Store(m_enabled, value); }
   const WideString &Src() const { return m_src; }
-  void SetSrc(const WideString &value);
+  void SetSrc(const WideString &value) { Store(m_src, value); }
   // Stored without notification.
   const std::string &Family() const { return m_family; }
   void SetFamily(const std::string &value) { m_family = value; }
-
-  TNotifyEvent OnChange;
+  // From another private font: its file, family and switch, notified once.
+  bool Assign(const TPersistent *source) override;
 
 private:
-  friend class TkpFont;
-
   bool m_enabled = false;
   WideString m_src;
   std::string m_family;
@@ -45,37 +42,35 @@ private:
 
 constexpr const char *kDefaultFontFamily = "Microsoft YaHei";
 
-class TkpFont : public TPersistent {
-  TAMSEL_CLASS(TkpFont, TPersistent)
+class TkpFont : public TValueObject {
+  TAMSEL_CLASS(TkpFont, TValueObject)
 public:
   TkpFont();
-  ~TkpFont() override;
 
   TkpFontStyle Style() const { return m_style; }
-  void SetStyle(TkpFontStyle value);
+  void SetStyle(TkpFontStyle value) { Store(m_style, value); }
   bool ClearType() const { return m_clear_type; }
-  void SetClearType(bool value);
+  void SetClearType(bool value) { Store(m_clear_type, value); }
   // The opposite of ClearType.
   bool AntiAlias() const { return !m_clear_type; }
   void SetAntiAlias(bool value) { SetClearType(!value); }
   // What the canvas draws with.
   TFontStyles FontStyle() const { return m_font_style; }
-  void SetFontStyle(TFontStyles value);
+  void SetFontStyle(TFontStyles value) { Store(m_font_style, value); }
   // In pixels; values that are not finite are ignored.
   float Size() const { return m_size; }
   void SetSize(float value);
   const std::string &Family() const { return m_family; }
-  void SetFamily(const std::string &value);
+  void SetFamily(const std::string &value) { Store(m_family, value); }
   // The fill's colour.
   TkpColor Color() const;
   void SetColor(TkpColor value);
 
-  TkpPrivateFont *PrivateFont() const { return m_private_font; }
-  TkpFontBrush *Fill() const { return m_fill; }
+  TkpPrivateFont *PrivateFont() const { return m_private_font.get(); }
+  TkpFontBrush *Fill() const { return m_fill.get(); }
   // Copies into the own fill.
   void SetFill(const TkpFontBrush *value);
 
-  virtual void Changed();
   // From another font, notified once: family, size, style, ClearType, the private font, the
   // fill and the face styles.
   bool Assign(const TPersistent *source) override;
@@ -83,16 +78,14 @@ public:
   // The first family name inside a font file; empty when it is no font.
   static std::string GetPrivateFontFamily(WideStringView file_name);
 
-  TNotifyEvent OnChange;
-
 private:
-  void PartChanged(TObject *sender);
+  void PartChanged(TObject *) { Changed(); }
 
   TkpFontStyle m_style = plFontRegular;
   bool m_clear_type = true;
-  TkpPrivateFont *m_private_font;
+  TOwned<TkpPrivateFont> m_private_font;
   TFontStyles m_font_style = 0;
-  TkpFontBrush *m_fill;
+  TOwned<TkpFontBrush> m_fill;
   float m_size = 11;
   std::string m_family = kDefaultFontFamily;
 };

@@ -7,28 +7,19 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-template <typename T> bool StoreChanged(T &field, T value) {
-  if (field == value)
-    return false;
-  field = value;
-  return true;
-}
-
-} // namespace
-
 // --- gradient ------------------------------------------------------------------------------------
 
-template <typename T> void TkpFontGradient::Store(T &field, T value) {
-  if (StoreChanged(field, value))
-    OnChange(this);
+bool TkpFontGradient::Assign(const TPersistent *source) {
+  const auto *other = dynamic_cast<const TkpFontGradient *>(source);
+  if (!other)
+    return TPersistent::Assign(source);
+  TNotifyOnce once(*this);
+  m_start_color = other->m_start_color;
+  m_stop_color = other->m_stop_color;
+  m_direction = other->m_direction;
+  m_style = other->m_style;
+  return true;
 }
-
-void TkpFontGradient::SetStartColor(TkpColor value) { Store(m_start_color, value); }
-void TkpFontGradient::SetStopColor(TkpColor value) { Store(m_stop_color, value); }
-void TkpFontGradient::SetDirection(TkpGradientDirection value) { Store(m_direction, value); }
-void TkpFontGradient::SetStyle(TkpGradientStyle value) { Store(m_style, value); }
 
 TAMSEL_PUBLISH(TkpFontGradient, b) {
   b.Integer("StartColor", &Self::StartColor, &Self::SetStartColor).Default(0xFF000000u);
@@ -39,9 +30,9 @@ TAMSEL_PUBLISH(TkpFontGradient, b) {
 
 // --- texture -------------------------------------------------------------------------------------
 
-TkpFontTexture::TkpFontTexture() : m_bitmap(new TkpBitmap(1, 1)) {}
+TkpFontTexture::TkpFontTexture() : m_bitmap(MakeOwned<TkpBitmap>(1, 1)) {}
 
-TkpFontTexture::~TkpFontTexture() { m_bitmap->Free(); }
+TkpFontTexture::~TkpFontTexture() = default;
 
 void TkpFontTexture::SetBitmap(const TkpBitmap *value) {
   if (value)
@@ -52,12 +43,7 @@ void TkpFontTexture::SetOpacity(float value) {
   if (value == m_opacity)
     return;
   m_opacity = std::isnan(value) ? 0 : std::clamp(value, 0.0f, 1.0f);
-  OnChange(this);
-}
-
-void TkpFontTexture::SetWrapMode(TkpWrapMode value) {
-  if (StoreChanged(m_wrap_mode, value))
-    OnChange(this);
+  Changed();
 }
 
 void TkpFontTexture::SetSrc(const std::string &value) {
@@ -67,7 +53,19 @@ void TkpFontTexture::SetSrc(const std::string &value) {
   // A picture streamed with the texture stays when the file is gone.
   if (!m_bitmap->LoadFromFile(Utf8ToWide(m_src)) && !m_bitmap_stored)
     m_bitmap->SetSize(1, 1);
-  OnChange(this);
+  Changed();
+}
+
+bool TkpFontTexture::Assign(const TPersistent *source) {
+  const auto *other = dynamic_cast<const TkpFontTexture *>(source);
+  if (!other)
+    return TPersistent::Assign(source);
+  TNotifyOnce once(*this);
+  m_opacity = other->m_opacity;
+  m_wrap_mode = other->m_wrap_mode;
+  m_src = other->m_src;
+  m_bitmap_stored = other->m_bitmap_stored;
+  return true;
 }
 
 TAMSEL_PUBLISH(TkpFontTexture, b) {
@@ -80,14 +78,14 @@ TAMSEL_PUBLISH(TkpFontTexture, b) {
 
 // --- pattern -------------------------------------------------------------------------------------
 
-void TkpFontPattern::SetColor(TkpColor value) {
-  if (StoreChanged(m_color, value))
-    OnChange(this);
-}
-
-void TkpFontPattern::SetStyle(TkpHatchStyle value) {
-  if (StoreChanged(m_style, value))
-    OnChange(this);
+bool TkpFontPattern::Assign(const TPersistent *source) {
+  const auto *other = dynamic_cast<const TkpFontPattern *>(source);
+  if (!other)
+    return TPersistent::Assign(source);
+  TNotifyOnce once(*this);
+  m_color = other->m_color;
+  m_style = other->m_style;
+  return true;
 }
 
 TAMSEL_PUBLISH(TkpFontPattern, b) {
@@ -98,53 +96,26 @@ TAMSEL_PUBLISH(TkpFontPattern, b) {
 // --- fill ----------------------------------------------------------------------------------------
 
 TkpFontBrush::TkpFontBrush()
-    : m_texture(new TkpFontTexture), m_pattern(new TkpFontPattern),
-      m_gradient(new TkpFontGradient) {
+    : m_texture(MakeOwned<TkpFontTexture>()), m_pattern(MakeOwned<TkpFontPattern>()),
+      m_gradient(MakeOwned<TkpFontGradient>()) {
   const TNotifyEvent changed = TNotifyEvent::Bind<&TkpFontBrush::PartChanged>(this);
   m_texture->OnChange = changed;
   m_pattern->OnChange = changed;
   m_gradient->OnChange = changed;
 }
 
-TkpFontBrush::~TkpFontBrush() {
-  m_texture->Free();
-  m_pattern->Free();
-  m_gradient->Free();
-}
-
-void TkpFontBrush::Changed() { OnChange(this); }
-
-void TkpFontBrush::PartChanged(TObject *) { Changed(); }
-
-void TkpFontBrush::SetColor(TkpColor value) {
-  if (StoreChanged(m_color, value))
-    Changed();
-}
-
-void TkpFontBrush::SetStyle(TkpFontBrushStyle value) {
-  if (StoreChanged(m_style, value))
-    Changed();
-}
-
 bool TkpFontBrush::Assign(const TPersistent *source) {
   const auto *fill = dynamic_cast<const TkpFontBrush *>(source);
   if (!fill)
     return TPersistent::Assign(source);
+  TNotifyOnce once(*this);
   if (fill != this) {
     m_color = fill->m_color;
     m_style = fill->m_style;
-    m_pattern->m_color = fill->m_pattern->m_color;
-    m_pattern->m_style = fill->m_pattern->m_style;
-    m_gradient->m_start_color = fill->m_gradient->m_start_color;
-    m_gradient->m_stop_color = fill->m_gradient->m_stop_color;
-    m_gradient->m_direction = fill->m_gradient->m_direction;
-    m_gradient->m_style = fill->m_gradient->m_style;
-    m_texture->m_opacity = fill->m_texture->m_opacity;
-    m_texture->m_wrap_mode = fill->m_texture->m_wrap_mode;
-    m_texture->m_src = fill->m_texture->m_src;
-    m_texture->m_bitmap_stored = fill->m_texture->m_bitmap_stored;
+    m_pattern->Assign(fill->Pattern());
+    m_gradient->Assign(fill->Gradient());
+    m_texture->Assign(fill->Texture());
   }
-  Changed();
   return true;
 }
 

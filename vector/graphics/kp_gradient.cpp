@@ -50,8 +50,10 @@ TAMSEL_PUBLISH(TkpGradientPoints, b) {}
 // --- gradient ----------------------------------------------------------------------------------
 
 TkpGradient::TkpGradient()
-    : m_points(new TkpGradientPoints), m_start_position(new TkpPosition({0, 0})),
-      m_stop_position(new TkpPosition({0, 1})), m_radial_transform(new TkpTransform) {
+    : m_points(MakeOwned<TkpGradientPoints>()),
+      m_start_position(MakeOwned<TkpPosition>(TkpPoint{0, 0})),
+      m_stop_position(MakeOwned<TkpPosition>(TkpPoint{0, 1})),
+      m_radial_transform(MakeOwned<TkpTransform>()) {
   const TNotifyEvent changed = TNotifyEvent::Bind<&TkpGradient::PartChanged>(this);
   m_start_position->OnChange = changed;
   m_stop_position->OnChange = changed;
@@ -60,34 +62,9 @@ TkpGradient::TkpGradient()
   m_points->AddPoint(0xFFFFFFFFu, 1);
 }
 
-TkpGradient::~TkpGradient() {
-  m_start_position->Free();
-  m_stop_position->Free();
-  m_radial_transform->Free();
-  m_points->Free();
-}
-
-void TkpGradient::Change() { OnChange(this); }
-
-void TkpGradient::PartChanged(TObject *) { Change(); }
-
 void TkpGradient::SetPoints(const TkpGradientPoints *value) {
   if (value)
     m_points->Assign(value);
-}
-
-void TkpGradient::SetStyle(TkpGradientStyle value) {
-  if (value == m_style)
-    return;
-  m_style = value;
-  Change();
-}
-
-void TkpGradient::SetDirection(TkpGradientDirection value) {
-  if (value == m_direction)
-    return;
-  m_direction = value;
-  Change();
 }
 
 TkpColor TkpGradient::StartColor() const {
@@ -105,7 +82,7 @@ void TkpGradient::SetPointColor(int index, TkpColor value) {
   if (!p || p->IntColor() == value)
     return;
   p->SetIntColor(value);
-  Change();
+  Changed();
 }
 
 void TkpGradient::SetStartColor(TkpColor value) { SetPointColor(0, value); }
@@ -137,18 +114,15 @@ bool TkpGradient::Assign(const TPersistent *source) {
     return TPersistent::Assign(source);
   if (gradient == this)
     return true;
-  const TNotifyEvent saved = OnChange;
-  OnChange = nullptr;
-  m_points->Assign(gradient->m_points);
+  TNotifyOnce once(*this);
+  m_points->Assign(gradient->Points());
   m_style = gradient->m_style;
   if (gradient->IsRadial()) {
-    m_radial_transform->Assign(gradient->m_radial_transform);
+    m_radial_transform->Assign(gradient->RadialTransform());
   } else {
-    m_stop_position->Assign(gradient->m_stop_position);
-    m_start_position->Assign(gradient->m_start_position);
+    m_stop_position->Assign(gradient->StopPosition());
+    m_start_position->Assign(gradient->StartPosition());
   }
-  OnChange = saved;
-  Change();
   return true;
 }
 

@@ -3,10 +3,9 @@
 // positions, or radial under a transform; owned by brushes. Changing a point does not notify the
 // gradient; its own setters, positions and transform do.
 
-#include "rtl/class_info.h"
 #include "rtl/collection.h"
-#include "rtl/event.h"
-#include "rtl/persistent.h"
+#include "rtl/enum_info.h"
+#include "rtl/value_object.h"
 #include "vector/graphics/kp_position.h"
 #include "vector/graphics/kp_transform.h"
 #include "vector/graphics/kp_types.h"
@@ -49,28 +48,27 @@ public:
   TkpGradientPoint *AddPoint(TkpColor color, float offset);
 };
 
-class TkpGradient : public TPersistent {
-  TAMSEL_CLASS(TkpGradient, TPersistent)
+class TkpGradient : public TValueObject {
+  TAMSEL_CLASS(TkpGradient, TValueObject)
 public:
   // Opaque black at 0 and opaque white at 1, linear from (0, 0) to (0, 1): top to bottom.
   TkpGradient();
-  ~TkpGradient() override;
 
-  TkpGradientPoints *Points() const { return m_points; }
+  TkpGradientPoints *Points() const { return m_points.get(); }
   // Copies the items of the given collection.
   void SetPoints(const TkpGradientPoints *value);
-  TkpPosition *StartPosition() const { return m_start_position; }
+  TkpPosition *StartPosition() const { return m_start_position.get(); }
   void SetStartPosition(const TkpPosition *value) { m_start_position->Assign(value); }
-  TkpPosition *StopPosition() const { return m_stop_position; }
+  TkpPosition *StopPosition() const { return m_stop_position.get(); }
   void SetStopPosition(const TkpPosition *value) { m_stop_position->Assign(value); }
-  TkpTransform *RadialTransform() const { return m_radial_transform; }
+  TkpTransform *RadialTransform() const { return m_radial_transform.get(); }
   void SetRadialTransform(const TkpTransform *value) { m_radial_transform->Assign(value); }
 
   TkpGradientStyle Style() const { return m_style; }
-  void SetStyle(TkpGradientStyle value);
+  void SetStyle(TkpGradientStyle value) { Store(m_style, value); }
   // Used by the widgets' own gradient painting, not by the canvas's gradient brush.
   TkpGradientDirection Direction() const { return m_direction; }
-  void SetDirection(TkpGradientDirection value);
+  void SetDirection(TkpGradientDirection value) { Store(m_direction, value); }
 
   // The first and second point's colour; 0 when that point is missing, and then the setter
   // does nothing.
@@ -87,7 +85,6 @@ public:
   // collection order) interpolated towards the next when that lies further on.
   TkpColor InterpolateColor(float t) const;
 
-  virtual void Change();
   // From another gradient, notified once: points, style, then the radial transform (radial
   // source) or the stop and start positions. Direction is not copied.
   bool Assign(const TPersistent *source) override;
@@ -95,16 +92,14 @@ public:
   bool IsLinear() const { return m_style == plLinearGradient; }
   bool IsRadial() const { return m_style == plRadialGradient; }
 
-  TNotifyEvent OnChange;
-
 private:
-  void PartChanged(TObject *sender);
+  void PartChanged(TObject *) { Changed(); }
   void SetPointColor(int index, TkpColor value);
 
-  TkpGradientPoints *m_points;
-  TkpPosition *m_start_position;
-  TkpPosition *m_stop_position;
+  TOwned<TkpGradientPoints> m_points;
+  TOwned<TkpPosition> m_start_position;
+  TOwned<TkpPosition> m_stop_position;
   TkpGradientStyle m_style = plLinearGradient;
-  TkpTransform *m_radial_transform;
+  TOwned<TkpTransform> m_radial_transform;
   TkpGradientDirection m_direction = gdVertical;
 };

@@ -41,8 +41,6 @@ void TkpPathData::Append(TkpPathPointKind kind, const TkpPoint &p) {
   m_points.push_back({kind, p});
 }
 
-void TkpPathData::Change() { OnChange(this); }
-
 void TkpPathData::MoveTo(const TkpPoint &p) {
   Append(plPathPointMoveTo, p);
   m_start = p;
@@ -98,7 +96,7 @@ void TkpPathData::ClosePath() { Append(plPathPointClose, m_start); }
 
 void TkpPathData::Clear() {
   m_points.clear();
-  Change();
+  Changed();
 }
 
 TkpPoint TkpPathData::LastPoint() const {
@@ -143,7 +141,7 @@ bool TkpPathData::LoadBinary(std::string_view bytes) {
   const auto count = static_cast<int32_t>(GetWord(bytes, 0));
   if (count < 1) {
     m_points.clear();
-    Change();
+    Changed();
     return true;
   }
   const size_t n = static_cast<size_t>(count), payload = bytes.size() - 4;
@@ -167,7 +165,7 @@ bool TkpPathData::LoadBinary(std::string_view bytes) {
   for (const TkpPathPoint &p : m_points)
     if (p.Kind == plPathPointMoveTo)
       m_start = p.Point;
-  Change();
+  Changed();
   return true;
 }
 
@@ -197,7 +195,7 @@ void TkpPathData::SetResource(TComponent *value) {
   m_resource = TWeakRef<TComponent>(value);
   const auto *live = dynamic_cast<const IkpLiveObject *>(value);
   m_resource_name = live ? live->ResourceName() : std::string();
-  Change();
+  Changed();
 }
 
 TkpPathData *TkpPathData::ResourcePath() const {
@@ -212,12 +210,7 @@ TkpPathData *TkpPathData::ResourcePath() const {
   return path;
 }
 
-void TkpPathData::SetResourceName(const std::string &value) {
-  if (value == m_resource_name)
-    return;
-  m_resource_name = value;
-  Change();
-}
+void TkpPathData::SetResourceName(const std::string &value) { Store(m_resource_name, value); }
 
 bool TkpPathData::Assign(const TPersistent *source) {
   const auto *path = dynamic_cast<const TkpPathData *>(source);
@@ -232,7 +225,7 @@ bool TkpPathData::Assign(const TPersistent *source) {
       m_start = path->m_start;
     }
   }
-  Change();
+  Changed();
   return true;
 }
 

@@ -4,10 +4,8 @@
 // of their subpath). It reads and writes an SVG-like path text and a binary form, measures,
 // transforms and flattens itself, and builds ellipses, shaped rectangles and arcs.
 
-#include "rtl/class_info.h"
 #include "rtl/component.h"
-#include "rtl/event.h"
-#include "rtl/persistent.h"
+#include "rtl/value_object.h"
 #include "vector/graphics/kp_types.h"
 
 #include <cstdint>
@@ -48,8 +46,8 @@ enum TkpCornerType : int32_t {
   plCornerInnerLine = 3,
 };
 
-class TkpPathData : public TPersistent {
-  TAMSEL_CLASS(TkpPathData, TPersistent)
+class TkpPathData : public TValueObject {
+  TAMSEL_CLASS(TkpPathData, TValueObject)
 public:
   // Building. None of these notifies; the last point of an empty path counts as (0, 0).
   void MoveTo(const TkpPoint &p);
@@ -130,11 +128,8 @@ public:
   // private copy of its points; notified once either way.
   bool Assign(const TPersistent *source) override;
 
-  TNotifyEvent OnChange;
-
 private:
   void Append(TkpPathPointKind kind, const TkpPoint &p);
-  void Change();
   void AppendCurveSamples(const TkpPoint &p0, const TkpPoint &p1, const TkpPoint &p2,
                           const TkpPoint &p3, float step, std::vector<TkpPoint> &out) const;
   float SampleStep(float flatness) const;

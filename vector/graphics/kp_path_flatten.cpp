@@ -101,7 +101,7 @@ void TkpPathData::Flatten(float flatness) {
       break;
     }
   });
-  Change();
+  Changed();
 }
 
 TkpPolygon TkpPathData::MakePolygon(float flatness, TkpPoint &size) const {

@@ -228,5 +228,5 @@ void TkpPathData::SetData(std::string_view text) {
   m_points.clear();
   m_start = {};
   TkpPathTextReader(*this, text).Run();
-  Change();
+  Changed();
 }

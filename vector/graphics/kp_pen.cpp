@@ -2,38 +2,16 @@
 
 #include "rtl/class_builder.h"
 
-namespace {
-
-template <typename T> bool StoreChanged(T &field, T value) {
-  if (field == value)
-    return false;
-  field = value;
-  return true;
-}
-
-} // namespace
-
 bool TkpPenLine::SetCap(TkpStrokeCap value) { return StoreChanged(Cap, value); }
 bool TkpPenLine::SetJoin(TkpStrokeJoin value) { return StoreChanged(Join, value); }
 bool TkpPenLine::SetDash(TkpStrokeDash value) { return StoreChanged(Dash, value); }
 bool TkpPenLine::SetSize(int32_t value) { return StoreChanged(Size, value < 0 ? 0 : value); }
 
-template <typename T> void XPen::Store(T &field, T value) {
-  if (StoreChanged(field, value))
-    OnChange(this);
-}
-
-void XPen::SetEnabled(bool value) { Store(m_enabled, value); }
-void XPen::SetColor(TkpColor value) { Store(m_color, value); }
-void XPen::SetStyle(TkpStrokeDash value) { Store(m_style, value); }
-void XPen::SetCap(TkpStrokeCap value) { Store(m_cap, value); }
-void XPen::SetJoin(TkpStrokeJoin value) { Store(m_join, value); }
-
 void XPen::SetSize(int32_t value) {
   if (value == m_size)
     return;
   m_size = value <= 0 ? 1 : value;
-  OnChange(this);
+  Changed();
 }
 
 TAMSEL_PUBLISH(XPen, b) {

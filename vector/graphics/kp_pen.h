@@ -2,9 +2,8 @@
 // Line attributes: the stroke enumerations, the line part of a pen (TkpPen joins it to a
 // brush), and XPen, a plain colour pen with an on/off switch (the scene's guider line).
 
-#include "rtl/class_info.h"
-#include "rtl/event.h"
-#include "rtl/persistent.h"
+#include "rtl/enum_info.h"
+#include "rtl/value_object.h"
 #include "vector/graphics/kp_types.h"
 
 #include <cstdint>
@@ -29,28 +28,24 @@ struct TkpPenLine {
   friend bool operator==(const TkpPenLine &, const TkpPenLine &) = default;
 };
 
-class XPen : public TPersistent {
-  TAMSEL_CLASS(XPen, TPersistent)
+class XPen : public TValueObject {
+  TAMSEL_CLASS(XPen, TValueObject)
 public:
   bool Enabled() const { return m_enabled; }
-  void SetEnabled(bool value);
+  void SetEnabled(bool value) { Store(m_enabled, value); }
   TkpColor Color() const { return m_color; }
-  void SetColor(TkpColor value);
+  void SetColor(TkpColor value) { Store(m_color, value); }
   int32_t Size() const { return m_size; }
   // A value of 0 or less becomes 1; a value other than the current one notifies even then.
   void SetSize(int32_t value);
   TkpStrokeDash Style() const { return m_style; }
-  void SetStyle(TkpStrokeDash value);
+  void SetStyle(TkpStrokeDash value) { Store(m_style, value); }
   TkpStrokeCap Cap() const { return m_cap; }
-  void SetCap(TkpStrokeCap value);
+  void SetCap(TkpStrokeCap value) { Store(m_cap, value); }
   TkpStrokeJoin Join() const { return m_join; }
-  void SetJoin(TkpStrokeJoin value);
-
-  TNotifyEvent OnChange;
+  void SetJoin(TkpStrokeJoin value) { Store(m_join, value); }
 
 private:
-  template <typename T> void Store(T &field, T value);
-
   bool m_enabled = false;
   TkpColor m_color = 0xFF000000u;
   int32_t m_size = 1;

@@ -9,26 +9,13 @@
 TkpPosition::TkpPosition(const TkpPoint &default_value)
     : m_y(default_value.Y), m_x(default_value.X), m_default(default_value) {}
 
-void TkpPosition::Change() { OnChange(this); }
-
-void TkpPosition::SetX(float value) {
-  if (value == m_x)
-    return;
-  m_x = value;
-  Change();
-}
-
-void TkpPosition::SetY(float value) {
-  if (value == m_y)
-    return;
-  m_y = value;
-  Change();
-}
+void TkpPosition::SetX(float value) { Store(m_x, value); }
+void TkpPosition::SetY(float value) { Store(m_y, value); }
 
 void TkpPosition::SetPoint(const TkpPoint &value) {
   m_x = value.X;
   m_y = value.Y;
-  Change();
+  Changed();
 }
 
 void TkpPosition::Reflect(const TkpVector &normal) { SetVector(plVectorReflect(Vector(), normal)); }
@@ -46,14 +33,9 @@ std::string TkpPosition::PointText() const { return plPointToString(Point()); }
 void TkpPosition::SetPointText(std::string_view text) { SetPoint(plStringToPoint(text)); }
 
 void TkpPosition::DefineProperties(TFiler &filer) {
-  filer.DefineProperty(
-      "Point",
-      [this](TReader &reader) {
-        std::string text;
-        if (reader.Format().ReadString(text))
-          SetPointText(text);
-      },
-      [this](TWriter &writer) { writer.Format().WriteString(PointText()); }, PointStored());
+  filer.DefineTextProperty(
+      "Point", [this] { return PointText(); }, [this](std::string_view t) { SetPointText(t); },
+      PointStored());
 }
 
 // X and Y are published for scripts and property paths; streams carry them as "Point".

@@ -2,16 +2,14 @@
 // TkpPosition: a point (positions, scales, rotation centres, gradient ends) owned by another
 // object, streamed as the point text "Point" when it differs from the construction value.
 
-#include "rtl/class_info.h"
-#include "rtl/event.h"
-#include "rtl/persistent.h"
+#include "rtl/value_object.h"
 #include "vector/graphics/kp_types.h"
 
 #include <string>
 #include <string_view>
 
-class TkpPosition : public TPersistent {
-  TAMSEL_CLASS(TkpPosition, TPersistent)
+class TkpPosition : public TValueObject {
+  TAMSEL_CLASS(TkpPosition, TValueObject)
 public:
   explicit TkpPosition(const TkpPoint &default_value = {});
 
@@ -42,13 +40,7 @@ public:
   std::string PointText() const;
   void SetPointText(std::string_view text);
 
-  TNotifyEvent OnChange;
-
 private:
-  friend class TkpTransform; // copies coordinates without notifications
-
-  void Change();
-
   float m_y = 0, m_x = 0;
   TkpPoint m_default;
 };

@@ -2,8 +2,6 @@
 
 #include "rtl/class_builder.h"
 
-void TkpSizeConstraints::Change() { OnChange(this); }
-
 void TkpSizeConstraints::SetMax(TkpConstraintSize &max, TkpConstraintSize &min,
                                 TkpConstraintSize value) {
   if (value < 0)
@@ -13,7 +11,7 @@ void TkpSizeConstraints::SetMax(TkpConstraintSize &max, TkpConstraintSize &min,
   max = value;
   if (max != 0 && max < min)
     min = max;
-  Change();
+  Changed();
 }
 
 void TkpSizeConstraints::SetMin(TkpConstraintSize &max, TkpConstraintSize &min,
@@ -25,7 +23,7 @@ void TkpSizeConstraints::SetMin(TkpConstraintSize &max, TkpConstraintSize &min,
   min = value;
   if (max != 0 && max < min)
     max = min;
-  Change();
+  Changed();
 }
 
 void TkpSizeConstraints::SetMaxHeight(TkpConstraintSize value) {
@@ -46,11 +44,11 @@ bool TkpSizeConstraints::AssignTo(TPersistent *dest) const {
   if (!constraints)
     return false;
   if (constraints != this) {
+    TNotifyOnce once(*constraints);
     constraints->m_max_height = m_max_height;
     constraints->m_max_width = m_max_width;
     constraints->m_min_height = m_min_height;
     constraints->m_min_width = m_min_width;
-    constraints->Change();
   }
   return true;
 }

@@ -2,21 +2,16 @@
 // TkpSizeConstraints: the minimum and maximum size of a visual object; 0 means no limit. The
 // setters keep a non-zero maximum at or above its minimum.
 
-#include "rtl/class_info.h"
-#include "rtl/event.h"
-#include "rtl/persistent.h"
+#include "rtl/value_object.h"
 
 #include <cstdint>
 
 // 0 .. 2147483647; negative values are taken as 0.
 using TkpConstraintSize = int32_t;
 
-class TkpSizeConstraints : public TPersistent {
-  TAMSEL_CLASS(TkpSizeConstraints, TPersistent)
+class TkpSizeConstraints : public TValueObject {
+  TAMSEL_CLASS(TkpSizeConstraints, TValueObject)
 public:
-  // Notifies the owner.
-  virtual void Change();
-
   TkpConstraintSize MaxHeight() const { return m_max_height; }
   TkpConstraintSize MaxWidth() const { return m_max_width; }
   TkpConstraintSize MinHeight() const { return m_min_height; }
@@ -28,10 +23,8 @@ public:
   void SetMinHeight(TkpConstraintSize value);
   void SetMinWidth(TkpConstraintSize value);
 
-  TNotifyEvent OnChange;
-
 protected:
-  // Into other constraints: the four values, then the destination's Change once. Nothing for
+  // Into other constraints: the four values, then one notification of the destination. Nothing for
   // any other destination. Assigning constraints to constraints comes here.
   bool AssignTo(TPersistent *dest) const override;
 

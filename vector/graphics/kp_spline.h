@@ -2,7 +2,6 @@
 // TkpSpline: a natural cubic spline through a list of points, built once and evaluated at a
 // parameter measured in points (0 at the first, 1 at the second, ...).
 
-#include "rtl/class_info.h"
 #include "rtl/object.h"
 #include "vector/graphics/kp_types.h"
 

@@ -30,7 +30,7 @@ void TkpStorageItem::SetAsBool(bool value) {
 TMemoryStream *TkpStorageItem::AsStream() {
   m_kind = TValueType::vaBinary;
   if (!m_binary)
-    m_binary = std::make_unique<TMemoryStream>();
+    m_binary = MakeOwned<TMemoryStream>();
   return m_binary.get();
 }
 

@@ -35,7 +35,7 @@ private:
   WideString m_text;
   float m_float = 0;
   int32_t m_integer = 0;
-  std::unique_ptr<TMemoryStream> m_binary;
+  TOwned<TMemoryStream> m_binary;
 };
 
 class TkpStorage : public TPersistent {

@@ -6,22 +6,12 @@
 #include "vector/graphics/kp_matrix.h"
 
 TkpTransform::TkpTransform()
-    : m_position(new TkpPosition({0, 0})), m_scale(new TkpPosition({1, 1})),
-      m_projection(new TkpPosition({0, 0})), m_rotate_center(new TkpPosition({0.5f, 0.5f})) {
-  for (TkpPosition *p : {m_position, m_scale, m_projection, m_rotate_center})
+    : m_position(MakeOwned<TkpPosition>(TkpPoint{0, 0})),
+      m_scale(MakeOwned<TkpPosition>(TkpPoint{1, 1})),
+      m_projection(MakeOwned<TkpPosition>(TkpPoint{0, 0})),
+      m_rotate_center(MakeOwned<TkpPosition>(TkpPoint{0.5f, 0.5f})) {
+  for (TkpPosition *p : {Position(), Scale(), Projection(), RotateCenter()})
     p->OnChange = TNotifyEvent::Bind<&TkpTransform::PositionChanged>(this);
-}
-
-TkpTransform::~TkpTransform() {
-  for (TkpPosition *p : {m_position, m_scale, m_projection, m_rotate_center})
-    p->Free();
-}
-
-void TkpTransform::SetRotateAngle(float value) {
-  if (value == m_rotate_angle)
-    return;
-  m_rotate_angle = value;
-  MatrixChanged();
 }
 
 bool TkpTransform::Assign(const TPersistent *source) {
@@ -30,22 +20,16 @@ bool TkpTransform::Assign(const TPersistent *source) {
     return TPersistent::Assign(source);
   if (transform == this)
     return true;
-  auto copy = [](TkpPosition *to, const TkpPosition *from) {
-    to->m_x = from->m_x;
-    to->m_y = from->m_y;
-  };
-  copy(m_position, transform->m_position);
-  copy(m_scale, transform->m_scale);
-  copy(m_projection, transform->m_projection);
-  copy(m_rotate_center, transform->m_rotate_center);
+  TNotifyOnce once(*this);
+  m_position->Assign(transform->Position());
+  m_scale->Assign(transform->Scale());
+  m_projection->Assign(transform->Projection());
+  m_rotate_center->Assign(transform->RotateCenter());
   m_rotate_angle = transform->m_rotate_angle;
-  MatrixChanged();
   return true;
 }
 
-void TkpTransform::PositionChanged(TObject *) { MatrixChanged(); }
-
-void TkpTransform::MatrixChanged() {
+void TkpTransform::DoChange() {
   TkpMatrix m;
   m.m11 = m_scale->X();
   m.m22 = m_scale->Y();
@@ -56,7 +40,7 @@ void TkpTransform::MatrixChanged() {
   if (m_rotate_angle != 0)
     plMatrixMultiply(plCreateRotationMatrix(plDegToRad(m_rotate_angle)), m, m);
   m_matrix = m;
-  OnChange(this);
+  Super::DoChange();
 }
 
 TAMSEL_PUBLISH(TkpTransform, b) {

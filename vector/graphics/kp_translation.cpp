@@ -9,8 +9,8 @@
 namespace {
 
 struct TranslationState {
-  std::unique_ptr<TkpWideStringList> translation;
-  std::unique_ptr<TkpWideStringList> collect;
+  TOwned<TkpWideStringList> translation;
+  TOwned<TkpWideStringList> collect;
   bool reverse = false;
   std::function<void(IplScene *)> update_hook;
 };
@@ -20,8 +20,8 @@ TranslationState &State() {
   return state;
 }
 
-std::unique_ptr<TkpWideStringList> NewSortedList() {
-  auto list = std::make_unique<TkpWideStringList>();
+TOwned<TkpWideStringList> NewSortedList() {
+  auto list = MakeOwned<TkpWideStringList>();
   list->SetSorted(true);
   list->SetCaseSensitive(true);
   return list;

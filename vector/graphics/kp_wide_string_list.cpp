@@ -57,11 +57,6 @@ int CompareWideStringsCase(WideStringView s1, WideStringView s2) {
   return 0;
 }
 
-TkpWideStringList::~TkpWideStringList() {
-  OnChange = nullptr;
-  OnChanging = nullptr;
-}
-
 int TkpWideStringList::CompareStrings(WideStringView s1, WideStringView s2) const {
   return CaseSensitive() ? CompareWideStringsCase(s1, s2) : CompareWideStringsIgnoreCase(s1, s2);
 }
@@ -167,9 +162,9 @@ void TkpWideStringList::Clear() {
   Changed();
 }
 
-void TkpWideStringList::Changed() {
+void TkpWideStringList::DoChange() {
   if (UpdateCount() == 0)
-    OnChange(this);
+    Super::DoChange();
 }
 
 void TkpWideStringList::Changing() {

@@ -3,7 +3,6 @@
 // events. Sorting, finding and adding to a sorted list all use the one comparison of
 // CompareStrings, so a sorted list can always find what it holds.
 
-#include "rtl/event.h"
 #include "vector/graphics/kp_wide_strings.h"
 
 #include <cstdint>
@@ -20,7 +19,6 @@ class TkpWideStringList : public TkpWideStrings {
   TAMSEL_CLASS(TkpWideStringList, TkpWideStrings)
 public:
   TkpWideStringList() = default;
-  ~TkpWideStringList() override;
 
   int CompareStrings(WideStringView s1, WideStringView s2) const override;
   WideString Get(int index) const override;
@@ -46,7 +44,7 @@ public:
   void Delete(int index) override;
   void Clear() override;
 
-  void Changed();
+  // OnChanging, outside an update.
   void Changing();
   // Binary search with CompareStrings: whether S is there, and its index or insertion point.
   bool Find(WideStringView s, int &index) const;
@@ -57,8 +55,11 @@ public:
   bool SortByObject() const { return m_sort_by_object; }
   void SetSortByObject(bool value) { m_sort_by_object = value; }
 
-  TNotifyEvent OnChange;
   TNotifyEvent OnChanging;
+
+protected:
+  // OnChange, outside an update.
+  void DoChange() override;
 
 private:
   struct Item {

@@ -3,17 +3,18 @@
 // pointer that the list does not own. Indexes are 0-based; a bad index never raises: reads give
 // an empty string or nil, writes change nothing.
 
-#include "rtl/class_info.h"
-#include "rtl/persistent.h"
 #include "rtl/streams.h"
+#include "rtl/value_object.h"
 #include "rtl/wide_string.h"
 
 #include <span>
 #include <string>
 #include <string_view>
 
-class TkpWideStrings : public TPersistent {
-  TAMSEL_CLASS(TkpWideStrings, TPersistent)
+// Lists report changes through OnChange (this base never fires it) and, before a change,
+// OnChanging.
+class TkpWideStrings : public TValueObject {
+  TAMSEL_CLASS(TkpWideStrings, TValueObject)
 public:
   // Every pair compares equal here; lists override it.
   virtual int CompareStrings(WideStringView s1, WideStringView s2) const;

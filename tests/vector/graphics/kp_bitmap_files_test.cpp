@@ -197,7 +197,7 @@ TEST_F(BitmapFiles, ThumbnailsShrinkToTheBoxButNeverGrow) {
 }
 
 TEST_F(BitmapFiles, SaveToFileChoosesTheFormatByExtension) {
-  std::unique_ptr<TkpBitmap> bitmap(new TkpBitmap(8, 8));
+  TOwned<TkpBitmap> bitmap(new TkpBitmap(8, 8));
   bitmap->Clear(0x80FF0000u);
   for (const auto &[name, format] :
        std::vector<std::pair<std::string, ImageFormat>>{{"a.PNG", ImageFormat::Png},

@@ -46,7 +46,7 @@ TEST(Bitmap, AnEmptyBitmapHasNoPixelsAndIgnoresPixelOperations) {
 }
 
 TEST(Bitmap, PixelsReadWordsInRowOrderAndZeroOutside) {
-  std::unique_ptr<TkpBitmap> bitmap(Numbered(3, 2));
+  TOwned<TkpBitmap> bitmap(Numbered(3, 2));
   EXPECT_EQ(bitmap->Pixels(2, 1), 0xFF000001u + 5);
   EXPECT_EQ(bitmap->Pixels(0, 1), 0xFF000001u + 3);
   EXPECT_EQ(bitmap->Pixels(3, 0), 0u);
@@ -124,7 +124,7 @@ struct TurnCase {
 class BitmapTurn : public testing::TestWithParam<TurnCase> {};
 
 TEST_P(BitmapTurn, QuarterTurnsMovePixelsExactly) {
-  std::unique_ptr<TkpBitmap> bitmap(Numbered(3, 2)); // 1 2 3 / 4 5 6
+  TOwned<TkpBitmap> bitmap(Numbered(3, 2)); // 1 2 3 / 4 5 6
   auto changes = CountChanges(*bitmap);
   bitmap->Rotate(GetParam().angle);
   ASSERT_EQ(bitmap->Width(), GetParam().width);
@@ -161,7 +161,7 @@ TEST(Bitmap, RotateByZeroChangesNothingAndOtherAnglesFitTheTurnedBounds) {
 }
 
 TEST(Bitmap, FlipsExchangeRowsOrColumns) {
-  std::unique_ptr<TkpBitmap> bitmap(Numbered(3, 2));
+  TOwned<TkpBitmap> bitmap(Numbered(3, 2));
   auto changes = CountChanges(*bitmap);
   bitmap->FlipHorizontal(); // rows swapped: 4 5 6 / 1 2 3
   EXPECT_EQ(bitmap->Pixels(0, 0), 0xFF000004u);
@@ -170,7 +170,7 @@ TEST(Bitmap, FlipsExchangeRowsOrColumns) {
   EXPECT_EQ(bitmap->Pixels(0, 0), 0xFF000006u);
   EXPECT_EQ(bitmap->Pixels(0, 1), 0xFF000003u);
   EXPECT_EQ(*changes, 2);
-  std::unique_ptr<TkpBitmap> odd(Numbered(1, 3)); // the middle row stays
+  TOwned<TkpBitmap> odd(Numbered(1, 3)); // the middle row stays
   odd->FlipHorizontal();
   EXPECT_EQ(Words(*odd), (std::vector<uint32_t>{0xFF000003u, 0xFF000002u, 0xFF000001u}));
 }
@@ -199,15 +199,15 @@ TEST(Bitmap, AlphaOperationsKeepCoverageAndColour) {
 }
 
 TEST(Bitmap, BitmapAndMaskTakesTheMasksRedAsAlpha) {
-  std::unique_ptr<TkpBitmap> picture(Numbered(2, 1));
+  TOwned<TkpBitmap> picture(Numbered(2, 1));
   TkpBitmap mask(2, 1);
   mask.Bits()[0] = 0xFF400000u;
   mask.Bits()[1] = 0x00000000u;
-  std::unique_ptr<TkpBitmap> masked(TkpBitmap::CreateFromBitmapAndMask(picture.get(), &mask));
+  TOwned<TkpBitmap> masked(TkpBitmap::CreateFromBitmapAndMask(picture.get(), &mask));
   EXPECT_EQ(masked->Pixels(0, 0), 0x40000001u);
   EXPECT_EQ(masked->Pixels(1, 0), 0x00000002u);
   TkpBitmap other(3, 1);
-  std::unique_ptr<TkpBitmap> cleared(TkpBitmap::CreateFromBitmapAndMask(picture.get(), &other));
+  TOwned<TkpBitmap> cleared(TkpBitmap::CreateFromBitmapAndMask(picture.get(), &other));
   EXPECT_EQ(cleared->Width(), 2);
   EXPECT_EQ(cleared->Pixels(0, 0), 0u);
 }
@@ -216,7 +216,7 @@ TEST(Bitmap, BitmapAndMaskTakesTheMasksRedAsAlpha) {
 // ---------------------------------------------------------------------------------------
 
 TEST(Bitmap, AssignCopiesSizeAndWordsAndAssignNoChangeStaysQuiet) {
-  std::unique_ptr<TkpBitmap> source(Numbered(3, 2));
+  TOwned<TkpBitmap> source(Numbered(3, 2));
   TkpBitmap bitmap(1, 1);
   auto changes = CountChanges(bitmap);
   EXPECT_TRUE(bitmap.Assign(source.get()));
@@ -228,7 +228,7 @@ TEST(Bitmap, AssignCopiesSizeAndWordsAndAssignNoChangeStaysQuiet) {
   EXPECT_TRUE(bitmap.IsEmpty());
   EXPECT_EQ(*changes, after_assign);
 
-  std::unique_ptr<TkpBitmap> thumb(source->CreateThumbnail(6, 4));
+  TOwned<TkpBitmap> thumb(source->CreateThumbnail(6, 4));
   ASSERT_NE(thumb, nullptr);
   EXPECT_EQ(thumb->Width(), 6);
   EXPECT_EQ(thumb->Pixels(0, 0) >> 24, 0xFFu); // scaled by 6 / 3 from the top-left corner
@@ -307,13 +307,12 @@ class TPictureHolder : public TComponent {
   TAMSEL_CLASS(TPictureHolder, TComponent)
 public:
   explicit TPictureHolder(TComponent *owner = nullptr)
-      : TComponent(owner), m_picture(new TkpBitmap(0, 0)) {}
-  ~TPictureHolder() override { m_picture->Free(); }
-  TkpBitmap *Picture() const { return m_picture; }
+      : TComponent(owner), m_picture(MakeOwned<TkpBitmap>(0, 0)) {}
+  TkpBitmap *Picture() const { return m_picture.get(); }
   void SetPicture(const TkpBitmap *value) { m_picture->Assign(value); }
 
 private:
-  TkpBitmap *m_picture;
+  TOwned<TkpBitmap> m_picture;
 };
 
 TAMSEL_PUBLISH(TPictureHolder, b) { b.Object("Picture", &Self::Picture, &Self::SetPicture); }

@@ -19,20 +19,16 @@ class TBrushHolder : public TComponent {
   TAMSEL_CLASS(TBrushHolder, TComponent)
 public:
   explicit TBrushHolder(TComponent *owner = nullptr)
-      : TComponent(owner), m_fill(new TkpBrush(plBrushSolid, 0xFFFFFFFFu)),
-        m_pen(new TkpPen(plBrushSolid, 0xFF000000u)) {}
-  ~TBrushHolder() override {
-    m_fill->Free();
-    m_pen->Free();
-  }
-  TkpBrush *Fill() const { return m_fill; }
+      : TComponent(owner), m_fill(MakeOwned<TkpBrush>(plBrushSolid, 0xFFFFFFFFu)),
+        m_pen(MakeOwned<TkpPen>(plBrushSolid, 0xFF000000u)) {}
+  TkpBrush *Fill() const { return m_fill.get(); }
   void SetFill(const TkpBrush *value) { m_fill->Assign(value); }
-  TkpPen *Pen() const { return m_pen; }
+  TkpPen *Pen() const { return m_pen.get(); }
   void SetPen(const TkpPen *value) { m_pen->Assign(value); }
 
 private:
-  TkpBrush *m_fill;
-  TkpPen *m_pen;
+  TOwned<TkpBrush> m_fill;
+  TOwned<TkpPen> m_pen;
 };
 
 TAMSEL_PUBLISH(TBrushHolder, b) {

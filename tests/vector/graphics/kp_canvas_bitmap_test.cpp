@@ -16,8 +16,8 @@ namespace {
 
 constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
 
-std::unique_ptr<TkpBitmap> Solid(int w, int h, uint32_t argb) {
-  auto bitmap = std::make_unique<TkpBitmap>(w, h);
+TOwned<TkpBitmap> Solid(int w, int h, uint32_t argb) {
+  auto bitmap = MakeOwned<TkpBitmap>(w, h);
   bitmap->Clear(argb);
   return bitmap;
 }

@@ -11,10 +11,7 @@
 
 namespace canvas_test {
 
-struct Freer {
-  void operator()(TObject *object) const { TObject::Free(object); }
-};
-template <class T> using Owned = std::unique_ptr<T, Freer>;
+template <class T> using Owned = TOwned<T>;
 
 constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu;
 constexpr uint32_t kBlack = 0xFF000000u, kWhite = 0xFFFFFFFFu;

@@ -1,3 +1,5 @@
+// Published tables of the value classes: what a stream writes, property paths, Assign. Defaults
+// and value names of every registered class are checked by tests/class_tables.
 #include "vector/graphics/kp_bounds.h"
 #include "vector/graphics/kp_path_data.h"
 #include "vector/graphics/kp_pen.h"
@@ -6,37 +8,14 @@
 #include "vector/graphics/kp_transform.h"
 #include "vector/graphics/kp_wide_string_list.h"
 
+#include "rtl/class_info.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 namespace {
-
-const std::vector<const TClassInfo *> &ValueClasses() {
-  static const std::vector<const TClassInfo *> classes = {&TkpBounds::StaticClassInfo(),
-                                                          &TkpPosition::StaticClassInfo(),
-                                                          &TkpTransform::StaticClassInfo(),
-                                                          &TkpPathData::StaticClassInfo(),
-                                                          &XPen::StaticClassInfo(),
-                                                          &TkpSizeConstraints::StaticClassInfo(),
-                                                          &TkpWideStringList::StaticClassInfo()};
-  return classes;
-}
-
-TEST(ValueClassTables, FreshObjectsHoldTheirTablesDefaults) {
-  for (const TClassInfo *cls : ValueClasses()) {
-    EXPECT_TRUE(cls->InheritsFrom(TPersistent::StaticClassInfo())) << cls->Name();
-    TObject *object = cls->Create(nullptr);
-    ASSERT_NE(object, nullptr) << cls->Name();
-    EXPECT_EQ(object->ClassName(), cls->Name());
-    for (const TPropInfo *p : cls->Properties())
-      if (p->HasDefault() && p->IsStored(object)) {
-        EXPECT_TRUE(p->IsDefaultValue(object)) << cls->Name() << "." << p->Name();
-      }
-    object->Free();
-  }
-}
 
 // Which properties a stream would write of a fresh object and after changes.
 std::vector<std::string> Written(const TObject &object) {

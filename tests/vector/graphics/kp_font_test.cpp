@@ -17,13 +17,13 @@ namespace {
 class TFontHolder : public TComponent {
   TAMSEL_CLASS(TFontHolder, TComponent)
 public:
-  explicit TFontHolder(TComponent *owner = nullptr) : TComponent(owner), m_font(new TkpFont) {}
-  ~TFontHolder() override { m_font->Free(); }
-  TkpFont *Font() const { return m_font; }
+  explicit TFontHolder(TComponent *owner = nullptr)
+      : TComponent(owner), m_font(MakeOwned<TkpFont>()) {}
+  TkpFont *Font() const { return m_font.get(); }
   void SetFont(const TkpFont *value) { m_font->Assign(value); }
 
 private:
-  TkpFont *m_font;
+  TOwned<TkpFont> m_font;
 };
 
 TAMSEL_PUBLISH(TFontHolder, b) { b.Object("Font", &Self::Font, &Self::SetFont); }

@@ -21,39 +21,35 @@ class TVectorHolder : public TComponent {
   TAMSEL_CLASS(TVectorHolder, TComponent)
 public:
   explicit TVectorHolder(TComponent *owner)
-      : TComponent(owner), m_position(new TkpPosition({0.5f, 0.5f})),
-        m_margins(new TkpBounds({2, 2, 2, 2})), m_transform(new TkpTransform),
-        m_path(new TkpPathData), m_lines(new TkpWideStringList), m_pen(new XPen),
-        m_constraints(new TkpSizeConstraints) {}
-  ~TVectorHolder() override {
-    for (TObject *o : std::initializer_list<TObject *>{m_position, m_margins, m_transform, m_path,
-                                                       m_lines, m_pen, m_constraints})
-      o->Free();
-  }
+      : TComponent(owner), m_position(MakeOwned<TkpPosition>(TkpPoint{0.5f, 0.5f})),
+        m_margins(MakeOwned<TkpBounds>(TkpRect{2, 2, 2, 2})),
+        m_transform(MakeOwned<TkpTransform>()), m_path(MakeOwned<TkpPathData>()),
+        m_lines(MakeOwned<TkpWideStringList>()), m_pen(MakeOwned<XPen>()),
+        m_constraints(MakeOwned<TkpSizeConstraints>()) {}
 
-  TkpPosition *Position() const { return m_position; }
+  TkpPosition *Position() const { return m_position.get(); }
   void SetPosition(const TkpPosition *v) { m_position->Assign(v); }
-  TkpBounds *Margins() const { return m_margins; }
+  TkpBounds *Margins() const { return m_margins.get(); }
   void SetMargins(const TkpBounds *v) { m_margins->Assign(v); }
-  TkpTransform *Transform() const { return m_transform; }
+  TkpTransform *Transform() const { return m_transform.get(); }
   void SetTransform(const TkpTransform *v) { m_transform->Assign(v); }
-  TkpPathData *Path() const { return m_path; }
+  TkpPathData *Path() const { return m_path.get(); }
   void SetPath(const TkpPathData *v) { m_path->Assign(v); }
-  TkpWideStringList *Lines() const { return m_lines; }
+  TkpWideStringList *Lines() const { return m_lines.get(); }
   void SetLines(const TkpWideStringList *v) { m_lines->Assign(v); }
-  XPen *Pen() const { return m_pen; }
+  XPen *Pen() const { return m_pen.get(); }
   void SetPen(const XPen *v) { m_pen->Assign(v); }
-  TkpSizeConstraints *Constraints() const { return m_constraints; }
+  TkpSizeConstraints *Constraints() const { return m_constraints.get(); }
   void SetConstraints(const TkpSizeConstraints *v) { m_constraints->Assign(v); }
 
 private:
-  TkpPosition *m_position;
-  TkpBounds *m_margins;
-  TkpTransform *m_transform;
-  TkpPathData *m_path;
-  TkpWideStringList *m_lines;
-  XPen *m_pen;
-  TkpSizeConstraints *m_constraints;
+  TOwned<TkpPosition> m_position;
+  TOwned<TkpBounds> m_margins;
+  TOwned<TkpTransform> m_transform;
+  TOwned<TkpPathData> m_path;
+  TOwned<TkpWideStringList> m_lines;
+  TOwned<XPen> m_pen;
+  TOwned<TkpSizeConstraints> m_constraints;
 };
 
 TAMSEL_PUBLISH(TVectorHolder, b) {

@@ -5,6 +5,8 @@
 #include "vector/graphics/kp_spline.h"
 #include "vector/graphics/kp_transform.h"
 
+#include "rtl/class_info.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
