@@ -19,8 +19,8 @@ class TPictureHolder : public TComponent {
   TAMSEL_CLASS(TPictureHolder, TComponent)
 public:
   TPictureHolder()
-      : TComponent(nullptr), m_picture(MakeOwned<TkpBitmap>(0, 0)),
-        m_fill(MakeOwned<TkpBrush>()), m_font(MakeOwned<TkpFont>()) {}
+      : TComponent(nullptr), m_picture(MakeOwned<TkpBitmap>(0, 0)), m_fill(MakeOwned<TkpBrush>()),
+        m_font(MakeOwned<TkpFont>()) {}
   TkpBitmap *Picture() const { return m_picture.get(); }
   TkpBrush *Fill() const { return m_fill.get(); }
   TkpFont *Font() const { return m_font.get(); }

@@ -98,7 +98,7 @@ void TkpCanvas::SetCustomDash(std::span<const float> Dash, float Offset) {
 void TkpCanvas::SaveToStream(TStream *Stream) {
   if (!Stream || !m_buffered || !m_buffer_bits)
     return;
-  TkpBitmap picture(m_width, m_height);
+  TLocal<TkpBitmap> picture(m_width, m_height);
   if (picture.Width() != m_width || picture.Height() != m_height)
     return;
   plMoveLongword(m_buffer_bits, picture.Bits(), m_width * m_height);
@@ -139,14 +139,14 @@ void TkpCanvas::DrawTemporaryPath(const TkpPathData &path, float opacity, bool f
 
 void TkpCanvas::FillArc(const TkpPoint &Center, const TkpPoint &Radius, float StartAngle,
                         float SweepAngle, float Opacity) {
-  TkpPathData path;
+  TLocal<TkpPathData> path;
   path.AddArc(Center, Radius, StartAngle, SweepAngle);
   DrawTemporaryPath(path, Opacity, true);
 }
 
 void TkpCanvas::DrawArc(const TkpPoint &Center, const TkpPoint &Radius, float StartAngle,
                         float SweepAngle, float Opacity) {
-  TkpPathData path;
+  TLocal<TkpPathData> path;
   path.AddArc(Center, Radius, StartAngle, SweepAngle);
   DrawTemporaryPath(path, Opacity, false);
 }
@@ -171,13 +171,13 @@ void TkpCanvas::PolygonPath(const TkpPolygon &polygon, bool close_last, TkpPathD
 }
 
 void TkpCanvas::FillPolygon(const TkpPolygon &Polygon, float Opacity) {
-  TkpPathData path;
+  TLocal<TkpPathData> path;
   PolygonPath(Polygon, true, path);
   DrawTemporaryPath(path, Opacity, true);
 }
 
 void TkpCanvas::DrawPolygon(const TkpPolygon &Polygon, float Opacity) {
-  TkpPathData path;
+  TLocal<TkpPathData> path;
   PolygonPath(Polygon, false, path);
   DrawTemporaryPath(path, Opacity, false);
 }
@@ -190,7 +190,7 @@ void TkpCanvas::DrawRectSides(const TkpRect &Rect, float XRadius, float YRadius,
   if (h < 2 * YRadius)
     YRadius = h / 2;
   const float l = Rect.Left, t = Rect.Top, r = Rect.Right, b = Rect.Bottom;
-  TkpPathData path;
+  TLocal<TkpPathData> path;
   auto step = [&](TkpSide side, const TkpPoint &to) {
     if (Sides & SideBit(side))
       path.LineTo(to);

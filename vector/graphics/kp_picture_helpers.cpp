@@ -61,7 +61,7 @@ void MaskBitmapAlpha(TkpBitmap *target, const TkpBitmap *mask, bool invert, int 
                      bool stretch) {
   if (!target || !mask || target->IsEmpty() || mask->IsEmpty())
     return;
-  TkpBitmap drawn(target->Width(), target->Height());
+  TLocal<TkpBitmap> drawn(target->Width(), target->Height());
   if (drawn.IsEmpty())
     return;
   const auto place =

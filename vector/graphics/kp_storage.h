@@ -59,5 +59,5 @@ public:
   bool LoadFromFile(const WideString &file_name);
 
 private:
-  TkpWideStringList m_items; // strings: names; objects: the items, owned here
+  TLocal<TkpWideStringList> m_items; // strings: names; objects: the items, owned here
 };

@@ -1,19 +1,12 @@
 #include "vector/graphics/kp_toolkit.h"
 
-#include "vector/graphics/kp_bitmap.h"
-#include "vector/graphics/kp_bounds.h"
-#include "vector/graphics/kp_brush.h"
+#include "util/util_classes.h"
 #include "vector/graphics/kp_canvas_class.h"
 #include "vector/graphics/kp_canvas_gdiplus.h"
+#include "vector/graphics/kp_classes.h"
 #include "vector/graphics/kp_filter.h"
-#include "vector/graphics/kp_gradient.h"
-#include "vector/graphics/kp_path_data.h"
-#include "vector/graphics/kp_position.h"
 #include "vector/graphics/kp_registry.h"
 #include "vector/graphics/kp_translation.h"
-#include "vector/graphics/kp_wide_string_list.h"
-
-#include "rtl/class_info.h"
 
 #include <vector>
 
@@ -34,18 +27,6 @@ void RunAll(const std::vector<std::function<void()>> &steps) {
   for (const auto &step : steps)
     if (step)
       step();
-}
-
-// The toolkit's own value classes, registered for streaming without a category.
-void RegisterToolkitStreamingClasses() {
-  for (const TClassInfo *cls :
-       {&TkpBitmap::StaticClassInfo(), &TkpPathData::StaticClassInfo(),
-        &TkpBrush::StaticClassInfo(), &TkpBounds::StaticClassInfo(),
-        &TkpPosition::StaticClassInfo(), &TkpGradient::StaticClassInfo(),
-        &TkpGradientPoints::StaticClassInfo(), &TkpGradientPoint::StaticClassInfo(),
-        &TkpVisual::StaticClassInfo(), &TkpWideStrings::StaticClassInfo(),
-        &TkpWideStringList::StaticClassInfo()})
-    RegisterClass(*cls);
 }
 
 // The canvas and image-codec classes that bitmaps, scenes and image objects instantiate; a
@@ -90,7 +71,8 @@ bool InitToolkit() {
   if (t.runs++ > 0)
     return t.started;
   try {
-    RegisterToolkitStreamingClasses();
+    RegisterUtilClasses(); // the utility layer has no start-up of its own
+    RegisterGraphicsClasses();
     RunAll(t.classes);
     RunAll(t.palette);
     InstallDefaultToolkitClasses();

@@ -2,10 +2,11 @@
 // The 2D toolkit's start-up and shutdown, run once by the program before any form or scene is
 // made and once at its end.
 //
-// Start-up registers the streamable classes (most under a palette category), installs the
-// canvas and image-codec classes as the defaults and starts the raster layer. The layers above
-// this one (object tree, controls, ...) add their own registrations beforehand with
-// AddToolkitStartup, and what they must free with AddToolkitShutdown; the program then calls
+// Start-up registers the published classes of the utility layer and of this one
+// (RegisterUtilClasses, RegisterGraphicsClasses), installs the canvas and image-codec classes as
+// the defaults and starts the raster layer. The layers above this one (object tree, controls,
+// ...) add their own registrations beforehand with AddToolkitStartup (most classes under a
+// palette category), and what they must free with AddToolkitShutdown; the program then calls
 // InitToolkit:
 //
 //   RegisterCoreToolkit();      // a higher layer: AddToolkitStartup(...), AddToolkitShutdown(...)
@@ -18,9 +19,9 @@
 
 #include <functional>
 
-// When a registration of a higher layer runs. Start-up runs, in this order: the toolkit's own
-// classes for streaming, the Classes steps, the Palette steps, the default classes and the raster
-// start, the AfterRaster steps.
+// When a registration of a higher layer runs. Start-up runs, in this order: the classes of the
+// utility layer and the toolkit, the Classes steps, the Palette steps, the default classes and
+// the raster start, the AfterRaster steps.
 enum class TkpStartupStage { Classes, Palette, AfterRaster };
 
 // Adds a step run by InitToolkit at its stage, in the order added.

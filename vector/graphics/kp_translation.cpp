@@ -85,7 +85,7 @@ void LoadLangFromStrings(const TkpWideStrings *strings) {
   if (!strings)
     return;
   // Copied first: Strings may be the table that the reset frees.
-  TkpWideStringList copy;
+  TLocal<TkpWideStringList> copy;
   copy.Assign(strings);
   LoadTable([&](TkpWideStringList &table) { table.Assign(&copy); });
 }
