@@ -6,6 +6,7 @@
 // A layer joins by adding its registration call to RegisterEveryLayer; its library is linked
 // here already (tests/class_tables/CMakeLists.txt links every layer library).
 
+#include "forms/forms_classes.h"
 #include "rtl/class_builder.h"
 #include "rtl/class_info.h"
 #include "rtl/collection.h"
@@ -27,6 +28,7 @@ namespace {
 // The registration list of every layer, as the program's start-up calls them.
 void RegisterEveryLayer() {
   RegisterUtilClasses();
+  RegisterFormsClasses();
   RegisterGraphicsClasses();
 }
 
@@ -155,6 +157,24 @@ bool ChangeValue(const TPropInfo &prop, TObject &object) {
   }
 }
 
+// Streamed properties that a stream read into an existing object does not apply by design,
+// with why; the round trip leaves them at their defaults.
+struct AppliedLater {
+  const char *class_name;
+  const char *property;
+};
+constexpr AppliedLater kAppliedLater[] = {
+    {"TForm", "Visible"}, // a form read from a stream shows itself once its creation ends
+};
+
+bool IsAppliedLater(const TObject &object, const TPropInfo &prop) {
+  for (const AppliedLater &later : kAppliedLater)
+    if (const TClassInfo *cls = FindClass(later.class_name);
+        cls && object.ClassInfo().InheritsFrom(*cls) && SameText(prop.Name(), later.property))
+      return true;
+  return false;
+}
+
 // Moves every streamed value off its current one (collections get two items). A property that
 // is not stored keeps its change only when the stream carries it some other way (edges in "Rect",
 // a point in "Point"), that is, when the change alters what the root writes; the defaults an owner
@@ -171,7 +191,7 @@ void ChangeStreamedValues(TObject &object, int depth, const std::function<std::s
         ChangeStreamedValues(*sub, depth + 1, written);
       continue;
     }
-    if (!prop->IsReadable() || !prop->IsWritable())
+    if (!prop->IsReadable() || !prop->IsWritable() || IsAppliedLater(object, *prop))
       continue;
     const bool stored = prop->IsStored(&object);
     if (!stored && prop->Name().starts_with("Default"))

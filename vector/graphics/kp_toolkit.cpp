@@ -1,6 +1,5 @@
 #include "vector/graphics/kp_toolkit.h"
 
-#include "util/util_classes.h"
 #include "vector/graphics/kp_canvas_class.h"
 #include "vector/graphics/kp_canvas_gdiplus.h"
 #include "vector/graphics/kp_classes.h"
@@ -71,7 +70,6 @@ bool InitToolkit() {
   if (t.runs++ > 0)
     return t.started;
   try {
-    RegisterUtilClasses(); // the utility layer has no start-up of its own
     RegisterGraphicsClasses();
     RunAll(t.classes);
     RunAll(t.palette);

@@ -2,9 +2,10 @@
 // The 2D toolkit's start-up and shutdown, run once by the program before any form or scene is
 // made and once at its end.
 //
-// Start-up registers the published classes of the utility layer and of this one
-// (RegisterUtilClasses, RegisterGraphicsClasses), installs the canvas and image-codec classes as
-// the defaults and starts the raster layer. The layers above this one (object tree, controls,
+// Start-up registers this layer's published classes (RegisterGraphicsClasses; the program
+// registers those of the layers below, RegisterUtilClasses and RegisterFormsClasses), installs the
+// canvas and image-codec classes as the defaults and starts the raster layer. The layers above this
+// one (object tree, controls,
 // ...) add their own registrations beforehand with AddToolkitStartup (most classes under a
 // palette category), and what they must free with AddToolkitShutdown; the program then calls
 // InitToolkit:
@@ -19,8 +20,8 @@
 
 #include <functional>
 
-// When a registration of a higher layer runs. Start-up runs, in this order: the classes of the
-// utility layer and the toolkit, the Classes steps, the Palette steps, the default classes and
+// When a registration of a higher layer runs. Start-up runs, in this order: the toolkit's
+// classes, the Classes steps, the Palette steps, the default classes and
 // the raster start, the AfterRaster steps.
 enum class TkpStartupStage { Classes, Palette, AfterRaster };
 
