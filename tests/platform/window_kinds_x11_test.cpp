@@ -72,10 +72,10 @@ TEST_F(X11WindowKinds, AChildWindowTakesItsClicksAndShowsItsPixels) {
       Make(child_options, Painter(child_self, 0xFF30C040u, &child_log, {msg::LButtonDown}));
   child_self = child.get();
   ASSERT_NE(child, nullptr);
-  EXPECT_EQ(ParentOf(child->native_id()), parent->native_id());
   parent->set_visible(true);
   child->set_visible(true);
   WaitMapped(child->native_id());
+  EXPECT_EQ(ParentOf(child->native_id()), parent->native_id());
   ASSERT_TRUE(PumpUntil([&] { return PixelOf(child->native_id(), 5, 5) == 0x30C040u; }));
   EXPECT_EQ(PixelOf(parent->native_id(), 10, 10), 0x2040C0u);
 
@@ -112,8 +112,9 @@ TEST_F(X11WindowKinds, AnOwnedWindowStaysAboveItsOwner) {
   WindowOptions desk{"M", u"", IntRect::FromSize(0, 0, 50, 50), WindowFlags::Borderless};
   desk.foreign_owner = desktop;
   auto main = Make(desk);
-  XSync(other.display, False);
-  ASSERT_TRUE(XGetTransientForHint(other.display, main->native_id(), &transient));
+  transient = 0;
+  ASSERT_TRUE(PumpUntil(
+      [&] { return XGetTransientForHint(other.display, main->native_id(), &transient) != 0; }));
   EXPECT_EQ(transient, desktop);
 }
 

@@ -32,16 +32,22 @@ protected:
 TEST_F(X11Transfer, AnXdndSourceDragsAFileAndATextOverAWindow) {
   auto drops = std::make_shared<DropLog>();
   auto window = DropWindow(drops);
-  const Atom aware = other.A("XdndAware");
-  Atom type = 0;
-  int format = 0;
-  unsigned long items = 0, after = 0;
-  unsigned char *data = nullptr;
-  XGetWindowProperty(other.display, window->native_id(), aware, 0, 1, False, XA_ATOM, &type,
-                     &format, &items, &after, &data);
-  ASSERT_NE(data, nullptr);
-  EXPECT_EQ(*reinterpret_cast<long *>(data), 5);
-  XFree(data);
+  // Our requests and the other client's reach the server in no fixed order: ask until set.
+  long version = 0;
+  ASSERT_TRUE(PumpUntil([&] {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    XGetWindowProperty(other.display, window->native_id(), other.A("XdndAware"), 0, 1, False,
+                       XA_ATOM, &type, &format, &items, &after, &data);
+    if (data) {
+      version = *reinterpret_cast<long *>(data);
+      XFree(data);
+    }
+    return data != nullptr;
+  }));
+  EXPECT_EQ(version, 5);
 
   const std::string path = "/tmp/dropped file \xC3\xA9.txt";
   OtherClient::Owned file;
@@ -289,13 +295,14 @@ TEST_P(X11Presenting, ConstantAlphaZeroHidesTheWindowUntilTheOpacityRises) {
             0xFFFFFFFFu / 255 * 128);
   XFree(data);
   window->set_opacity(255); // fully opaque: no property at all
-  XSync(other.display, False);
-  data = nullptr;
-  XGetWindowProperty(other.display, id, other.A("_NET_WM_WINDOW_OPACITY"), 0, 1, False, XA_CARDINAL,
-                     &type, &format, &items, &after, &data);
-  EXPECT_EQ(data, nullptr);
-  if (data)
-    XFree(data);
+  EXPECT_TRUE(PumpUntil([&] {
+    data = nullptr;
+    XGetWindowProperty(other.display, id, other.A("_NET_WM_WINDOW_OPACITY"), 0, 1, False,
+                       XA_CARDINAL, &type, &format, &items, &after, &data);
+    if (data)
+      XFree(data);
+    return data == nullptr;
+  }));
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedMemoryAndNot, X11Presenting, testing::Values(true, false),
