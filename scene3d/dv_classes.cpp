@@ -3,15 +3,27 @@
 #include "rtl/class_info.h"
 #include "scene3d/dv_bitmap.h"
 #include "scene3d/dv_bounds.h"
+#include "scene3d/dv_canvas.h"
+#include "scene3d/dv_filter.h"
 #include "scene3d/dv_font.h"
 #include "scene3d/dv_material.h"
 #include "scene3d/dv_mesh_data.h"
 #include "scene3d/dv_position.h"
 
-void dvRegisterValueClasses() {
-  for (const TClassInfo *cls : {&TdvBitmap::StaticClassInfo(), &TdvPosition::StaticClassInfo(),
-                                &TdvMeshData::StaticClassInfo(), &TdvMaterial::StaticClassInfo(),
-                                &TdvBitmapRect::StaticClassInfo(), &TdvBounds::StaticClassInfo(),
-                                &TdvFont::StaticClassInfo()})
+void RegisterScene3DClasses() {
+  for (const TClassInfo *cls : {
+           // values
+           &TdvPosition::StaticClassInfo(),
+           &TdvBounds::StaticClassInfo(),
+           &TdvBitmapRect::StaticClassInfo(),
+           &TdvMaterial::StaticClassInfo(),
+           &TdvFont::StaticClassInfo(),
+           &TdvMeshData::StaticClassInfo(),
+           &TdvBitmap::StaticClassInfo(),
+           // pictures and drawing
+           &TdvFilter::StaticClassInfo(),
+           &TdvFilterGdiPlus::StaticClassInfo(),
+           &TdvCanvas::StaticClassInfo(),
+       })
     RegisterClass(*cls);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The 3D engine's classes that streams create by name. Called once at start-up (the 3D unit's
-// start-up adds the object tree's classes beside these).
+// The 3D engine's published classes, entered into the class registry at start-up so that streams
+// and scripts find them by name. The one list of this folder: a class published here is
+// registered here.
 
-void dvRegisterValueClasses();
+void RegisterScene3DClasses();

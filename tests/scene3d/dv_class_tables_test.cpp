@@ -11,23 +11,9 @@ namespace {
 static_assert(sizeof(TdvTexMode) == 1 && sizeof(TdvShadeMode) == 1 && sizeof(TdvFillMode) == 1 &&
               sizeof(TdvFontStyle) == 1 && sizeof(TdvCanvasState) == 1 && sizeof(TdvQuality) == 1);
 
-TEST(ValueClassTables, RegisteredClassesStartAtTheirTablesDefaults) {
-  dvRegisterValueClasses();
-  for (const char *name : {"TdvBitmap", "TdvPosition", "TdvMeshData", "TdvMaterial",
-                           "TdvBitmapRect", "TdvBounds", "TdvFont"}) {
-    TObject *object = CreateObjectByName(name);
-    ASSERT_NE(object, nullptr) << name;
-    EXPECT_EQ(object->ClassName(), name);
-    for (const TPropInfo *p : object->ClassInfo().Properties())
-      if (p->HasDefault() && p->IsStored(object)) {
-        EXPECT_TRUE(p->IsDefaultValue(object)) << name << "." << p->Name();
-      }
-    object->Free();
-  }
-}
-
-TEST(ValueClassTables, EnumerationsAreOneByteWithTheirNames) {
-  dvRegisterValueClasses();
+// Defaults, stream round trips and value names of every class: tests/class_tables.
+TEST(ValueClassTables, EnumerationsAreOneByteAndReachableByPath) {
+  RegisterScene3DClasses();
   TObject *material = CreateObjectByName("TdvMaterial");
   ASSERT_NE(material, nullptr);
   ASSERT_TRUE(SetPropValue(material, "bitmapmode", Variant("dvTexReplace")));
