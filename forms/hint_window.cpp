@@ -14,6 +14,8 @@ constexpr TColor kHintColor = 0xFFFFFFE1u;
 } // namespace
 
 THintWindow::THintWindow(TComponent *owner) : TCustomForm(owner) {
+  if (Screen) // not one of the program's forms
+    Screen->RemoveForm(this);
   SetBorderStyle(bsNone);
   SetFormStyle(fsStayOnTop);
   SetColor(kHintColor);

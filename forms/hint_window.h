@@ -1,6 +1,7 @@
 #pragma once
 // THintWindow: the small window the application shows a hint in: borderless, above other
-// windows, out of the taskbar, never taking the focus, and transparent to the pointer.
+// windows, out of the taskbar, never taking the focus, and transparent to the pointer. It is
+// not among the screen's forms.
 
 #include "forms/form.h"
 

@@ -63,6 +63,7 @@ public:
 
 private:
   friend class TCustomForm;
+  friend class THintWindow;
   void AddForm(TCustomForm *form);
   void RemoveForm(TCustomForm *form);
   void SetActiveForm(TCustomForm *form);

@@ -97,7 +97,8 @@ TEST_F(HintTest, AHintShowsAfterThePauseAndStaysInsideItsCursorRectangle) {
   screen.move_mouse({112, 112}); // moving within the control does not restart the pause
   Advance(60ms);
   ASSERT_TRUE(HintUp());
-  EXPECT_EQ(HintText(), "Open"); // the short part of the hint
+  EXPECT_EQ(Screen->FormCount(), 1); // the hint window is not one of the program's forms
+  EXPECT_EQ(HintText(), "Open");     // the short part of the hint
   EXPECT_EQ(app.HintWindow()->Left(), 112);
   EXPECT_EQ(app.HintWindow()->Top(), 132);
   screen.move_mouse({140, 140}); // still inside the rectangle
