@@ -307,6 +307,13 @@ void TControl::Invalidate() {
     InvalidateFormRect(VisibleFormRect());
 }
 
+void TControl::InvalidateRect(const TRect &rect) {
+  if (!m_showing)
+    return;
+  const TPoint o = FormOffset();
+  InvalidateFormRect(IntersectRect(OffsetRect(rect, o.X, o.Y), VisibleFormRect()));
+}
+
 void TControl::Update() {
   if (TCustomForm *form = Form())
     form->PaintNow();

@@ -136,6 +136,8 @@ public:
   // --- painting ------------------------------------------------------------------------------
   // Marks the control's area for the next paint of its form.
   virtual void Invalidate();
+  // Marks a part of it (client pixels), clipped to what of the control can be seen.
+  void InvalidateRect(const TRect &rect);
   // Paints what is marked on the control's form now.
   void Update();
   void Repaint();

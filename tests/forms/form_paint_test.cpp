@@ -52,6 +52,17 @@ TEST_F(FormPaintTest, InvalidationsMakeOnePassThatPresentsOnlyTheirAreas) {
   EXPECT_EQ(Shown(120, 30), kBlue);
 }
 
+TEST_F(FormPaintTest, APartOfAControlIsMarkedWithinWhatCanBeSeenOfIt) {
+  form->PaintNow();
+  a->InvalidateRect(Bounds(40, 40, 100, 100)); // reaches beyond A (10..60 on the form)
+  EXPECT_EQ(WindowOf(form)->update_rects(),
+            (std::vector<plat::IntRect>{plat::IntRect::FromSize(50, 50, 10, 10)}));
+  b->Hide();
+  form->PaintNow();
+  b->InvalidateRect(Bounds(0, 0, 10, 10)); // hidden: nothing
+  EXPECT_TRUE(WindowOf(form)->update_rects().empty());
+}
+
 TEST_F(FormPaintTest, AControlPaintsWhatLiesBehindItIntoABufferOfItsOwn) {
   TProbe *over = MakeProbe(form, "Over", Bounds(40, 20, 100, 20), nullptr);
   plat::PixelBuffer pixels(30, 10);
