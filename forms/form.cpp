@@ -104,7 +104,7 @@ void TCustomForm::CreateParams(TCreateParams &Params) {
     flags = flags | plat::WindowFlags::ToolWindow;
   if (m_form_style == fsStayOnTop)
     flags = flags | plat::WindowFlags::TopMost;
-  if (m_layered || m_alpha_blend)
+  if (m_layered)
     flags = flags | plat::WindowFlags::Layered;
   Params.Flags = flags;
 }
@@ -124,13 +124,7 @@ void TCustomForm::CreateWindowHandle() {
       Application ? Application->WindowSystem() : plat::ActiveWindowSystem();
   if (!system)
     return;
-  TCreateParams params;
-  CreateParams(params);
-  plat::WindowOptions options;
-  options.class_name = params.WinClassName;
-  options.title = params.Caption;
-  options.bounds = ToIntRect(params.Bounds);
-  options.flags = params.Flags;
+  const plat::WindowOptions options = WindowOptions(*system);
   try {
     m_window = system->create_window(
         options, [self = TWeakRef<TCustomForm>(this)](const plat::Message &m) -> int64_t {
@@ -142,8 +136,28 @@ void TCustomForm::CreateWindowHandle() {
     HandleApplicationException(this);
   }
   m_window_cursor = TCursorShape::Arrow;
-  if (m_window)
-    WindowCame();
+  if (!m_window)
+    return;
+  ApplyOpacity();
+  WindowCame();
+}
+
+plat::WindowOptions TCustomForm::WindowOptions(plat::WindowSystem &system) {
+  TCreateParams params;
+  CreateParams(params);
+  plat::WindowOptions options;
+  options.class_name = params.WinClassName;
+  options.title = params.Caption;
+  options.bounds = ToIntRect(params.Bounds);
+  options.flags = params.Flags;
+  // An owner of ours is named by its handle; another program's (the desktop's) by its id.
+  if (params.WndParent != 0) {
+    if (plat::Window *ours = system.find_window(params.WndParent))
+      options.owner = ours->handle();
+    else
+      options.foreign_owner = params.WndParent;
+  }
+  return options;
 }
 
 void TCustomForm::DestroyWindowHandle() {
@@ -157,6 +171,20 @@ void TCustomForm::DestroyWindowHandle() {
 void TCustomForm::RecreateWnd() {
   if (!m_window)
     return;
+  // The window layer makes the native window anew under the same handle, keeping the cursor,
+  // the visibility and the focus; the controls hear it go and come.
+  plat::WindowSystem *system =
+      Application ? Application->WindowSystem() : plat::ActiveWindowSystem();
+  if (system) {
+    const plat::WindowOptions options = WindowOptions(*system);
+    WindowGoing();
+    const bool made = m_window->recreate(options);
+    WindowCame();
+    if (made) {
+      ApplyOpacity();
+      return;
+    }
+  }
   const bool visible = m_window->visible();
   const bool active = m_active;
   DestroyWindowHandle();
@@ -175,7 +203,7 @@ void TCustomForm::ApplyWindowFlags() {
     return;
   TCreateParams params;
   CreateParams(params);
-  // Layered is fixed when a window is made; everything else changes at once.
+  // Layered needs the native window made anew; everything else changes at once.
   if (HasFlag(params.Flags, plat::WindowFlags::Layered) !=
       HasFlag(m_window->flags(), plat::WindowFlags::Layered))
     RecreateWnd();
@@ -245,49 +273,39 @@ void TCustomForm::SetWindowState(TWindowState value) {
 }
 
 void TCustomForm::SetAlphaBlend(bool value) {
-  if (StoreChanged(m_alpha_blend, value)) {
-    if (!value)
-      m_layered_pixels = {};
-    ApplyWindowFlags();
-    Invalidate();
-  }
+  if (StoreChanged(m_alpha_blend, value))
+    ApplyOpacity();
 }
 
 void TCustomForm::SetAlphaBlendValue(uint8_t value) {
-  if (!StoreChanged(m_alpha_blend_value, value) || !m_alpha_blend || !m_window)
-    return;
-  // Only the constant opacity changed: show the last picture again with it.
-  if (m_layered) {
-    if (!m_layered_pixels.empty())
-      m_window->present_layered(
-          m_layered_pixels.view(),
-          static_cast<uint8_t>(unsigned(m_layered_alpha) * m_alpha_blend_value / 255));
-  } else if (!m_buffer.empty()) {
-    m_window->present_layered(m_buffer.view(), m_alpha_blend_value);
-  }
+  if (StoreChanged(m_alpha_blend_value, value))
+    ApplyOpacity();
+}
+
+uint8_t TCustomForm::WindowOpacity() const {
+  unsigned alpha = m_alpha_blend ? m_alpha_blend_value : 255;
+  if (m_layered)
+    alpha = alpha * m_layered_alpha / 255;
+  return static_cast<uint8_t>(alpha);
+}
+
+void TCustomForm::ApplyOpacity() {
+  // The window layer sets a new opacity on the display only when it changed, and shows the
+  // picture it has again: nothing is painted for it.
+  if (m_window)
+    m_window->set_opacity(WindowOpacity());
 }
 
 void TCustomForm::SetLayered(bool value) {
-  if (StoreChanged(m_layered, value)) {
-    m_layered_pixels = {};
+  if (StoreChanged(m_layered, value))
     ApplyWindowFlags();
-  }
 }
 
 void TCustomForm::PresentLayered(const plat::PixelsView &pixels, uint8_t alpha) {
   if (!m_window || pixels.empty())
     return;
   m_layered_alpha = alpha;
-  uint8_t shown = alpha;
-  if (m_alpha_blend) {
-    shown = static_cast<uint8_t>(unsigned(alpha) * m_alpha_blend_value / 255);
-    // Kept so that a new AlphaBlendValue can show it again.
-    m_layered_pixels = plat::PixelBuffer(pixels.width, pixels.height);
-    for (int y = 0; y < pixels.height; ++y)
-      std::copy_n(pixels.data + static_cast<size_t>(y) * pixels.stride, pixels.width,
-                  m_layered_pixels.pixels.begin() + static_cast<ptrdiff_t>(y) * pixels.width);
-  }
-  m_window->present_layered(pixels, shown);
+  m_window->present_layered(pixels, WindowOpacity());
 }
 
 // --- showing -------------------------------------------------------------------------------

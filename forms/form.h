@@ -75,7 +75,8 @@ public:
   // Keys reach the form's own key events before the active control.
   bool KeyPreview() const { return m_key_preview; }
   void SetKeyPreview(bool value) { m_key_preview = value; }
-  // A constant opacity for the whole window (AlphaBlendValue, 0..255) while AlphaBlend is on.
+  // A constant opacity for the whole window (AlphaBlendValue, 0..255) while AlphaBlend is on;
+  // a new value changes the window's opacity without painting.
   bool AlphaBlend() const { return m_alpha_blend; }
   void SetAlphaBlend(bool value);
   uint8_t AlphaBlendValue() const { return m_alpha_blend_value; }
@@ -87,6 +88,9 @@ public:
   // Shows Pixels (client-sized, premultiplied) as a layered window, scaled by Alpha and, with
   // AlphaBlend, by AlphaBlendValue. Nothing without a window.
   void PresentLayered(const plat::PixelsView &pixels, uint8_t alpha);
+  // The opacity the window shows with: AlphaBlendValue with AlphaBlend, times the alpha of
+  // the last layered picture.
+  uint8_t WindowOpacity() const;
 
   // --- showing, closing ----------------------------------------------------------------------
   void SetVisible(bool value) override;
@@ -124,7 +128,7 @@ public:
   void MouseLeftWindow();
   // Sets the window's cursor from the control under the pointer (or the screen's cursor).
   void UpdateCursor();
-  // The shape last set on the window.
+  // The shape last set on the window (through the window layer's pointer shapes).
   TCursorShape WindowCursor() const { return m_window_cursor; }
   // Shows a cursor on the window now (drags and the screen's cursor use it).
   void ApplyCursor(TCursor cursor);
@@ -172,6 +176,8 @@ private:
   friend class TScreen;
   void CreateWindowHandle();
   void DestroyWindowHandle();
+  plat::WindowOptions WindowOptions(plat::WindowSystem &system);
+  void ApplyOpacity();
   void ShowWindow();
   void HideWindow();
   bool DialogKeyPressed(uint16_t key, TShiftState shift);
@@ -224,7 +230,6 @@ private:
   plat::PixelBuffer m_buffer;
   std::unique_ptr<TCanvas> m_canvas;
   int m_paint_count = 0;
-  plat::PixelBuffer m_layered_pixels; // the last layered picture, kept while AlphaBlend is on
   uint8_t m_layered_alpha = 255;
 };
 
@@ -249,3 +254,6 @@ template <class F> F *CreateNew(TComponent *owner) {
 }
 // CreateForm for a class known by its table; null when it is not a form class.
 TCustomForm *CreateFormOfClass(const TClassInfo &cls, TComponent *owner);
+
+// The window layer's pointer shape for a cursor shape.
+plat::PointerShape ToPointerShape(TCursorShape shape);

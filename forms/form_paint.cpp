@@ -46,10 +46,6 @@ void TCustomForm::PaintWindow() {
   PaintControlTree(*this, *m_canvas);
   if (!self || !m_window)
     return;
-  if (m_alpha_blend) {
-    m_window->present_layered(m_buffer.view(), m_alpha_blend_value);
-    return;
-  }
   for (const TRect &r : m_canvas->SurfaceClip()) // only the areas that changed
     m_window->present(m_buffer.view(), {r.Left, r.Top, r.Right, r.Bottom});
 }
@@ -78,8 +74,55 @@ void TCustomForm::UpdateCursor() {
 }
 
 void TCustomForm::ApplyCursor(TCursor cursor) {
-  const TCursorShape shape = Screen ? Screen->Cursors(cursor) : StandardCursorShape(cursor);
-  // Kept for the window layer, which shows one shape per window; it reads it from here until
-  // it can be told.
-  m_window_cursor = shape;
+  m_window_cursor = Screen ? Screen->Cursors(cursor) : StandardCursorShape(cursor);
+  if (m_window)
+    m_window->set_cursor(ToPointerShape(m_window_cursor));
+}
+
+plat::PointerShape ToPointerShape(TCursorShape shape) {
+  using plat::PointerShape;
+  switch (shape) {
+  case TCursorShape::Arrow:
+    return PointerShape::Arrow;
+  case TCursorShape::None:
+    return PointerShape::Hidden;
+  case TCursorShape::Cross:
+    return PointerShape::Cross;
+  case TCursorShape::IBeam:
+    return PointerShape::IBeam;
+  case TCursorShape::SizeNESW:
+    return PointerShape::SizeNESW;
+  case TCursorShape::SizeNS:
+    return PointerShape::SizeNS;
+  case TCursorShape::SizeNWSE:
+    return PointerShape::SizeNWSE;
+  case TCursorShape::SizeWE:
+    return PointerShape::SizeWE;
+  case TCursorShape::UpArrow:
+    return PointerShape::UpArrow;
+  case TCursorShape::Wait:
+  case TCursorShape::SQLWait:
+    return PointerShape::Wait;
+  case TCursorShape::Drag:
+    return PointerShape::Drag;
+  case TCursorShape::NoDrop:
+    return PointerShape::NoDrop;
+  case TCursorShape::HSplit:
+    return PointerShape::HSplit;
+  case TCursorShape::VSplit:
+    return PointerShape::VSplit;
+  case TCursorShape::MultiDrag:
+    return PointerShape::MultiDrag;
+  case TCursorShape::No:
+    return PointerShape::No;
+  case TCursorShape::AppStarting:
+    return PointerShape::AppStarting;
+  case TCursorShape::Help:
+    return PointerShape::Help;
+  case TCursorShape::HandPoint:
+    return PointerShape::Hand;
+  case TCursorShape::SizeAll:
+    return PointerShape::SizeAll;
+  }
+  return PointerShape::Arrow;
 }

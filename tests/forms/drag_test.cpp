@@ -48,7 +48,8 @@ TEST_F(DragTest, ADragBeginsPastTheThresholdAndDropsOnAnAcceptingControlOfAnothe
   EXPECT_EQ(left->WindowCursor(), TCursorShape::No); // over nothing that accepts
   MoveTo(450, 50);                                   // target at (40, 40): accepts
   EXPECT_EQ(left->WindowCursor(), TCursorShape::Drag);
-  MoveTo(560, 50); // (150, 40): refuses
+  EXPECT_EQ(screen.cursor_shape(), plat::PointerShape::Drag); // what the pointer shows
+  MoveTo(560, 50);                                            // (150, 40): refuses
   EXPECT_EQ(left->WindowCursor(), TCursorShape::No);
   MoveTo(460, 60);
   screen.release_mouse(0, {460, 60});

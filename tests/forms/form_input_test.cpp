@@ -100,6 +100,8 @@ TEST_F(FormInputTest, TheCursorComesFromTheControlOrItsParentsAndTheScreen) {
   screen.move_mouse(At(175, 65)); // C has crDefault: B's
   Pump();
   EXPECT_EQ(form->WindowCursor(), TCursorShape::HandPoint);
+  EXPECT_EQ(form->Window()->cursor(), plat::PointerShape::Hand); // set on the window
+  EXPECT_EQ(screen.cursor_shape(), plat::PointerShape::Hand);
   c->SetCursor(crIBeam);
   EXPECT_EQ(form->WindowCursor(), TCursorShape::IBeam);
   Screen->SetCursors(1, TCursorShape::Cross); // a slot a program fills

@@ -78,18 +78,19 @@ TEST_F(FormPaintTest, AControlPaintsWhatLiesBehindItIntoABufferOfItsOwn) {
 }
 
 TEST_F(FormPaintTest, AlphaBlendShowsTheFormAtAConstantOpacitySetOnlyWhenItChanges) {
+  const int passes = form->PaintCount(), presents = WindowOf(form)->present_count();
   form->SetAlphaBlend(true);
   form->SetAlphaBlendValue(128);
   Pump();
-  EXPECT_EQ(WindowOf(form)->constant_alpha(), 128);
-  EXPECT_TRUE(HasFlag(form->Window()->flags(), plat::WindowFlags::Layered));
-  const int passes = form->PaintCount(), presents = WindowOf(form)->present_count();
+  EXPECT_EQ(WindowOf(form)->opacity(), 128);
   form->SetAlphaBlendValue(64);
   form->SetAlphaBlendValue(64);
-  EXPECT_EQ(form->PaintCount(), passes); // shown again without painting
-  EXPECT_EQ(WindowOf(form)->present_count(), presents + 1);
-  EXPECT_EQ(WindowOf(form)->constant_alpha(), 64);
+  EXPECT_EQ(WindowOf(form)->opacity(), 64);
+  EXPECT_EQ(form->PaintCount(), passes); // the window's opacity alone: nothing painted
+  EXPECT_EQ(WindowOf(form)->present_count(), presents);
   EXPECT_EQ(Shown(30, 30), kRed);
+  form->SetAlphaBlend(false);
+  EXPECT_EQ(WindowOf(form)->opacity(), 255);
 }
 
 TEST_F(FormPaintTest, ALayeredFormShowsWhatItsChildPresents) {
@@ -102,9 +103,11 @@ TEST_F(FormPaintTest, ALayeredFormShowsWhatItsChildPresents) {
   form->SetAlphaBlend(true);
   form->SetAlphaBlendValue(102);
   form->PresentLayered(frame.view(), 128);
-  EXPECT_EQ(WindowOf(form)->constant_alpha(), 51); // 128 x 102 / 255
+  EXPECT_EQ(WindowOf(form)->opacity(), 51); // 128 x 102 / 255
+  const int presents = WindowOf(form)->present_count();
   form->SetAlphaBlendValue(204);
-  EXPECT_EQ(WindowOf(form)->constant_alpha(), 102);
+  EXPECT_EQ(WindowOf(form)->opacity(), 102); // the kept picture, at a new opacity
+  EXPECT_EQ(WindowOf(form)->present_count(), presents);
 }
 
 } // namespace

@@ -54,13 +54,14 @@ TEST_F(FormWindowTest, RecreateWndKeepsControlsBoundsVisibilityAndFocus) {
   probe->SetTabStop(true);
   probe->SetFocus();
   Pump();
-  const plat::Handle before = form->Window()->handle();
+  const plat::Window *before = form->Window();
   form->extra = WindowFlags::ToolWindow; // a foreign owner and a new style, after the fact
   form->owner = 0x5A5A;
   form->RecreateWnd();
   Pump();
-  EXPECT_NE(form->Window()->handle(), before);
-  EXPECT_EQ(form->seen.WndParent, plat::NativeWindow{0x5A5A});
+  EXPECT_EQ(form->Window(), before); // the window layer keeps the window, made anew
+  EXPECT_EQ(WindowOf(form)->recreate_count(), 1);
+  EXPECT_EQ(form->Window()->foreign_owner(), plat::NativeWindow{0x5A5A});
   EXPECT_TRUE(HasFlag(form->Window()->flags(), WindowFlags::ToolWindow));
   EXPECT_TRUE(form->Window()->visible());
   EXPECT_EQ(form->Window()->bounds(), plat::IntRect::FromSize(50, 60, 300, 200));
@@ -90,6 +91,15 @@ TEST_F(FormWindowTest, WindowedControlsHearWhenTheirFormsWindowComesAndGoes) {
   form->Free();
   EXPECT_EQ(log, (std::vector<std::string>{"Inner:window gone", "Inner:hidden", "Outer:window gone",
                                            "Outer:hidden"}));
+}
+
+TEST_F(FormWindowTest, AnOwnerOfOursIsNamedByItsHandle) {
+  TForm *main = ShowForm(Bounds(0, 0, 200, 200), "Main");
+  auto *owned = CreateNew<TParamsForm>(&app);
+  owned->owner = main->Window()->native_id();
+  owned->Show();
+  EXPECT_EQ(owned->Window()->owner(), main->Window()->handle());
+  EXPECT_EQ(owned->Window()->foreign_owner(), plat::NativeWindow{0});
 }
 
 TEST_F(FormWindowTest, MovingOrResizingNeverRestacksAndTheWindowReportsBack) {
