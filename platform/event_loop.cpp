@@ -24,6 +24,13 @@ Handle MakeHandle(uint32_t index, uint32_t generation) {
   return (static_cast<Handle>(generation) << 32) | (index + 1);
 }
 
+// A moment Delay after At; a delay too long to count saturates at "never" (kNoDeadline).
+Duration Later(Duration at, Duration delay) {
+  if (delay <= Duration::zero())
+    return at;
+  return at > kNoDeadline - delay ? kNoDeadline : at + delay;
+}
+
 } // namespace
 
 struct EventLoop::SentCall {
@@ -299,7 +306,7 @@ bool EventLoop::serve_paint() {
 // --- timers --------------------------------------------------------------------------------
 
 void EventLoop::arm(Timer &timer, Duration now) {
-  timer.due = now + timer.interval;
+  timer.due = Later(now, timer.interval);
   timer.sequence = ++m_timer_sequence;
   m_schedule.emplace(timer.due.count(), timer.sequence, timer.target, timer.id);
 }
@@ -534,7 +541,7 @@ int EventLoop::run() {
 }
 
 void EventLoop::run_for(Duration duration) {
-  const Duration end = clock().now() + duration;
+  const Duration end = Later(clock().now(), duration);
   while (!quit_requested()) {
     if (process_one())
       continue;

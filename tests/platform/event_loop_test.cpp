@@ -211,6 +211,25 @@ TEST_F(EventLoopTest, IdleHandlersRunWhenNothingIsWaiting) {
   loop.remove_idle_handler(id);
 }
 
+// Delays near the largest duration mean "practically never": their due time saturates instead
+// of wrapping into the past.
+class HugeTimerDelay : public LoopTest, public testing::WithParamInterface<plat::Duration> {};
+TEST_P(HugeTimerDelay, NeverFiresEarly) {
+  int fired = 0;
+  const plat::Handle t = loop.create_target([&](const Message &) { return int64_t{++fired}; });
+  loop.set_timer(t, 1, GetParam());
+  loop.start_timer(GetParam(), [&] { ++fired; });
+  loop.start_one_shot(GetParam(), [&] { ++fired; });
+  loop.start_one_shot(10ms, [] {}); // an ordinary timer beside them still fires
+  Advance(std::chrono::hours(24 * 365));
+  EXPECT_EQ(fired, 0);
+  EXPECT_EQ(loop.timer_count(), 3u);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Delays, HugeTimerDelay,
+    testing::Values(plat::Duration::max(), plat::Duration::max() - 1ms,
+                    plat::Duration::max() / 2 + 1s,
+                    std::chrono::duration_cast<plat::Duration>(std::chrono::years(290))));
 // Worker threads run on the real clock: these tests wait on real wake-ups.
 class EventLoopThreads : public testing::Test {
 protected:
