@@ -5,10 +5,12 @@
 // value name is the key's default value. Values are texts (UTF-8) or 32-bit numbers.
 //
 // A file-backed store reads its file when made, notices when another process rewrote it, and
-// writes every change at once, atomically. All operations are thread-safe and never throw.
+// writes every change at once, atomically. Changes hold an exclusive lock on "<file>.lock" from
+// the re-read to the rename, so stores in several processes never drop each other's changes.
+// A file that exists but cannot be read is never overwritten: changes then fail.
+// All operations are thread-safe and never throw.
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -50,17 +52,24 @@ public:
   bool delete_value(std::string_view key, std::string_view name);
   bool delete_key(std::string_view key); // with everything below it
 
-  // The text of the whole store as its file holds it.
+  // The text of the whole store as its file holds it. Key paths and value names are quoted
+  // with '\' escapes, so no name (line breaks, brackets, quotes, blanks) can change the lines.
   std::string serialize() const;
   // Replaces the contents with those of a file's text; lines that cannot be read are skipped.
   void deserialize(std::string_view text);
 
 private:
   struct Node;
+  class FileLock;
+  enum class Change { Done, Unchanged, Refused };
+
   Node *find(std::string_view key, bool create) const;
-  void refresh() const;
+  // Re-reads the file when it changed; Verify compares the bytes too, not only the file's
+  // identity and times.
+  void refresh(bool verify) const;
   void parse(std::string_view text) const;
   bool commit() const;
+  template <typename Fn> bool modify(Fn change);
 
   std::string m_file;
   mutable std::mutex m_mutex;
@@ -69,10 +78,14 @@ private:
     dev_t dev = 0;
     ino_t ino = 0;
     int64_t mtime_ns = 0;
+    int64_t ctime_ns = 0;
     int64_t size = -1;
     bool operator==(const FileStamp &) const = default;
   };
   mutable FileStamp m_stamp;
+  mutable uint64_t m_hash = 0;       // of the bytes the tree was last read from or written as
+  mutable bool m_unreadable = false; // the file exists but could not be read
+  mutable int m_lock_fd = -1;
 };
 
 // The store of this user: registry.reg in the Tamsel folder of the configuration folder, made

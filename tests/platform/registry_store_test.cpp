@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -75,6 +77,92 @@ TEST(RegistryStore, TheUsersStoreLivesInTheConfigFolder) {
   RegistryStore memory;
   plat::ScopedRegistry scoped(memory);
   EXPECT_EQ(&plat::CurrentRegistry(), &memory);
+}
+
+// Key names come from outside data (a program's file name, say): whatever they hold, a fresh
+// store reads back exactly what was written, and no name can add keys or values of its own.
+struct NameCase {
+  const char *label;
+  std::string name;
+};
+class RegistryNames : public testing::TestWithParam<NameCase> {};
+TEST_P(RegistryNames, RoundTripThroughTheFile) {
+  testing_support::TempDir dir;
+  const std::string file = (dir / "registry.reg").string();
+  const std::string base = "HKEY_CURRENT_USER\\Software\\Uninstall";
+  const std::string &name = GetParam().name;
+  {
+    RegistryStore store(file);
+    ASSERT_TRUE(store.write_string(base + "\\" + name, name, "value"));
+    ASSERT_TRUE(store.write_string(base + "\\" + name, "", "default"));
+    ASSERT_TRUE(store.write_string("HKEY_CURRENT_USER\\Other", "kept", "1"));
+  }
+  RegistryStore fresh(file);
+  EXPECT_EQ(fresh.read_string(base + "\\" + name, name), "value");
+  EXPECT_EQ(fresh.read_string(base + "\\" + name, ""), "default");
+  EXPECT_EQ(fresh.value_names(base + "\\" + name), (std::vector<std::string>{name, ""}));
+  const std::string first = name.substr(0, name.find('\\')); // '\' separates keys
+  EXPECT_EQ(fresh.subkeys(base), std::vector<std::string>{first});
+  EXPECT_EQ(fresh.subkeys("HKEY_CURRENT_USER"), (std::vector<std::string>{"Software", "Other"}));
+  EXPECT_EQ(fresh.value_names("HKEY_CURRENT_USER\\Other"), std::vector<std::string>{"kept"});
+}
+INSTANTIATE_TEST_SUITE_P(
+    Names, RegistryNames,
+    testing::Values(NameCase{"lf", "line\nbreak"}, NameCase{"cr", "car\rriage"},
+                    NameCase{"open", "[bracket"}, NameCase{"close", "bracket]"},
+                    NameCase{"both", "[Other]"}, NameCase{"quote", "say \"hi\""},
+                    NameCase{"backslash", "folder\\app"}, NameCase{"blanks", "  app.exe  "},
+                    NameCase{"injection", "x]\n\"kept\"=\"evil\"\n[HKEY_CURRENT_USER\\Other"},
+                    NameCase{"tab", "\tapp\t"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST(RegistryStore, FilesOfTheFormerLayoutStillRead) {
+  testing_support::TempDir dir;
+  testing_support::WriteFile(dir / "r.reg", "Tamsel registry 1\n\n[HKEY_CURRENT_USER\\Software]\n"
+                                            "\"Name\"=\"x\"\n");
+  RegistryStore store((dir / "r.reg").string());
+  EXPECT_EQ(store.read_string("HKEY_CURRENT_USER\\Software", "name"), "x");
+}
+
+// Two processes writing at the same time: each change is made on the latest file, under the
+// lock, so none is lost.
+TEST(RegistryStore, ConcurrentWritersKeepEveryValue) {
+  testing_support::TempDir dir;
+  const std::string file = (dir / "registry.reg").string();
+  constexpr int kValues = 150;
+  pid_t children[2];
+  for (int c = 0; c < 2; ++c) {
+    children[c] = fork();
+    if (children[c] == 0) {
+      RegistryStore store(file);
+      bool ok = true;
+      for (int i = 0; i < kValues; ++i)
+        ok = store.write_dword(kRun, std::string(1, static_cast<char>('a' + c)) + std::to_string(i),
+                               static_cast<uint32_t>(i)) &&
+             ok;
+      _exit(ok ? 0 : 1);
+    }
+  }
+  for (const pid_t child : children) {
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  RegistryStore reader(file);
+  EXPECT_EQ(reader.value_names(kRun).size(), 2u * kValues);
+  EXPECT_EQ(reader.read_dword(kRun, "b149"), 149u);
+}
+
+// A file that exists but cannot be read (here: beyond the size limit) is never replaced by
+// what little the store holds.
+TEST(RegistryStore, AnUnreadableFileIsNeverOverwritten) {
+  testing_support::TempDir dir;
+  const auto file = dir / "registry.reg";
+  testing_support::WriteFile(file, "Tamsel registry 2\n");
+  std::filesystem::resize_file(file, (size_t{16} << 20) + 1);
+  RegistryStore store(file.string());
+  EXPECT_FALSE(store.write_string(kRun, "Tamsel", "x"));
+  EXPECT_EQ(std::filesystem::file_size(file), (size_t{16} << 20) + 1);
 }
 
 } // namespace
