@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -205,6 +208,48 @@ bool ReadFileBytes(std::string_view path, TBytes &bytes) {
   return true;
 }
 
+namespace {
+
+bool IsDecimal(std::string_view text) {
+  return !text.empty() && text.size() <= 10 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Temporary files of a save are named "<file>.tmp-<pid>-<n>". One whose writing process is gone
+// and that no process holds locked was left by a save that never finished (a crash, a kill);
+// it is removed when the same file is saved next. Only our own regular files are touched.
+void RemoveStaleTemporaries(const std::filesystem::path &folder, const std::string &file_name) {
+  const std::string prefix = file_name + ".tmp-";
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix))
+      continue;
+    // "<pid>-<n>", both decimal.
+    const std::string_view rest = std::string_view(name).substr(prefix.size());
+    const size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || !IsDecimal(rest.substr(0, dash)) ||
+        !IsDecimal(rest.substr(dash + 1)))
+      continue;
+    int pid = 0;
+    std::from_chars(rest.data(), rest.data() + dash, pid);
+    if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
+      continue; // its writer may still be at work
+    const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+      continue;
+    struct stat info {};
+    // A writer in another pid namespace holds its temporary file locked.
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlink(it->path().c_str());
+    ::close(fd);
+  }
+}
+
+} // namespace
+
 bool WriteFileAtomic(std::string_view path, std::span<const uint8_t> bytes) {
   namespace fs = std::filesystem;
   if (path.empty() || path.find('\0') != std::string_view::npos)
@@ -215,21 +260,26 @@ bool WriteFileAtomic(std::string_view path, std::span<const uint8_t> bytes) {
   const bool had_file = ::stat(target.c_str(), &existing) == 0;
   if (had_file && !S_ISREG(existing.st_mode))
     return false;
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  RemoveStaleTemporaries(folder, target.filename().string());
 
+  // The temporary file has its final mode before the first byte is in it, so new contents of a
+  // private file are never readable by others. A new file gets 0666 less the umask.
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp = target.string() + ".tmp-" + std::to_string(::getpid()) + "-" +
            std::to_string(counter.fetch_add(1));
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                had_file ? 0600 : 0666);
     if (fd < 0 && errno != EEXIST && errno != EINTR)
       return false;
   }
   if (fd < 0)
     return false;
-  bool ok = WriteAll(fd, bytes.data(), bytes.size());
-  if (ok && had_file)
-    ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
+  ::flock(fd, LOCK_EX); // tells other processes' clean-up that this file is being written
+  bool ok = !had_file || ::fchmod(fd, existing.st_mode & 07777) == 0;
+  ok = ok && WriteAll(fd, bytes.data(), bytes.size());
   ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok)
@@ -239,7 +289,6 @@ bool WriteFileAtomic(std::string_view path, std::span<const uint8_t> bytes) {
     return false;
   }
   // Make the rename itself durable.
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);

@@ -57,7 +57,9 @@ TFileReadStatus ReadWholeFile(std::string_view path, TBytes &out,
 bool ReadFileBytes(std::string_view path, TBytes &bytes);
 // Writes Bytes as the file's new contents atomically (temporary file beside the target,
 // flushed, then renamed over it). A symbolic link is followed to the file it names; an
-// existing file keeps its permission bits.
+// existing file keeps its permission bits, which the temporary file has before its first byte.
+// Temporary files that earlier saves of the same file left behind (their process is gone) are
+// removed.
 bool WriteFileAtomic(std::string_view path, std::span<const uint8_t> bytes);
 
 // The same for bytes held in a text.
