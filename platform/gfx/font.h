@@ -43,8 +43,9 @@ std::vector<std::string> font_file_families(const std::string &path);
 // thread is told about the change.
 bool add_font_file(const std::string &path);
 
-// The same for font data held in memory: it is kept in a private file for the rest of the
-// session. Fills Families (when given) like font_file_families.
+// The same for font data held in memory: it is kept in a file of the user's checked private
+// runtime folder (platform/private_folder.h), never in a shared temporary folder; false when
+// there is no such folder. Fills Families (when given) like font_file_families.
 bool add_font_data(std::span<const uint8_t> data, std::vector<std::string> *families = nullptr);
 
 } // namespace plat::gfx

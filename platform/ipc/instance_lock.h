@@ -7,11 +7,18 @@
 
 namespace plat::ipc {
 
+enum class LockResult {
+  Acquired,
+  HeldElsewhere,   // another process (or another InstanceLock of this process) holds it
+  NoPrivateFolder, // no private runtime folder: nothing can tell whether another copy runs
+  Failed,          // the lock file could not be opened
+};
+
 class InstanceLock {
 public:
-  // The lock named Name, or nullptr when another process (or another InstanceLock of this
-  // process) holds it, or when there is no runtime folder.
-  static std::unique_ptr<InstanceLock> try_acquire(std::string_view name);
+  // The lock named Name, or nullptr when it could not be had; Result (when given) says why.
+  static std::unique_ptr<InstanceLock> try_acquire(std::string_view name,
+                                                   LockResult *result = nullptr);
   ~InstanceLock();
   InstanceLock(const InstanceLock &) = delete;
   InstanceLock &operator=(const InstanceLock &) = delete;

@@ -1,8 +1,7 @@
 #pragma once
-// The per-user folder that holds the sockets and lock files of running programs:
-// $XDG_RUNTIME_DIR/tamsel, or $TMPDIR/tamsel-<uid> (else /tmp/tamsel-<uid>) when the runtime
-// folder is missing or unsafe. A folder is used only when it is a real folder (not a link),
-// owned by this user and closed to everyone else (mode 0700); it is created that way.
+// The per-user folder that holds the sockets and lock files of running programs: the private
+// runtime folder of platform/private_folder.h ($XDG_RUNTIME_DIR/tamsel, else a folder in the
+// user's cache folder; never a shared temporary folder another user could create first).
 
 #include <string>
 #include <string_view>
@@ -13,7 +12,8 @@ namespace plat::ipc {
 std::string runtime_folder();
 // The path of a named object (a socket or a lock) in the runtime folder: the name with every
 // byte outside [A-Za-z0-9_.-] written as %XX, plus Suffix; names too long for a socket address
-// are replaced by a hash. Empty when there is no runtime folder or the name is empty.
+// are replaced by a hash. Empty when there is no runtime folder, the name is empty, or the
+// folder's own path is too long for a socket address.
 std::string runtime_path(std::string_view name, std::string_view suffix);
 
 } // namespace plat::ipc

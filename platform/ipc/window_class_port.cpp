@@ -106,9 +106,11 @@ ConnectResult Connect(const std::string &path, int &out) {
 SendResult Exchange(std::string_view class_name, const std::string &frame, int64_t *result) {
   if (frame.empty())
     return SendResult::Failed;
+  if (class_name.empty())
+    return SendResult::NoWindow;
   const std::string path = SocketPath(class_name);
   if (path.empty())
-    return SendResult::NoWindow;
+    return SendResult::NoPrivateFolder;
   std::lock_guard lock(g_client_mutex);
   for (int attempt = 0; attempt < 2; ++attempt) {
     int fd = -1;
@@ -217,6 +219,7 @@ struct WindowClassListener::State : std::enable_shared_from_this<State> {
   int listen_fd = -1;
   uint64_t listen_watch = 0;
   bool closed = false;
+  WindowClassListener::Status status = WindowClassListener::Status::Failed;
   std::map<int, std::shared_ptr<Connection>> connections;
 
   void start(std::string_view class_name);
@@ -231,12 +234,16 @@ struct WindowClassListener::State : std::enable_shared_from_this<State> {
 
 void WindowClassListener::State::start(std::string_view class_name) {
   path = SocketPath(class_name);
-  if (path.empty())
+  if (path.empty()) {
+    status = class_name.empty() ? Status::Failed : Status::NoPrivateFolder;
     return;
+  }
   // The lock says who serves the class; a socket file left by a holder that died is stale.
   const std::string lock_path = path + ".lock";
   lock_fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lock_fd < 0 || flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
+    if (lock_fd >= 0 && errno == EWOULDBLOCK)
+      status = Status::ClassTaken;
     shut_down();
     return;
   }
@@ -254,6 +261,7 @@ void WindowClassListener::State::start(std::string_view class_name) {
     if (auto self = weak.lock())
       self->accept_all();
   });
+  status = Status::Listening;
 }
 
 void WindowClassListener::State::shut_down() {
@@ -391,6 +399,10 @@ WindowClassListener::WindowClassListener(EventLoop &loop, Handle target, std::st
 WindowClassListener::~WindowClassListener() { m_state->shut_down(); }
 
 bool WindowClassListener::listening() const { return m_state->listen_fd >= 0; }
+
+WindowClassListener::Status WindowClassListener::status() const {
+  return listening() ? Status::Listening : m_state->status;
+}
 
 const std::string &WindowClassListener::socket_path() const { return m_state->path; }
 

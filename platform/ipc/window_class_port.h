@@ -29,6 +29,13 @@ public:
     size_t max_connections = 16;
   };
 
+  enum class Status {
+    Listening,
+    ClassTaken,      // another listener of the class, in this or another process
+    NoPrivateFolder, // no private runtime folder to put the socket in
+    Failed,
+  };
+
   // Listens for ClassName on the loop's thread and delivers to Target. When the class is already
   // served elsewhere, or there is no runtime folder, it does nothing (listening() is false).
   WindowClassListener(EventLoop &loop, Handle target, std::string class_name);
@@ -38,6 +45,7 @@ public:
   WindowClassListener &operator=(const WindowClassListener &) = delete;
 
   bool listening() const;
+  Status status() const;
   const std::string &socket_path() const;
 
 private:
@@ -46,10 +54,11 @@ private:
 };
 
 enum class SendResult {
-  Delivered, // the target handled it
-  NoWindow,  // no window of that class
-  Refused,   // the receiver would not take it (a message it does not accept, a foreign user)
-  Failed,    // broken connection, time-out, a text too long
+  Delivered,       // the target handled it
+  NoWindow,        // no window of that class
+  NoPrivateFolder, // no private runtime folder, so no window of another process can be reached
+  Refused,         // the receiver would not take it (a message it does not accept, a foreign user)
+  Failed,          // broken connection, time-out, a text too long
 };
 
 // Sends synchronously: returns after the receiver has handled it (or after the time-out).

@@ -100,12 +100,13 @@ TEST(RuntimeFolder, IsPrivateAndAvoidsUnsafeFolders) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(folder, std::string(std::getenv("XDG_RUNTIME_DIR")) + "/tamsel");
 
-  testing_support::TempDir open_dir, tmp;
+  // A runtime folder open to others is not used; the fallback is in the user's cache folder.
+  testing_support::TempDir open_dir;
   chmod(open_dir.path().c_str(), 0777);
   setenv("XDG_RUNTIME_DIR", open_dir.path().c_str(), 1);
-  setenv("TMPDIR", tmp.path().c_str(), 1);
-  EXPECT_EQ(runtime_folder(), (tmp.path() / ("tamsel-" + std::to_string(geteuid()))).string());
-  // A fallback folder that someone else made open to all is not used either.
+  const fs::path ours = fs::path(std::getenv("XDG_CACHE_HOME")) / "tamsel";
+  EXPECT_EQ(fs::path(runtime_folder()).parent_path(), ours);
+  // A fallback folder made open to all is not used either.
   chmod(runtime_folder().c_str(), 0777);
   EXPECT_EQ(runtime_folder(), "");
   EXPECT_EQ(runtime_path("TfrmTamsel", ".sock"), "");

@@ -1,5 +1,6 @@
 #include "platform/gfx/font.h"
 
+#include "platform/private_folder.h"
 #include "rtl/file_stream.h"
 
 #include <fontconfig/fontconfig.h>
@@ -32,12 +33,14 @@ void notify_font_map() {
     pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
 }
 
-// The folder for fonts handed over as data: private to the user and gone with the session.
-std::filesystem::path private_font_folder() {
-  const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::filesystem::path base =
-      runtime && *runtime ? runtime : std::filesystem::temp_directory_path();
-  return base / "tamsel-fonts";
+// The folder for fonts handed over as data: in the user's private runtime folder, checked, so
+// no other user can plant or redirect the files. Empty when there is none.
+std::string private_font_folder() {
+  const std::string runtime = private_runtime_folder();
+  if (runtime.empty())
+    return {};
+  const std::string folder = runtime + "/fonts";
+  return make_private_folder(folder) == PrivateFolder::Ready ? folder : std::string();
 }
 
 } // namespace
@@ -138,18 +141,17 @@ bool add_font_data(std::span<const uint8_t> data, std::vector<std::string> *fami
   uint64_t hash = 1469598103934665603ull;
   for (uint8_t b : data)
     hash = (hash ^ b) * 1099511628211ull;
-  const std::filesystem::path folder = private_font_folder();
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  chmod(folder.c_str(), 0700);
+  const std::string folder = private_font_folder();
+  if (folder.empty())
+    return false;
   char name[40];
   std::snprintf(name, sizeof name, "font-%016llx.bin", static_cast<unsigned long long>(hash));
-  const std::string path = (folder / name).string();
+  const std::string path = folder + "/" + name;
   const std::string_view text(reinterpret_cast<const char *>(data.data()), data.size());
   std::string existing;
   const bool present =
       ReadWholeFile(path, existing, data.size()) == TFileReadStatus::Ok && existing == text;
-  if (!present && !WriteFileAtomic(path, text))
+  if (!present && !write_private_file(folder, name, text))
     return false;
   if (families)
     *families = font_file_families(path);
