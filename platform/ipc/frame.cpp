@@ -100,7 +100,7 @@ bool decode_answer(std::string_view bytes, Answer &out) {
   if (bytes.size() != kAnswerSize || Get(bytes, 0, 4) != kAnswerMagic)
     return false;
   const uint64_t status = Get(bytes, 4, 4);
-  if (status > static_cast<uint32_t>(AnswerStatus::Refused))
+  if (status > static_cast<uint32_t>(AnswerStatus::Busy))
     return false;
   out.status = static_cast<AnswerStatus>(status);
   out.result = static_cast<int64_t>(Get(bytes, 8, 8));

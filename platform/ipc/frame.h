@@ -28,7 +28,8 @@ struct Frame {
   int64_t lparam = 0;
 };
 
-enum class AnswerStatus : uint32_t { Delivered = 0, NoTarget = 1, Refused = 2 };
+// Busy: the receiver had no room for another connection.
+enum class AnswerStatus : uint32_t { Delivered = 0, NoTarget = 1, Refused = 2, Busy = 3 };
 
 struct Answer {
   AnswerStatus status = AnswerStatus::Delivered;

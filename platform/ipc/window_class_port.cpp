@@ -52,12 +52,15 @@ bool SendAll(int fd, std::string_view bytes, int flags = 0) {
   return true;
 }
 
-bool ReceiveAll(int fd, char *buffer, size_t size) {
-  size_t got = 0;
+// Got counts the bytes received; on an orderly close errno is 0.
+bool ReceiveAll(int fd, char *buffer, size_t size, size_t &got) {
+  got = 0;
   while (got < size) {
     const ssize_t n = recv(fd, buffer + got, size - got, 0);
     if (n < 0 && errno == EINTR)
       continue;
+    if (n == 0)
+      errno = 0;
     if (n <= 0)
       return false;
     got += static_cast<size_t>(n);
@@ -136,18 +139,24 @@ SendResult Exchange(std::string_view class_name, const std::string &frame, int64
     // its answer is still there to read when the send fails.
     const bool sent = SendAll(fd, frame);
     char bytes[kAnswerSize];
+    size_t got = 0;
+    const bool received = ReceiveAll(fd, bytes, sizeof bytes, got);
+    const int receive_error = errno;
     Answer answer;
-    if (!ReceiveAll(fd, bytes, sizeof bytes) ||
-        !decode_answer(std::string_view(bytes, sizeof bytes), answer) ||
-        (!sent && answer.status != AnswerStatus::Refused)) {
+    const bool answered = received && decode_answer(std::string_view(bytes, sizeof bytes), answer);
+    const bool turned_away =
+        answered && (answer.status == AnswerStatus::Refused || answer.status == AnswerStatus::Busy);
+    if (!answered || (!sent && !turned_away)) {
       close(fd);
-      if (!sent && cached)
-        continue; // the receiver closed it since the last send (EPIPE): nothing was delivered
+      // A kept connection that the receiver closed since the last send (idle too long, or
+      // making room for others) is closed without an answer: nothing was delivered.
+      if (cached && got == 0 && (!sent || receive_error == 0 || receive_error == ECONNRESET))
+        continue;
       return SendResult::Failed;
     }
-    if (answer.status == AnswerStatus::Refused) {
+    if (turned_away) {
       close(fd);
-      return SendResult::Refused;
+      return answer.status == AnswerStatus::Refused ? SendResult::Refused : SendResult::Failed;
     }
     g_connections[path] = fd;
     if (result)
@@ -205,6 +214,8 @@ struct WindowClassListener::State : std::enable_shared_from_this<State> {
   struct Connection {
     int fd = -1;
     uint64_t watch = 0;
+    TimerId timer = 0;      // closes the connection when it stays silent too long
+    Duration last_active{}; // when it was accepted or last sent bytes
     std::string buffer;
     bool busy = false; // a frame of it is being handled further up the stack
   };
@@ -229,6 +240,8 @@ struct WindowClassListener::State : std::enable_shared_from_this<State> {
   void serve(const std::shared_ptr<Connection> &c);
   Answer handle(const Frame &frame);
   void watch(const std::shared_ptr<Connection> &c);
+  void arm(const std::shared_ptr<Connection> &c);
+  bool make_room();
   void drop(const std::shared_ptr<Connection> &c);
 };
 
@@ -272,6 +285,7 @@ void WindowClassListener::State::shut_down() {
       continue;
     }
     loop.unwatch_fd(it->second->watch);
+    loop.stop_timer(it->second->timer);
     close(it->second->fd);
     it = connections.erase(it);
   }
@@ -298,15 +312,50 @@ void WindowClassListener::State::accept_all() {
       close(fd);
       continue;
     }
-    if (connections.size() >= options.max_connections) {
+    // Senders keep their connections open; when the table is full, the newest sender is
+    // served and the one silent longest makes room.
+    if (connections.size() >= std::max<size_t>(options.max_connections, 1) && !make_room()) {
+      SendAll(fd, encode_answer({AnswerStatus::Busy, 0}), MSG_DONTWAIT);
       close(fd);
       continue;
     }
     auto c = std::make_shared<Connection>();
     c->fd = fd;
+    c->last_active = loop.clock().now();
     connections[fd] = c;
     watch(c);
+    arm(c);
   }
+}
+
+bool WindowClassListener::State::make_room() {
+  std::shared_ptr<Connection> oldest;
+  for (const auto &[fd, c] : connections)
+    if (!c->busy && (!oldest || c->last_active < oldest->last_active))
+      oldest = c;
+  if (!oldest)
+    return false; // every one is being handled right now
+  drop(oldest);
+  return true;
+}
+
+// An idle connection may stay open a while for the sender's next text; one that stopped in the
+// middle of a frame has a shorter time to finish it.
+void WindowClassListener::State::arm(const std::shared_ptr<Connection> &c) {
+  loop.stop_timer(c->timer);
+  const Duration timeout = c->buffer.empty() ? options.idle_timeout : options.frame_timeout;
+  std::weak_ptr<State> weak = weak_from_this();
+  std::weak_ptr<Connection> weak_c = c;
+  c->timer = loop.start_one_shot(timeout, [weak, weak_c] {
+    auto self = weak.lock();
+    auto conn = weak_c.lock();
+    if (!self || !conn || conn->busy)
+      return;
+    conn->timer = 0;
+    const auto it = self->connections.find(conn->fd);
+    if (it != self->connections.end() && it->second == conn)
+      self->drop(conn);
+  });
 }
 
 void WindowClassListener::State::watch(const std::shared_ptr<Connection> &c) {
@@ -322,6 +371,8 @@ void WindowClassListener::State::watch(const std::shared_ptr<Connection> &c) {
 
 void WindowClassListener::State::drop(const std::shared_ptr<Connection> &c) {
   loop.unwatch_fd(c->watch);
+  loop.stop_timer(c->timer);
+  c->timer = 0;
   close(c->fd);
   connections.erase(c->fd);
 }
@@ -334,6 +385,7 @@ void WindowClassListener::State::read(const std::shared_ptr<Connection> &c) {
     const ssize_t n = recv(c->fd, chunk, sizeof chunk, MSG_DONTWAIT);
     if (n > 0) {
       c->buffer.append(chunk, static_cast<size_t>(n));
+      c->last_active = loop.clock().now();
       // A short read drained the socket; a full buffer's worth is enough for serve() to judge.
       if (static_cast<size_t>(n) < sizeof chunk ||
           c->buffer.size() > kHeaderSize + kMaxTextBytes + kHeaderSize + kMessagePayloadSize)
@@ -360,14 +412,18 @@ void WindowClassListener::State::serve(const std::shared_ptr<Connection> &c) {
       drop(c);
       return;
     }
-    if (status == DecodeStatus::NeedMore)
+    if (status == DecodeStatus::NeedMore) {
+      arm(c);
       return;
+    }
     c->buffer.erase(0, used);
     c->busy = true;
     loop.unwatch_fd(c->watch); // nested loops inside the handler must not read this socket
     const Answer answer = handle(frame);
     c->busy = false;
+    c->last_active = loop.clock().now();
     if (closed || !SendAll(c->fd, encode_answer(answer), MSG_DONTWAIT)) {
+      loop.stop_timer(c->timer);
       close(c->fd);
       connections.erase(c->fd);
       return;

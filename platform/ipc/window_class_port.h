@@ -5,9 +5,9 @@
 // A window becomes reachable from other processes through a WindowClassListener: a Unix stream
 // socket named after the class in the runtime folder. The listener accepts only peers of the
 // expected user (SO_PEERCRED), refuses malformed or oversized frames by closing the connection,
-// and hands each text (msg::CopyData) or allowed message to its target on the UI thread, then
-// answers with the handler's result. The first listener of a class wins; a second one in any
-// process does not listen.
+// closes connections that stay silent too long, and hands each text (msg::CopyData) or allowed
+// message to its target on the UI thread, then answers with the handler's result. The first
+// listener of a class wins; a second one in any process does not listen.
 
 #include "platform/event_loop.h"
 #include "platform/ipc/window_messages.h"
@@ -26,7 +26,12 @@ public:
   struct Options {
     uid_t peer_uid = geteuid(); // the only user whose processes are served
     std::vector<uint32_t> messages = {msg::ToggleLauncher, msg::ShowOptions}; // texts always
+    // Senders keep their connection for the next text. When all are taken, the one silent
+    // longest is closed to serve a new sender; connections close after idle_timeout without a
+    // frame, or frame_timeout in the middle of one.
     size_t max_connections = 16;
+    Duration idle_timeout = std::chrono::seconds(60);
+    Duration frame_timeout = std::chrono::seconds(5);
   };
 
   enum class Status {

@@ -3,6 +3,7 @@
 #include "platform/ipc/runtime_folder.h"
 #include "platform/ipc/window_class_port.h"
 
+#include "tests/support/loop_fixture.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -285,6 +286,111 @@ TEST(PeerCheck, TheRightUserIsServedOnTheLoopThread) {
   sender.join();
   EXPECT_EQ(result, 42);
   EXPECT_EQ(handled_on, std::this_thread::get_id());
+}
+
+// --- connection slots and time-outs (manual clock) ----------------------------------------------
+
+class ConnectionSlots : public testing_support::LoopTest {
+protected:
+  void SetUp() override {
+    options.max_connections = 4;
+    target = loop.create_target([this](const Message &m) -> int64_t {
+      if (m.id == msg::CopyData)
+        texts.emplace_back(reinterpret_cast<const CopyData *>(m.lparam)->bytes);
+      return 7;
+    });
+    listener = std::make_unique<WindowClassListener>(loop, target, "Slots", options);
+    ASSERT_TRUE(listener->listening());
+  }
+  void TearDown() override {
+    for (const int fd : fds)
+      close(fd);
+  }
+  void Pump() {
+    for (int i = 0; i < 4; ++i)
+      loop.process_messages();
+  }
+  // A raw sender, accepted before the clock moves on; Sent bytes go out at once.
+  int Connect(const std::string &sent = {}) {
+    const int fd = RawConnect(listener->socket_path());
+    fds.push_back(fd);
+    if (!sent.empty()) {
+      EXPECT_EQ(send(fd, sent.data(), sent.size(), MSG_NOSIGNAL), ssize_t(sent.size()));
+    }
+    Pump();
+    Advance(Millis(1));
+    return fd;
+  }
+  // 1 while the receiver keeps the connection open, 0 once it closed it, else the answer's
+  // status + 10.
+  int State(int fd) {
+    Pump();
+    char bytes[kAnswerSize];
+    const ssize_t n = recv(fd, bytes, sizeof bytes, MSG_DONTWAIT);
+    if (n < 0 && errno == EAGAIN)
+      return 1;
+    Answer answer;
+    if (n == static_cast<ssize_t>(kAnswerSize) &&
+        decode_answer(std::string_view(bytes, sizeof bytes), answer))
+      return 10 + static_cast<int>(answer.status);
+    return n == 0 ? 0 : -1;
+  }
+
+  WindowClassListener::Options options;
+  Handle target = 0;
+  std::unique_ptr<WindowClassListener> listener;
+  std::vector<std::string> texts;
+  std::vector<int> fds;
+};
+
+constexpr int kOpen = 1, kClosed = 0, kDelivered = 10;
+
+TEST_F(ConnectionSlots, IdleAndHalfSentSendersNeverShutANewSenderOut) {
+  const std::string half = encode_text_frame("never finished").substr(0, 15);
+  const int idle = Connect(), stalled = Connect(half);
+  Connect();
+  Connect(half);
+  // The table is full: the newest sender is served, the one silent longest makes room.
+  const int newest = Connect(encode_text_frame("newest"));
+  EXPECT_EQ(State(newest), kDelivered);
+  EXPECT_EQ(texts, std::vector<std::string>{"newest"});
+  EXPECT_EQ(State(idle), kClosed);
+  EXPECT_EQ(State(stalled), kOpen);
+  const int next = Connect(encode_text_frame("next"));
+  EXPECT_EQ(State(next), kDelivered);
+  EXPECT_EQ(State(stalled), kClosed);
+}
+
+TEST_F(ConnectionSlots, SilentConnectionsTimeOut) {
+  const int idle = Connect();
+  const int stalled = Connect(encode_text_frame("cut").substr(0, 13));
+  const int active = Connect();
+  Advance(options.frame_timeout);
+  EXPECT_EQ(State(stalled), kClosed); // in the middle of a frame: the short time-out
+  EXPECT_EQ(State(idle), kOpen);
+  const std::string frame = encode_text_frame("still here");
+  send(active, frame.data(), frame.size(), MSG_NOSIGNAL);
+  EXPECT_EQ(State(active), kDelivered);
+  Advance(options.idle_timeout - options.frame_timeout);
+  EXPECT_EQ(State(idle), kClosed);
+  EXPECT_EQ(State(active), kOpen); // its last frame restarted its time
+  Advance(options.frame_timeout);
+  EXPECT_EQ(State(active), kClosed);
+}
+
+TEST_F(ConnectionSlots, ASenderWhoseConnectionTimedOutSendsAgain) {
+  auto send_from_worker = [&](const char *text) {
+    std::atomic<int> result{-1};
+    std::thread sender([&] { result = static_cast<int>(send_text_to_class("Slots", text)); });
+    while (result.load() < 0)
+      Advance(Millis(1));
+    sender.join();
+    return static_cast<SendResult>(result.load());
+  };
+  EXPECT_EQ(send_from_worker("first"), SendResult::Delivered);
+  Advance(options.idle_timeout);
+  EXPECT_EQ(send_from_worker("second"), SendResult::Delivered); // on a fresh connection
+  EXPECT_EQ(texts, (std::vector<std::string>{"first", "second"}));
 }
 
 // --- within the process --------------------------------------------------------------------------
