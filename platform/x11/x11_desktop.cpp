@@ -1,7 +1,9 @@
 // Questions about the whole X11 desktop: monitors and work areas (XRandR, _NET_WORKAREA), the
 // desktop window, the focus, compositing and the wallpaper pixmap.
 
+#include "platform/x11/x11_desktop_properties.h"
 #include "platform/x11/x11_internal.h"
+#include "platform/x11/x11_properties.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
@@ -13,27 +15,14 @@
 namespace plat::x11 {
 namespace {
 
-// A property of 32-bit items (returned as longs by Xlib); empty when missing.
-std::vector<unsigned long> Longs(Display *dpy, ::Window window, Atom property, Atom type) {
-  Atom actual_type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char *data = nullptr;
-  std::vector<unsigned long> out;
-  if (XGetWindowProperty(dpy, window, property, 0, 4096, False, type, &actual_type, &format, &count,
-                         &after, &data) == Success &&
-      data && format == 32 && actual_type == type) {
-    const auto *items = reinterpret_cast<const unsigned long *>(data);
-    out.assign(items, items + count);
-  }
-  if (data)
-    XFree(data);
-  return out;
+// A property of 32-bit items that another client set, in their own width; empty when missing
+// or of another type.
+std::vector<uint32_t> Items(Display *dpy, ::Window window, Atom property, Atom type) {
+  return ReadLongs(dpy, window, property, type, 4096);
 }
 
 ::Window FirstWindow(Display *dpy, ::Window window, Atom property) {
-  const auto v = Longs(dpy, window, property, XA_WINDOW);
-  return v.empty() ? None : static_cast<::Window>(v[0]);
+  return first_item(Items(dpy, window, property, XA_WINDOW));
 }
 
 } // namespace
@@ -71,19 +60,11 @@ std::vector<Monitor> X11WindowSystem::monitors() const {
 
   // The window manager publishes one work area per virtual desktop, spanning all monitors;
   // each monitor's part of the current one is its work area.
-  const auto areas = Longs(m_display, root(), atom("_NET_WORKAREA"), XA_CARDINAL);
-  const auto current = Longs(m_display, root(), atom("_NET_CURRENT_DESKTOP"), XA_CARDINAL);
-  const size_t desktop = current.empty() ? 0 : current[0];
-  if (areas.size() >= (desktop + 1) * 4) {
-    const IntRect work = IntRect::FromSize(
-        static_cast<int>(areas[desktop * 4]), static_cast<int>(areas[desktop * 4 + 1]),
-        static_cast<int>(areas[desktop * 4 + 2]), static_cast<int>(areas[desktop * 4 + 3]));
-    for (Monitor &m : out) {
-      const IntRect part = m.bounds.intersected(work);
-      if (!part.empty())
-        m.work_area = part;
-    }
-  }
+  const std::optional<IntRect> work =
+      current_work_area(Items(m_display, root(), atom("_NET_WORKAREA"), XA_CARDINAL),
+                        Items(m_display, root(), atom("_NET_CURRENT_DESKTOP"), XA_CARDINAL));
+  for (Monitor &m : out)
+    m.work_area = monitor_work_area(m.bounds, work);
   return out;
 }
 
@@ -107,15 +88,12 @@ NativeWindow X11WindowSystem::desktop_window() const {
   const Atom type = atom("_NET_WM_WINDOW_TYPE");
   const Atom desktop = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
   auto is_desktop = [&](::Window w) {
-    for (unsigned long t : Longs(m_display, w, type, XA_ATOM))
-      if (t == desktop)
-        return true;
-    return false;
+    const auto types = Items(m_display, w, type, XA_ATOM);
+    return std::find(types.begin(), types.end(), desktop) != types.end();
   };
   // Managed windows are listed by the window manager; without one, look at the root's
   // children.
-  std::vector<unsigned long> candidates =
-      Longs(m_display, root(), atom("_NET_CLIENT_LIST"), XA_WINDOW);
+  std::vector<uint32_t> candidates = Items(m_display, root(), atom("_NET_CLIENT_LIST"), XA_WINDOW);
   if (candidates.empty()) {
     ::Window root_return = None, parent = None, *children = nullptr;
     unsigned int count = 0;
@@ -124,8 +102,8 @@ NativeWindow X11WindowSystem::desktop_window() const {
     if (children)
       XFree(children);
   }
-  for (unsigned long w : candidates)
-    if (is_desktop(static_cast<::Window>(w)))
+  for (const uint32_t w : candidates)
+    if (w != None && is_desktop(w))
       return w;
   return 0;
 }
@@ -144,7 +122,7 @@ NativeWindow X11WindowSystem::window_under_cursor() const {
   for (int depth = 0; depth < 4 && !level.empty(); ++depth) {
     std::vector<::Window> next;
     for (::Window w : level) {
-      if (!Longs(m_display, w, wm_state, wm_state).empty())
+      if (!Items(m_display, w, wm_state, wm_state).empty())
         return w;
       ::Window r = None, p = None, *children = nullptr;
       unsigned int count = 0;
@@ -180,10 +158,9 @@ bool X11WindowSystem::is_compositing() const {
 bool X11WindowSystem::grab_wallpaper(PixelBuffer &out) const {
   // Desktops and wallpaper setters publish the background pixmap on the root window.
   for (const char *name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
-    const auto ids = Longs(m_display, root(), atom(name), XA_PIXMAP);
-    if (ids.empty() || ids[0] == 0)
+    const Pixmap pixmap = first_item(Items(m_display, root(), atom(name), XA_PIXMAP));
+    if (pixmap == None)
       continue;
-    const Pixmap pixmap = static_cast<Pixmap>(ids[0]);
     ::Window r;
     int x, y;
     unsigned int w = 0, h = 0, border, depth;
