@@ -4,6 +4,8 @@
 #include "platform/desktop/desktop_entry.h"
 #include "platform/desktop/exec_line.h"
 #include "platform/desktop/shell_link.h"
+#include "platform/desktop/terminal.h"
+#include "platform/shell/shell.h"
 #include "rtl/text.h"
 #include "util/shortcut_file.h"
 #include "util/shortcuts.h"
@@ -52,6 +54,7 @@ bool ReadShortcutFile(WideStringView path, TXShortcut &record, ShortcutFileInfo 
     record.ShowCmd = 1;
     record.IconLocation = Utf8ToWide(entry.icon);
     record.IconIndex = 0;
+    record.Terminal = entry.terminal;
     if (info) {
       info->desktop_entry = true;
       info->autorun = entry.autorun;
@@ -72,6 +75,7 @@ bool ReadShortcutFile(WideStringView path, TXShortcut &record, ShortcutFileInfo 
   record.ShowCmd = link.show_command;
   record.IconLocation = link.icon_location;
   record.IconIndex = link.icon_index;
+  record.Terminal = false;
   if (info)
     *info = ShortcutFileInfo{};
   return true;
@@ -79,6 +83,25 @@ bool ReadShortcutFile(WideStringView path, TXShortcut &record, ShortcutFileInfo 
 
 void ReadShortcut(WideStringView path, TXShortcut &record) {
   ReadShortcutFile(path, record, nullptr);
+}
+
+bool StartShortcut(const TXShortcut &record) {
+  try {
+    const std::string program = WideToUtf8(Trim(record.Path));
+    if (program.empty())
+      return false;
+    std::vector<std::string> argv{program};
+    std::vector<std::string> arguments;
+    if (plat::split_exec_line(WideToUtf8(record.Arguments), arguments))
+      argv.insert(argv.end(), arguments.begin(), arguments.end());
+    if (record.Terminal)
+      argv = plat::terminal_command(argv);
+    if (argv.empty())
+      return false;
+    return plat::shell::CurrentShell().launch(argv, WideToUtf8(record.WorkingDir));
+  } catch (...) {
+    return false;
+  }
 }
 
 WideString GetShortcutTarget(WideStringView path) {

@@ -10,16 +10,24 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// Desktop entries in the applications folders and in the autostart folders are known by their
+// desktop-file id; the first folder in XDG order (the user's before the system's) holding an id
+// decides what it is, so a user's entry replaces the system one, and hides it when Hidden.
+enum class Group { None, Applications, Autostart };
+
 // A folder to scan; with categories, only desktop entries in one of them count.
 struct Source {
   std::string folder;
   std::vector<std::string> categories;
+  Group group = Group::None;
 };
 
 std::vector<Source> Sources(int mode) {
@@ -28,24 +36,103 @@ std::vector<Source> Sources(int mode) {
   if (mode == 0) {
     // Desktop, then the user's menu and autostart entries, then everyone's. The all-users
     // desktop, Quick Launch and the taskbar pins have no counterpart here.
-    out.push_back({dirs.desktop, {}});
-    out.push_back({dirs.user_applications, {}});
-    out.push_back({dirs.user_autostart, {}});
+    out.push_back({dirs.desktop, {}, Group::None});
+    out.push_back({dirs.user_applications, {}, Group::Applications});
+    out.push_back({dirs.user_autostart, {}, Group::Autostart});
     for (const std::string &d : dirs.system_autostart)
-      out.push_back({d, {}});
+      out.push_back({d, {}, Group::Autostart});
     for (const std::string &d : dirs.system_applications)
-      out.push_back({d, {}});
+      out.push_back({d, {}, Group::Applications});
   } else if (mode == 1) {
     // The menu's categories stand for the Accessories folders: everyone's accessories and
     // system tools, then the user's accessories, accessibility and system tools.
     for (const char *category : {"Utility", "System"})
       for (const std::string &d : dirs.system_applications)
-        out.push_back({d, {category}});
+        out.push_back({d, {category}, Group::Applications});
     for (const char *category : {"Utility", "Accessibility", "System"})
-      out.push_back({dirs.user_applications, {category}});
+      out.push_back({dirs.user_applications, {category}, Group::Applications});
   }
   return out;
 }
+
+struct ShortcutFile {
+  WideString path;
+  std::string id; // the desktop-file id; empty for shell links and desktop-folder entries
+};
+
+// The shortcut files of a folder, sorted by name. Applications folders count their subfolders
+// too, the id then being the path below the folder with "/" turned into "-".
+std::vector<ShortcutFile> FilesOf(const std::string &folder, Group group) {
+  std::vector<ShortcutFile> files;
+  if (folder.empty())
+    return files;
+  const WideString wide = Utf8ToWide(folder);
+  std::vector<WideString> links;
+  ListFilesWithExt(wide, &links, u"lnk", true);
+  for (WideString &link : links)
+    files.push_back({std::move(link), {}});
+  if (group == Group::Applications) {
+    std::error_code ec;
+    for (fs::recursive_directory_iterator
+             it(fs::path(folder), fs::directory_options::skip_permission_denied, ec),
+         end;
+         !ec && it != end; it.increment(ec)) {
+      std::error_code type_ec;
+      if (it->is_directory(type_ec) || !EndsText(".desktop", it->path().filename().string()))
+        continue;
+      std::string id = it->path().lexically_relative(folder).string();
+      std::replace(id.begin(), id.end(), '/', '-');
+      files.push_back({Utf8ToWide(it->path().string()), std::move(id)});
+    }
+  } else {
+    std::vector<WideString> entries;
+    ListFilesWithExt(wide, &entries, u"desktop", true);
+    for (WideString &entry : entries) {
+      std::string id = group == Group::Autostart ? fs::path(WideToUtf8(entry)).filename().string()
+                                                 : std::string();
+      files.push_back({std::move(entry), std::move(id)});
+    }
+  }
+  std::stable_sort(files.begin(), files.end(), [](const ShortcutFile &a, const ShortcutFile &b) {
+    return WideCompareText(a.path, b.path) < 0;
+  });
+  return files;
+}
+
+// What one scan knows of the folders: their files, and for each group which file holds an id.
+class FolderIndex {
+public:
+  const std::vector<ShortcutFile> &files(const std::string &folder, Group group) {
+    const auto [it, added] = m_files.try_emplace(folder);
+    if (added)
+      it->second = FilesOf(folder, group);
+    return it->second;
+  }
+  // True when File is the entry that its id names.
+  bool decides(const ShortcutFile &file, Group group) {
+    if (file.id.empty() || group == Group::None)
+      return true;
+    auto &claims = m_claims[static_cast<int>(group)];
+    if (claims.empty()) {
+      const plat::ShortcutDirs &dirs = plat::shortcut_dirs();
+      std::vector<std::string> order{group == Group::Applications ? dirs.user_applications
+                                                                  : dirs.user_autostart};
+      for (const std::string &d :
+           group == Group::Applications ? dirs.system_applications : dirs.system_autostart)
+        order.push_back(d);
+      for (const std::string &folder : order)
+        for (const ShortcutFile &f : files(folder, group))
+          if (!f.id.empty())
+            claims.try_emplace(f.id, f.path);
+    }
+    const auto it = claims.find(file.id);
+    return it != claims.end() && it->second == file.path;
+  }
+
+private:
+  std::map<std::string, std::vector<ShortcutFile>> m_files;
+  std::unordered_map<std::string, WideString> m_claims[3];
+};
 
 bool InCategories(const ShortcutFileInfo &info, const Source &source) {
   if (source.categories.empty())
@@ -84,20 +171,13 @@ private:
   std::unordered_set<WideString> m_paths, m_entries;
 };
 
-void ScanFolder(TXShortcutList &list, Listed &listed, const Source &source) {
-  if (source.folder.empty())
-    return;
-  const WideString folder = Utf8ToWide(source.folder);
-  std::vector<WideString> files;
-  ListFilesWithExt(folder, &files, u"desktop", true);
-  ListFilesWithExt(folder, &files, u"lnk", true);
-  std::stable_sort(files.begin(), files.end(), [](const WideString &a, const WideString &b) {
-    return WideCompareText(a, b) < 0;
-  });
-  for (const WideString &file : files) {
+void ScanFolder(TXShortcutList &list, Listed &listed, FolderIndex &index, const Source &source) {
+  for (const ShortcutFile &file : index.files(source.folder, source.group)) {
+    if (!index.decides(file, source.group))
+      continue; // an entry of the same id earlier in XDG order replaces or hides this one
     TXShortcut record;
     ShortcutFileInfo info;
-    if (!ReadShortcutFile(file, record, &info) || info.autorun || !InCategories(info, source))
+    if (!ReadShortcutFile(file.path, record, &info) || info.autorun || !InCategories(info, source))
       continue;
     if (!IsProgramPath(record.Path))
       continue;
@@ -165,8 +245,9 @@ bool IsPathListed(const TXShortcutList &list, WideStringView path) {
 
 void ScanShortcuts(TXShortcutList &list, int mode) {
   Listed listed(list);
+  FolderIndex index;
   for (const Source &source : Sources(mode))
-    ScanFolder(list, listed, source);
+    ScanFolder(list, listed, index, source);
   if (mode == 0) {
     ScanUninstallKeys(list, RegRoot::CurrentUser);
     ScanUninstallKeys(list, RegRoot::LocalMachine);

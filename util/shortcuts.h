@@ -26,6 +26,7 @@ struct TXShortcut {
   // the icon within a file that holds several.
   WideString IconLocation;
   int32_t IconIndex = 0;
+  bool Terminal = false; // a console program, started in a terminal window (Terminal=true)
 };
 using TXShortcutList = std::vector<TXShortcut>;
 
@@ -38,6 +39,10 @@ void ScanShortcuts(TXShortcutList &list, int mode);
 
 // Fills Record from a .desktop or .lnk file. A file that cannot be read changes nothing.
 void ReadShortcut(WideStringView path, TXShortcut &record);
+// Starts the record's program with its arguments in its working folder, inside a terminal
+// window when it wants one (terminal_command in platform/desktop/terminal.h). False when
+// nothing could be started, also when it wants a terminal and none is installed.
+bool StartShortcut(const TXShortcut &record);
 // The program a shortcut file points to; the path itself when it is no readable shortcut.
 WideString GetShortcutTarget(WideStringView path);
 // The name a file manager shows: a desktop entry's Name, a shell link's file name without

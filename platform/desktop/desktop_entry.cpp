@@ -1,17 +1,17 @@
 #include "platform/desktop/desktop_entry.h"
 
 #include "platform/desktop/exec_line.h"
+#include "rtl/file_stream.h"
 
 #include <gio/gdesktopappinfo.h>
 #include <glib.h>
 
-#include <filesystem>
 #include <memory>
 
 namespace plat {
 namespace {
 
-constexpr uintmax_t kMaxEntrySize = 1u << 20;
+constexpr size_t kMaxEntrySize = size_t{1} << 20;
 
 struct GObjectDeleter {
   void operator()(gpointer p) const { g_object_unref(p); }
@@ -26,18 +26,32 @@ std::string TakeString(char *owned) {
   return owned ? std::string(owned) : std::string();
 }
 
-bool SmallRegularFile(const std::string &path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec))
-    return false;
-  const uintmax_t size = std::filesystem::file_size(path, ec);
-  return !ec && size <= kMaxEntrySize;
+struct KeyFileDeleter {
+  void operator()(GKeyFile *f) const { g_key_file_unref(f); }
+};
+
+// The app info reads its keys from the key file as long as it lives.
+struct LoadedEntry {
+  std::unique_ptr<GKeyFile, KeyFileDeleter> file;
+  AppInfoPtr info; // declared last: released first
+};
+
+LoadedEntry FromBytes(std::string_view bytes) {
+  LoadedEntry entry;
+  if (bytes.size() > kMaxEntrySize)
+    return entry;
+  entry.file.reset(g_key_file_new());
+  if (g_key_file_load_from_data(entry.file.get(), bytes.data(), bytes.size(), G_KEY_FILE_NONE,
+                                nullptr))
+    entry.info.reset(g_desktop_app_info_new_from_keyfile(entry.file.get()));
+  return entry;
 }
 
-AppInfoPtr Load(const std::string &path) {
-  if (!SmallRegularFile(path))
-    return nullptr;
-  return AppInfoPtr(g_desktop_app_info_new_from_filename(path.c_str()));
+LoadedEntry Load(const std::string &path) {
+  std::string bytes;
+  if (ReadWholeFile(path, bytes, kMaxEntrySize) != TFileReadStatus::Ok)
+    return {};
+  return FromBytes(bytes);
 }
 
 std::vector<std::string> SplitList(const char *list) {
@@ -62,18 +76,29 @@ std::vector<std::string> SplitList(const char *list) {
 } // namespace
 
 bool read_desktop_entry(const std::string &path, DesktopEntry &out) {
-  AppInfoPtr info = Load(path);
+  std::string bytes;
+  return ReadWholeFile(path, bytes, kMaxEntrySize) == TFileReadStatus::Ok &&
+         parse_desktop_entry(bytes, path, out);
+}
+
+bool parse_desktop_entry(std::string_view bytes, const std::string &path, DesktopEntry &out) {
+  const LoadedEntry loaded = FromBytes(bytes);
+  GDesktopAppInfo *const info = loaded.info.get();
   if (!info)
     return false;
-  GAppInfo *app = G_APP_INFO(info.get());
-  if (g_desktop_app_info_get_is_hidden(info.get()) || !g_app_info_should_show(app))
+  GAppInfo *app = G_APP_INFO(info);
+  if (g_desktop_app_info_get_is_hidden(info) || !g_app_info_should_show(app))
     return false;
+  const char *name = g_app_info_get_name(app);
+  ExecFields fields;
+  fields.name = name ? name : "";
+  fields.icon = TakeString(g_desktop_app_info_get_string(info, "Icon"));
+  fields.location = path;
   std::vector<std::string> argv;
   const char *exec = g_app_info_get_commandline(app);
-  if (!exec || !split_exec_line(exec, argv))
+  if (!exec || !split_exec_line(exec, fields, argv))
     return false;
   DesktopEntry entry;
-  const char *name = g_app_info_get_name(app);
   const char *comment = g_app_info_get_description(app);
   entry.name = Utf8ToWide(name ? name : "");
   entry.comment = Utf8ToWide(comment ? comment : "");
@@ -82,20 +107,20 @@ bool read_desktop_entry(const std::string &path, DesktopEntry &out) {
   else
     entry.program = TakeString(g_find_program_in_path(argv[0].c_str()));
   entry.arguments.assign(argv.begin() + 1, argv.end());
-  entry.working_dir = TakeString(g_desktop_app_info_get_string(info.get(), "Path"));
-  entry.icon = TakeString(g_desktop_app_info_get_string(info.get(), "Icon"));
-  entry.categories = SplitList(g_desktop_app_info_get_categories(info.get()));
-  entry.terminal = g_desktop_app_info_get_boolean(info.get(), "Terminal");
-  entry.autorun = g_desktop_app_info_get_boolean(info.get(), kAutoRunKey);
+  entry.working_dir = TakeString(g_desktop_app_info_get_string(info, "Path"));
+  entry.icon = fields.icon;
+  entry.categories = SplitList(g_desktop_app_info_get_categories(info));
+  entry.terminal = g_desktop_app_info_get_boolean(info, "Terminal");
+  entry.autorun = g_desktop_app_info_get_boolean(info, kAutoRunKey);
   out = std::move(entry);
   return true;
 }
 
 WideString desktop_entry_name(const std::string &path) {
-  AppInfoPtr info = Load(path);
-  if (!info)
+  const LoadedEntry loaded = Load(path);
+  if (!loaded.info)
     return {};
-  const char *name = g_app_info_get_name(G_APP_INFO(info.get()));
+  const char *name = g_app_info_get_name(G_APP_INFO(loaded.info.get()));
   return Utf8ToWide(name ? name : "");
 }
 

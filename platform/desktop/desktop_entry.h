@@ -4,6 +4,7 @@
 #include "rtl/wide_string.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
@@ -14,12 +15,14 @@ struct DesktopEntry {
   // The program the Exec line starts, found through PATH when it is not absolute; empty when
   // it cannot be found.
   std::string program;
-  std::vector<std::string> arguments; // the rest of the Exec line, field codes dropped
-  std::string working_dir;            // Path
-  std::string icon;                   // Icon: a theme icon name or a file
+  // The rest of the Exec line: the entry's own field codes (%c, %i, %k) filled in, those that
+  // stand for files dropped.
+  std::vector<std::string> arguments;
+  std::string working_dir; // Path
+  std::string icon;        // Icon: a theme icon name or a file
   std::vector<std::string> categories;
-  bool terminal = false;
-  bool autorun = false; // an autostart entry written by the launcher's own autorun switch
+  bool terminal = false; // runs in a terminal window (Terminal=true)
+  bool autorun = false;  // an autostart entry written by the launcher's own autorun switch
 };
 
 // Key marking the autostart entry that the launcher writes for itself.
@@ -29,6 +32,8 @@ inline constexpr const char *kAutoRunKey = "X-Tamsel-AutoRun";
 // hidden, not shown in this desktop, whose TryExec program is missing, files over 1 MB and
 // anything unreadable. Out is untouched then.
 bool read_desktop_entry(const std::string &path, DesktopEntry &out);
+// The same for the bytes of an entry file; Path is where it lives (what %k stands for).
+bool parse_desktop_entry(std::string_view bytes, const std::string &path, DesktopEntry &out);
 
 // The entry's display name (Name) even when it is not meant to be shown; empty when the file
 // is no desktop entry.

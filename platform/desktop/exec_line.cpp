@@ -30,23 +30,47 @@ bool IsReserved(char c) {
   }
 }
 
-// Field codes out, "%%" to "%". An argument made only of field codes disappears.
-bool ExpandFieldCodes(std::string &argument) {
-  std::string out;
-  bool had_code = false;
+// Fills in the field codes of one argument and appends what it becomes to Out: nothing when
+// it was made only of codes that stand for nothing here, two arguments where %i stands for
+// "--icon" and the icon.
+void ExpandFieldCodes(const std::string &argument, const ExecFields &fields,
+                      std::vector<std::string> &out) {
+  std::string current;
+  bool had_code = false, has_text = false;
   for (size_t i = 0; i < argument.size(); ++i) {
     if (argument[i] != '%' || i + 1 == argument.size()) {
-      out.push_back(argument[i]);
+      current.push_back(argument[i]);
+      has_text = true;
       continue;
     }
-    const char code = argument[++i];
-    if (code == '%')
-      out.push_back('%');
-    else
+    switch (const char code = argument[++i]) {
+    case '%':
+      current.push_back('%');
+      has_text = true;
+      break;
+    case 'c':
+      current += fields.name;
       had_code = true;
+      break;
+    case 'k':
+      current += fields.location;
+      had_code = true;
+      break;
+    case 'i':
+      had_code = true;
+      if (!fields.icon.empty()) {
+        out.push_back(current + "--icon");
+        current = fields.icon;
+        has_text = false;
+      }
+      break;
+    default: // files, deprecated and unknown codes
+      (void)code;
+      had_code = true;
+    }
   }
-  argument = std::move(out);
-  return !(had_code && argument.empty());
+  if (has_text || !current.empty() || !had_code)
+    out.push_back(std::move(current));
 }
 
 } // namespace
@@ -79,6 +103,11 @@ std::string join_exec_arguments(const std::vector<std::string> &arguments) {
 }
 
 bool split_exec_line(std::string_view line, std::vector<std::string> &out) {
+  return split_exec_line(line, ExecFields{}, out);
+}
+
+bool split_exec_line(std::string_view line, const ExecFields &fields,
+                     std::vector<std::string> &out) {
   out.clear();
   std::vector<std::string> args;
   std::string current;
@@ -118,9 +147,8 @@ bool split_exec_line(std::string_view line, std::vector<std::string> &out) {
   }
   if (in_argument)
     args.push_back(std::move(current));
-  for (std::string &a : args)
-    if (ExpandFieldCodes(a))
-      out.push_back(std::move(a));
+  for (const std::string &a : args)
+    ExpandFieldCodes(a, fields, out);
   return !out.empty();
 }
 

@@ -3,6 +3,7 @@
 
 #include "util/shortcuts.h"
 
+#include "platform/shell/shell.h"
 #include "tests/support/shell_link_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -115,6 +116,64 @@ TEST_F(Discovery, FindsProgramsThroughPath) {
   CollectShortcuts(list, 0);
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].Path, Utf8ToWide((bin / "tool").string()));
+}
+
+// Entries are known by their desktop-file id (the path below the applications folder, "/"
+// turned into "-"); the first folder in XDG order decides what an id is.
+TEST_F(Discovery, AUsersEntryReplacesOrHidesTheSystemEntryOfItsId) {
+  const std::string old_editor = Program("editor"), new_editor = Program("editor2"),
+                    viewer = Program("viewer"), kde = Program("kdeapp"), sync = Program("sync"),
+                    backup = Program("backup");
+  Entry(SystemApps() / "editor.desktop", "Editor (system)", old_editor);
+  Entry(UserApps() / "editor.desktop", "Editor (mine)", new_editor);
+  Entry(SystemApps() / "viewer.desktop", "Viewer", viewer);
+  Entry(UserApps() / "viewer.desktop", "Viewer", viewer, "Hidden=true\n");
+  Entry(SystemApps() / "kde/app.desktop", "KDE app (system)", kde + " --system");
+  Entry(UserApps() / "kde-app.desktop", "KDE app (mine)", kde + " --mine");
+  Entry(SystemAutostart() / "sync.desktop", "Sync", sync);
+  Entry(UserAutostart() / "sync.desktop", "Sync", sync, "Hidden=true\n");
+  Entry(SystemAutostart() / "backup.desktop", "Backup (system)", backup + " --daily");
+  Entry(UserAutostart() / "backup.desktop", "Backup (mine)", backup + " --hourly");
+  TXShortcutList list;
+  CollectShortcuts(list, 0);
+  EXPECT_EQ(Names(list),
+            (std::vector<std::u16string>{u"Editor (mine)", u"KDE app (mine)", u"Backup (mine)"}));
+}
+
+TEST_F(Discovery, ConsoleProgramsStartInATerminal) {
+  const std::string top = Program("top");
+  Entry(UserApps() / "top.desktop", "Top", top + " -d 1", "Terminal=true\n");
+  TXShortcutList list;
+  CollectShortcuts(list, 0);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_TRUE(list[0].Terminal);
+
+  plat::shell::RecordingShell shell;
+  plat::shell::ScopedShell scoped(shell);
+  const std::string xterm = Program("xterm"), debian = Program("x-terminal-emulator");
+  setenv("PATH", bin.c_str(), 1);
+  EXPECT_TRUE(StartShortcut(list[0])); // the desktop's default terminal first
+  fs::remove(debian);
+  EXPECT_TRUE(StartShortcut(list[0])); // else a known one
+  fs::remove(xterm);
+  EXPECT_FALSE(StartShortcut(list[0])); // none: nothing starts, not even without a terminal
+  list[0].Terminal = false;
+  EXPECT_TRUE(StartShortcut(list[0]));
+  using Call = plat::shell::RecordingShell::Call;
+  EXPECT_EQ(shell.calls(), (std::vector<Call>{{"launch", {debian, "-e", top, "-d", "1"}, ""},
+                                              {"launch", {xterm, "-e", top, "-d", "1"}, ""},
+                                              {"launch", {top, "-d", "1"}, ""}}));
+}
+
+TEST_F(Discovery, TheEntrysOwnFieldCodesAreFilledIn) {
+  const std::string app = Program("app");
+  const fs::path file = UserApps() / "app.desktop";
+  Entry(file, "My App", app + " --name %c %i --from %k 100%% %U", "Icon=my-app\n");
+  TXShortcutList list;
+  CollectShortcuts(list, 0);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].Arguments,
+            Utf8ToWide("--name \"My App\" --icon my-app --from " + file.string() + " 100%%"));
 }
 
 TEST_F(Discovery, AccessoriesComeFromTheirMenuCategories) {
