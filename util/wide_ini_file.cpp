@@ -31,6 +31,9 @@ WideString OneLine(WideStringView text) {
   return out;
 }
 
+// A section or key name as the file holds it: on one line and trimmed, as reading gives it.
+WideString Name(WideStringView text) { return WideString(TrimView(OneLine(text))); }
+
 } // namespace
 
 TWideIniFile::TWideIniFile(WideString file_name) : m_file_name(std::move(file_name)) {
@@ -70,8 +73,11 @@ void TWideIniFile::SetText(WideStringView text) {
     const WideStringView line = TrimView(raw);
     if (line.empty())
       return;
-    if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
-      current = &section_for_write(TrimView(line.substr(1, line.size() - 2)));
+    if (line.front() == u'[') {
+      // "[" up to the first "]"; the rest of the line (a comment, say) is no part of the name,
+      // and an unclosed bracket still names the section.
+      const WideStringView inside = line.substr(1, line.find(u']') - 1);
+      current = &section_for_write(TrimView(inside));
       return;
     }
     Line entry;
@@ -125,7 +131,7 @@ bool TWideIniFile::UpdateFile() const {
 }
 
 const TWideIniFile::Section *TWideIniFile::find_section(WideStringView name) const {
-  const auto it = m_section_index.find(Fold(name));
+  const auto it = m_section_index.find(Fold(Name(name)));
   return it == m_section_index.end() ? nullptr : &m_sections[it->second];
 }
 
@@ -143,7 +149,7 @@ const TWideIniFile::Line *TWideIniFile::find_line(WideStringView section,
   const Section *s = find_section(section);
   if (!s)
     return nullptr;
-  const auto it = s->index.find(Fold(key));
+  const auto it = s->index.find(Fold(Name(key)));
   return it == s->index.end() ? nullptr : &s->lines[it->second];
 }
 
@@ -185,15 +191,16 @@ double TWideIniFile::ReadFloat(WideStringView section, WideStringView key, doubl
 }
 
 void TWideIniFile::WriteString(WideStringView section, WideStringView key, WideStringView value) {
-  Section &s = section_for_write(OneLine(section));
-  const WideString folded = Fold(key);
+  Section &s = section_for_write(Name(section));
+  const WideString name = Name(key);
+  const WideString folded = Fold(name);
   const auto it = s.index.find(folded);
   if (it != s.index.end()) {
     s.lines[it->second].value = OneLine(value);
     return;
   }
   s.index.emplace(folded, s.lines.size());
-  s.lines.push_back({OneLine(key), OneLine(value), false});
+  s.lines.push_back({name, OneLine(value), false});
 }
 
 void TWideIniFile::WriteInteger(WideStringView section, WideStringView key, int32_t value) {
@@ -209,11 +216,11 @@ void TWideIniFile::WriteFloat(WideStringView section, WideStringView key, double
 }
 
 void TWideIniFile::DeleteKey(WideStringView section, WideStringView key) {
-  const auto sit = m_section_index.find(Fold(section));
+  const auto sit = m_section_index.find(Fold(Name(section)));
   if (sit == m_section_index.end())
     return;
   Section &s = m_sections[sit->second];
-  const WideString folded = Fold(key);
+  const WideString folded = Fold(Name(key));
   if (!s.index.contains(folded))
     return;
   std::erase_if(s.lines, [&](const Line &l) { return !l.raw && Fold(l.key) == folded; });
@@ -221,7 +228,7 @@ void TWideIniFile::DeleteKey(WideStringView section, WideStringView key) {
 }
 
 void TWideIniFile::EraseSection(WideStringView section) {
-  const auto sit = m_section_index.find(Fold(section));
+  const auto sit = m_section_index.find(Fold(Name(section)));
   if (sit == m_section_index.end())
     return;
   m_sections.erase(m_sections.begin() + static_cast<std::ptrdiff_t>(sit->second));

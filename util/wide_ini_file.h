@@ -1,7 +1,9 @@
 #pragma once
 // An ini file held wholly in memory, with the profile semantics of the system's ini files:
-// sections and keys are found without regard to case, keys and values are trimmed, the first
-// of two equal keys wins. Lines that are not "key=value" (comments, stray text) are kept and
+// sections and keys are found without regard to case, names and values are trimmed (names when
+// written too, so what is written is found again after a reload), the first of two equal keys
+// wins. A section line is "[" up to the first "]"; the rest of that line is ignored, and an
+// unclosed "[C" names section C. Lines that are not "key=value" (comments, stray text) are kept and
 // written back where they were, so nothing a user wrote is lost by a save.
 //
 // Reading accepts UTF-16 (either byte order) and UTF-8 with their byte-order marks and 8-bit

@@ -45,6 +45,48 @@ TEST(WideIniFile, WritesUtf16WithCrLfAndKeepsStrayLines) {
             Utf16Le(u"[Root]\r\n; keep me\r\nA=x  y=z\r\n\r\n[New]\r\nK=\u4E2D\r\n\r\n"));
 }
 
+// Names are trimmed when written as they are when read, so what is written is found again
+// after a save and reload, and no written line begins with a blank.
+struct NameCase {
+  const char16_t *section, *key;
+};
+class WideIniNames : public testing::TestWithParam<NameCase> {};
+TEST_P(WideIniNames, WrittenWithBlanksAreFoundAfterAReload) {
+  TWideIniFile ini;
+  ini.WriteString(GetParam().section, GetParam().key, u"v");
+  ini.WriteString(u"Root", u"other", u"w");
+  EXPECT_EQ(ini.ReadString(GetParam().section, GetParam().key, u""), u"v");
+  TWideIniFile reloaded;
+  reloaded.LoadFromBytes(ini.SaveToBytes());
+  EXPECT_EQ(reloaded.ReadString(GetParam().section, GetParam().key, u""), u"v");
+  EXPECT_EQ(reloaded.ReadString(u"root", u"k", u""), u"v");
+  EXPECT_EQ(reloaded.ReadSections(), std::vector<std::u16string>{u"Root"});
+  EXPECT_EQ(reloaded.ReadSection(u"Root"), (std::vector<std::u16string>{u"k", u"other"}));
+  EXPECT_EQ(reloaded.GetText(), ini.GetText());
+  const std::u16string text = ini.GetText();
+  for (size_t at = 0; at < text.size(); at = text.find(u"\r\n", at) + 2) {
+    EXPECT_NE(text[at], u' ') << "a line begins with a blank";
+    EXPECT_NE(text[at], u'\t') << "a line begins with a blank";
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Blanks, WideIniNames,
+                         testing::Values(NameCase{u"Root", u" k "}, NameCase{u" Root ", u"k"},
+                                         NameCase{u"\tRoot", u"k\t"},
+                                         NameCase{u" Root\r\n", u"\n k"}));
+
+// A section line is "[" up to the first "]"; what follows is ignored, and an unclosed one still
+// names its section.
+TEST(WideIniFile, SectionLinesEndAtTheFirstBracket) {
+  TWideIniFile ini;
+  ini.SetText(u"[A]\nx=1\n[B] ; note\ny=2\n[C\nz=3\n[ D ]]\nw=4\n[]\nv=5\n");
+  EXPECT_EQ(ini.ReadSections(), (std::vector<std::u16string>{u"A", u"B", u"C", u"D", u""}));
+  EXPECT_EQ(ini.ReadString(u"B", u"y", u""), u"2");
+  EXPECT_EQ(ini.ReadString(u"C", u"z", u""), u"3");
+  EXPECT_EQ(ini.ReadString(u"D", u"w", u""), u"4");
+  EXPECT_EQ(ini.ReadString(u"", u"v", u""), u"5");
+  EXPECT_FALSE(ini.ValueExists(u"A", u"y"));
+}
+
 TEST(WideIniFile, DecodesEveryByteOrderMark) {
   const std::u16string text = u"[S]\r\nK=\u00E9\u4E2D\r\n";
   std::string be = "\xFE\xFF";
