@@ -12,13 +12,16 @@
 
 namespace {
 
-std::string TempFile() {
+// The file the bytes are loaded from, in the temporary folder and removed at exit.
+const std::string &TempFile() {
   static const std::string path = [] {
-    char name[] = "/tmp/tamsel-fuzz-lang-XXXXXX";
-    const int fd = mkstemp(name);
+    const char *tmp = std::getenv("TMPDIR");
+    std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/tamsel-fuzz-lang-XXXXXX";
+    const int fd = mkstemp(name.data());
     if (fd >= 0)
       close(fd);
-    return std::string(name);
+    std::atexit([] { unlink(TempFile().c_str()); });
+    return name;
   }();
   return path;
 }
@@ -26,7 +29,7 @@ std::string TempFile() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  const std::string path = TempFile();
+  const std::string &path = TempFile();
   if (FILE *f = std::fopen(path.c_str(), "wb")) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);

@@ -1,7 +1,9 @@
 #include "platform/gfx/icon_theme.h"
 
 #include "platform/clock.h"
+#include "platform/gfx/icon_theme_index.h"
 #include "platform/shell/user_folders.h"
+#include "rtl/file_stream.h"
 #include "rtl/numbers.h"
 #include "rtl/text.h"
 
@@ -11,7 +13,6 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,60 +25,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class DirType { Fixed, Scalable, Threshold };
-
-struct ThemeDir {
-  std::string name; // relative to the theme folder
-  int size = 0, min_size = 0, max_size = 0, threshold = 2, scale = 1;
-  DirType type = DirType::Threshold;
-};
-
 struct Theme {
   std::vector<std::string> roots; // base/theme folders that exist, in base-folder order
-  std::vector<ThemeDir> dirs;
+  std::vector<IconThemeDir> dirs;
   std::vector<std::string> parents;
 };
-
-// A minimal reader of the desktop-entry style index: groups of key=value lines.
-using IniGroups = std::map<std::string, std::map<std::string, std::string>>;
-
-IniGroups read_ini(const fs::path &path) {
-  IniGroups groups;
-  std::ifstream in(path);
-  std::string line, group;
-  while (std::getline(in, line)) {
-    const std::string_view t = TrimView(line);
-    if (t.empty() || t[0] == '#')
-      continue;
-    if (t.front() == '[' && t.back() == ']') {
-      group = std::string(t.substr(1, t.size() - 2));
-      continue;
-    }
-    const size_t eq = t.find('=');
-    if (eq != std::string_view::npos)
-      groups[group][std::string(TrimView(t.substr(0, eq)))] =
-          std::string(TrimView(t.substr(eq + 1)));
-  }
-  return groups;
-}
-
-std::vector<std::string> split_list(std::string_view text) {
-  std::vector<std::string> out;
-  while (!text.empty()) {
-    const size_t comma = text.find(',');
-    const std::string_view item = TrimView(text.substr(0, comma));
-    if (!item.empty())
-      out.emplace_back(item);
-    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
-  }
-  return out;
-}
-
-int to_int(const std::map<std::string, std::string> &group, const char *key, int fallback) {
-  const auto it = group.find(key);
-  int32_t value = 0;
-  return it != group.end() && TryStrToInt(it->second, value) ? value : fallback;
-}
 
 std::vector<std::string> theme_search_folders() {
   std::vector<std::string> folders;
@@ -169,37 +121,12 @@ private:
     }
     if (index.empty())
       return nullptr;
-    IniGroups groups = read_ini(index);
-    const auto &head = groups["Icon Theme"];
-    auto get = [&](const char *key) {
-      const auto it = head.find(key);
-      return it == head.end() ? std::string() : it->second;
-    };
-    theme->parents = split_list(get("Inherits"));
-    std::vector<std::string> dirs = split_list(get("Directories"));
-    for (const std::string &d : split_list(get("ScaledDirectories")))
-      dirs.push_back(d);
-    for (const std::string &d : dirs) {
-      const auto git = groups.find(d);
-      if (git == groups.end())
-        continue;
-      const auto &g = git->second;
-      ThemeDir dir;
-      dir.name = d;
-      dir.size = to_int(g, "Size", 0);
-      if (dir.size <= 0)
-        continue;
-      dir.scale = std::max(1, to_int(g, "Scale", 1));
-      dir.min_size = to_int(g, "MinSize", dir.size);
-      dir.max_size = to_int(g, "MaxSize", dir.size);
-      dir.threshold = to_int(g, "Threshold", 2);
-      const auto type = g.find("Type");
-      const std::string t = type == g.end() ? "Threshold" : type->second;
-      dir.type = t == "Fixed"      ? DirType::Fixed
-                 : t == "Scalable" ? DirType::Scalable
-                                   : DirType::Threshold;
-      theme->dirs.push_back(dir);
-    }
+    std::string text;
+    if (ReadWholeFile(index.string(), text, size_t{1} << 20) != TFileReadStatus::Ok)
+      return nullptr;
+    IconThemeIndex parsed = parse_icon_theme_index(text);
+    theme->parents = std::move(parsed.parents);
+    theme->dirs = std::move(parsed.dirs);
     return theme;
   }
 
@@ -213,55 +140,20 @@ IconCache &cache() {
   return *instance;
 }
 
-bool matches_size(const ThemeDir &d, int size) {
-  if (d.scale != 1)
-    return false;
-  switch (d.type) {
-  case DirType::Fixed:
-    return d.size == size;
-  case DirType::Scalable:
-    return d.min_size <= size && size <= d.max_size;
-  case DirType::Threshold:
-    return d.size - d.threshold <= size && size <= d.size + d.threshold;
-  }
-  return false;
-}
-
-int size_distance(const ThemeDir &d, int size) {
-  const int scaled = size; // scale 1 is asked for
-  switch (d.type) {
-  case DirType::Fixed:
-    return std::abs(d.size * d.scale - scaled);
-  case DirType::Scalable:
-    if (scaled < d.min_size * d.scale)
-      return d.min_size * d.scale - scaled;
-    if (scaled > d.max_size * d.scale)
-      return scaled - d.max_size * d.scale;
-    return 0;
-  case DirType::Threshold:
-    if (scaled < (d.size - d.threshold) * d.scale)
-      return (d.size - d.threshold) * d.scale - scaled;
-    if (scaled > (d.size + d.threshold) * d.scale)
-      return scaled - (d.size + d.threshold) * d.scale;
-    return 0;
-  }
-  return INT_MAX;
-}
-
 constexpr const char *kExtensions[] = {".png", ".svg"};
 
 bool lookup_in_theme(const Theme &theme, const std::string &name, int size, IconFile &out) {
   int best = INT_MAX;
   for (int pass = 0; pass < 2; ++pass) { // exact size matches first, then the closest size
-    for (const ThemeDir &d : theme.dirs) {
-      if (pass == 0 && !matches_size(d, size))
+    for (const IconThemeDir &d : theme.dirs) {
+      if (pass == 0 && !icon_dir_matches(d, size))
         continue;
       for (const std::string &root : theme.roots)
         for (const char *ext : kExtensions) {
           const std::string folder = root + "/" + d.name;
           if (!cache().contains(folder, name + ext))
             continue;
-          const int distance = pass == 0 ? 0 : size_distance(d, size);
+          const int distance = pass == 0 ? 0 : icon_dir_distance(d, size);
           if (pass == 0 || distance < best) {
             best = distance;
             out = {folder + "/" + name + ext, d.size, std::string_view(ext) == ".svg"};
@@ -298,10 +190,12 @@ std::string desktop_icon_theme() {
   const std::string config = shell::config_folder();
   const fs::path settings = config.empty() ? fs::path() : fs::path(config) / "gtk-3.0/settings.ini";
   if (!settings.empty()) {
-    IniGroups groups = read_ini(settings);
-    const std::string name = groups["Settings"]["gtk-icon-theme-name"];
-    if (!name.empty())
-      return name;
+    std::string text;
+    if (ReadWholeFile(settings.string(), text, size_t{1} << 20) == TFileReadStatus::Ok) {
+      std::string name = key_file_value(text, "Settings", "gtk-icon-theme-name");
+      if (!name.empty())
+        return name;
+    }
   }
   GSettingsSchemaSource *source = g_settings_schema_source_get_default();
   GSettingsSchema *schema =
