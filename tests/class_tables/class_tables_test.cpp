@@ -13,6 +13,7 @@
 #include "rtl/filer.h"
 #include "rtl/streams.h"
 #include "rtl/text.h"
+#include "scene3d/dv_classes.h"
 #include "util/util_classes.h"
 #include "vector/graphics/kp_classes.h"
 
@@ -30,6 +31,7 @@ void RegisterEveryLayer() {
   RegisterUtilClasses();
   RegisterFormsClasses();
   RegisterGraphicsClasses();
+  dvRegisterValueClasses();
 }
 
 std::vector<const TClassInfo *> EveryClass() {
