@@ -1,10 +1,6 @@
 #include "platform/clock.h"
 
 namespace plat {
-namespace {
-RealClock g_real_clock;
-std::atomic<Clock *> g_current{&g_real_clock};
-} // namespace
 
 Duration RealClock::now() const {
   return std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now().time_since_epoch());
@@ -17,9 +13,9 @@ void ManualClock::set(Duration at) {
   }
 }
 
-Clock &CurrentClock() { return *g_current.load(std::memory_order_acquire); }
-
-ScopedClock::ScopedClock(Clock &clock) : m_previous(g_current.exchange(&clock)) {}
-ScopedClock::~ScopedClock() { g_current.store(m_previous); }
+Clock &real_clock() {
+  static RealClock clock;
+  return clock;
+}
 
 } // namespace plat

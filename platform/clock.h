@@ -2,6 +2,8 @@
 // Monotonic time for the event loop, timers and animations. The program runs on the real
 // clock; tests install a ManualClock so that timers and animation steps fire deterministically.
 
+#include "platform/service_slot.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -42,19 +44,11 @@ private:
   std::atomic<int64_t> m_now;
 };
 
-// The process-wide clock: the real clock unless a test has installed another one.
-Clock &CurrentClock();
-
-// Installs a clock for the lifetime of this object (tests).
-class [[nodiscard]] ScopedClock {
-public:
-  explicit ScopedClock(Clock &clock);
-  ~ScopedClock();
-  ScopedClock(const ScopedClock &) = delete;
-  ScopedClock &operator=(const ScopedClock &) = delete;
-
-private:
-  Clock *m_previous;
-};
+// The process-wide clock: the real clock unless a test has installed another one
+// (ScopedClock, for the lifetime of that object).
+Clock &real_clock();
+using ClockSlot = ServiceSlot<Clock, real_clock>;
+inline Clock &CurrentClock() { return ClockSlot::current(); }
+using ScopedClock = ClockSlot::Scoped;
 
 } // namespace plat

@@ -7,12 +7,8 @@
 #include "util/file_utils.h"
 
 #include <filesystem>
-#include <mutex>
 
 namespace {
-
-std::mutex g_menu_mutex;
-ShellContextMenuHandler g_menu_handler;
 
 plat::shell::Shell &Shell() { return plat::shell::CurrentShell(); }
 
@@ -72,9 +68,12 @@ void ShowFileProperties(WideStringView path) {
   }
 }
 
-void SetShellContextMenuHandler(ShellContextMenuHandler handler) {
-  std::lock_guard lock(g_menu_mutex);
-  g_menu_handler = std::move(handler);
+ShellContextMenu &NoShellContextMenu() {
+  struct None final : ShellContextMenu {
+    void Show(plat::Handle, const WideString &, TPoint) override {}
+  };
+  static None none;
+  return none;
 }
 
 void ShowShellContextMenu(plat::Handle owner, WideStringView path, TPoint client_point) {
@@ -85,13 +84,8 @@ void ShowShellContextMenu(plat::Handle owner, WideStringView path, TPoint client
     const bool special = !item.empty();
     if (!special)
       item = WideString(path);
-    ShellContextMenuHandler handler;
-    {
-      std::lock_guard lock(g_menu_mutex);
-      handler = g_menu_handler;
-    }
-    if (handler) {
-      handler(owner, item, client_point);
+    if (ShellContextMenuSlot::installed()) {
+      ShellContextMenuSlot::current().Show(owner, item, client_point);
       return;
     }
     if (special || IsDriveRoot(item))

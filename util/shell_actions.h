@@ -4,10 +4,9 @@
 // Every routine swallows its failures. Safe on any thread unless noted.
 
 #include "platform/event_loop.h"
+#include "platform/service_slot.h"
 #include "rtl/types.h"
 #include "rtl/wide_string.h"
-
-#include <functional>
 
 // The special folders the launcher opens, by their system numbers.
 inline constexpr int CSIDL_DESKTOP = 0;
@@ -32,13 +31,22 @@ void OpenSpecialFolder(int csidl, plat::Handle owner = 0);
 // The file manager's properties dialog of a file or folder.
 void ShowFileProperties(WideStringView path);
 
-// The context menu of an item at a point of the owner window's client area. The menu belongs to
-// the toolkit, which installs the handler at start-up; Item is the path, or the special
-// folder's target for a special name. Without a handler the item is shown selected in its
-// folder in the file manager, whose own menu then serves. UI thread.
-using ShellContextMenuHandler =
-    std::function<void(plat::Handle owner, const WideString &item, TPoint client_point)>;
-void SetShellContextMenuHandler(ShellContextMenuHandler handler);
+// The context menu of an item. The menu belongs to a higher layer, which installs its
+// implementation once at start-up (ShellContextMenuSlot::install).
+class ShellContextMenu {
+public:
+  virtual ~ShellContextMenu() = default;
+  // Shows the menu of Item (a path, or a special folder's target) at a point of the owner
+  // window's client area.
+  virtual void Show(plat::Handle owner, const WideString &item, TPoint client_point) = 0;
+};
+// What is in use before one is installed: no menu of our own (see ShowShellContextMenu).
+ShellContextMenu &NoShellContextMenu();
+using ShellContextMenuSlot = plat::ServiceSlot<ShellContextMenu, NoShellContextMenu>;
+using ScopedShellContextMenu = ShellContextMenuSlot::Scoped;
+// The context menu of the item at Path (or of the special folder a special name stands for)
+// through the installed menu. Without one the item is shown selected in its folder in the file
+// manager (a special folder or a drive root is opened), whose own menu then serves. UI thread.
 void ShowShellContextMenu(plat::Handle owner, WideStringView path, TPoint client_point);
 
 // Empties the user's trash without asking.

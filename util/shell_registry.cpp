@@ -1,7 +1,5 @@
 #include "util/shell_registry.h"
 
-#include <atomic>
-
 namespace {
 
 std::string Path(RegRoot root, WideStringView key) {
@@ -56,14 +54,7 @@ bool StoreShellRegistry::DeleteKey(RegRoot root, WideStringView key) {
   return Store().delete_key(Path(root, key));
 }
 
-namespace {
-std::atomic<ShellRegistry *> g_registry{nullptr};
-} // namespace
-
-ShellRegistry &CurrentShellRegistry() {
+ShellRegistry &DefaultShellRegistry() {
   static StoreShellRegistry user_store;
-  ShellRegistry *r = g_registry.load();
-  return r ? *r : user_store;
+  return user_store;
 }
-
-void SetShellRegistry(ShellRegistry *registry) { g_registry.store(registry); }

@@ -4,6 +4,7 @@
 // compared without regard to case. By default they go to the user's registry store.
 
 #include "platform/registry/registry_store.h"
+#include "platform/service_slot.h"
 #include "rtl/wide_string.h"
 
 #include <vector>
@@ -50,8 +51,9 @@ private:
   plat::RegistryStore *m_store = nullptr;
 };
 
-// The store in use (never null).
-ShellRegistry &CurrentShellRegistry();
-// Plugs in another implementation; nullptr goes back to the registry store. The caller keeps
-// ownership and must keep it alive while it is installed.
-void SetShellRegistry(ShellRegistry *registry);
+// The registry calls in use: over the registry store in use, unless a test installed another
+// implementation (ScopedShellRegistry, for the lifetime of that object).
+ShellRegistry &DefaultShellRegistry();
+using ShellRegistrySlot = plat::ServiceSlot<ShellRegistry, DefaultShellRegistry>;
+inline ShellRegistry &CurrentShellRegistry() { return ShellRegistrySlot::current(); }
+using ScopedShellRegistry = ShellRegistrySlot::Scoped;

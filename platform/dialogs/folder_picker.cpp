@@ -10,8 +10,6 @@
 namespace plat {
 namespace {
 
-std::atomic<FolderPicker *> g_current{nullptr};
-
 struct PortalAnswer {
   bool done = false;
   std::optional<std::string> folder;
@@ -108,9 +106,7 @@ private:
 
 } // namespace
 
-FolderPicker &CurrentFolderPicker() {
-  if (FolderPicker *installed = g_current.load(std::memory_order_acquire))
-    return *installed;
+FolderPicker &portal_folder_picker() {
   static const std::unique_ptr<FolderPicker> portal = make_portal_folder_picker();
   return *portal;
 }
@@ -118,11 +114,6 @@ FolderPicker &CurrentFolderPicker() {
 std::unique_ptr<FolderPicker> make_portal_folder_picker() {
   return std::make_unique<PortalFolderPicker>();
 }
-
-ScopedFolderPicker::ScopedFolderPicker(FolderPicker &picker)
-    : m_previous(g_current.exchange(&picker)) {}
-
-ScopedFolderPicker::~ScopedFolderPicker() { g_current.store(m_previous); }
 
 std::optional<std::string> RecordingFolderPicker::pick(const FolderPickRequest &request) {
   std::lock_guard lock(m_mutex);

@@ -3,6 +3,8 @@
 // FileChooser, so the user gets the dialog of their desktop. Tests install a
 // RecordingFolderPicker.
 
+#include "platform/service_slot.h"
+
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,19 +26,14 @@ public:
   virtual std::optional<std::string> pick(const FolderPickRequest &request) = 0;
 };
 
-FolderPicker &CurrentFolderPicker();
 std::unique_ptr<FolderPicker> make_portal_folder_picker();
 
-class [[nodiscard]] ScopedFolderPicker {
-public:
-  explicit ScopedFolderPicker(FolderPicker &picker);
-  ~ScopedFolderPicker();
-  ScopedFolderPicker(const ScopedFolderPicker &) = delete;
-  ScopedFolderPicker &operator=(const ScopedFolderPicker &) = delete;
-
-private:
-  FolderPicker *m_previous;
-};
+// The picker in use: the portal's (made on first use) unless a test installed another
+// (ScopedFolderPicker, for the lifetime of that object).
+FolderPicker &portal_folder_picker();
+using FolderPickerSlot = ServiceSlot<FolderPicker, portal_folder_picker>;
+inline FolderPicker &CurrentFolderPicker() { return FolderPickerSlot::current(); }
+using ScopedFolderPicker = FolderPickerSlot::Scoped;
 
 // Remembers every request and answers with Answer.
 class RecordingFolderPicker final : public FolderPicker {

@@ -5,6 +5,7 @@
 // pressing Escape gives (Cancel when there is one, else OK).
 
 #include "platform/event_loop.h"
+#include "platform/service_slot.h"
 #include "rtl/wide_string.h"
 
 #include <memory>
@@ -44,22 +45,16 @@ public:
   virtual int show(const MessageBoxRequest &request) = 0;
 };
 
-// The service in use: boxes on the display, unless a test installed another.
-MessageBoxService &CurrentMessageBox();
 // Boxes in a window on the X display (a worker thread gets a loop of its own for it); the
 // neutral answer when no display can be opened.
 std::unique_ptr<MessageBoxService> make_display_message_box();
 
-class [[nodiscard]] ScopedMessageBox {
-public:
-  explicit ScopedMessageBox(MessageBoxService &service);
-  ~ScopedMessageBox();
-  ScopedMessageBox(const ScopedMessageBox &) = delete;
-  ScopedMessageBox &operator=(const ScopedMessageBox &) = delete;
-
-private:
-  MessageBoxService *m_previous;
-};
+// The service in use: boxes on the display (made on first use), unless a test installed another
+// (ScopedMessageBox, for the lifetime of that object).
+MessageBoxService &display_message_box();
+using MessageBoxSlot = ServiceSlot<MessageBoxService, display_message_box>;
+inline MessageBoxService &CurrentMessageBox() { return MessageBoxSlot::current(); }
+using ScopedMessageBox = MessageBoxSlot::Scoped;
 
 // Remembers every request and answers with Answer (0: the neutral answer).
 class RecordingMessageBox final : public MessageBoxService {

@@ -8,8 +8,6 @@
 namespace plat {
 namespace {
 
-std::atomic<MessageBoxService *> g_current{nullptr};
-
 class DisplayMessageBox final : public MessageBoxService {
 public:
   int show(const MessageBoxRequest &request) override {
@@ -49,9 +47,7 @@ int NeutralAnswer(const MessageBoxRequest &request) {
   return request.buttons == MessageButtons::Ok ? IdOk : IdCancel;
 }
 
-MessageBoxService &CurrentMessageBox() {
-  if (MessageBoxService *installed = g_current.load(std::memory_order_acquire))
-    return *installed;
+MessageBoxService &display_message_box() {
   static const std::unique_ptr<MessageBoxService> display = make_display_message_box();
   return *display;
 }
@@ -59,11 +55,6 @@ MessageBoxService &CurrentMessageBox() {
 std::unique_ptr<MessageBoxService> make_display_message_box() {
   return std::make_unique<DisplayMessageBox>();
 }
-
-ScopedMessageBox::ScopedMessageBox(MessageBoxService &service)
-    : m_previous(g_current.exchange(&service)) {}
-
-ScopedMessageBox::~ScopedMessageBox() { g_current.store(m_previous); }
 
 int RecordingMessageBox::show(const MessageBoxRequest &request) {
   std::lock_guard lock(m_mutex);

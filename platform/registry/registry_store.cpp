@@ -202,8 +202,6 @@ void Serialize(const RegistryStore::Value &value, std::string &out) {
 
 uint64_t Hash(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
 
-std::atomic<RegistryStore *> g_current{nullptr};
-
 } // namespace
 
 RegistryStore::RegistryStore() : m_root(std::make_unique<Node>()) {}
@@ -427,16 +425,10 @@ void RegistryStore::deserialize(std::string_view text) {
 
 // --- the store in use ----------------------------------------------------------------------------
 
-RegistryStore &CurrentRegistry() {
-  if (RegistryStore *installed = g_current.load(std::memory_order_acquire))
-    return *installed;
+RegistryStore &user_registry() {
   static RegistryStore user_store(shell::config_folder() + "/tamsel/registry.reg");
   return user_store;
 }
-
-ScopedRegistry::ScopedRegistry(RegistryStore &store) : m_previous(g_current.exchange(&store)) {}
-
-ScopedRegistry::~ScopedRegistry() { g_current.store(m_previous); }
 
 // --- operations ----------------------------------------------------------------------------------
 

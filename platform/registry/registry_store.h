@@ -10,6 +10,8 @@
 // A file that exists but cannot be read is never overwritten: changes then fail.
 // All operations are thread-safe and never throw.
 
+#include "platform/service_slot.h"
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -89,19 +91,11 @@ private:
 };
 
 // The store of this user: registry.reg in the Tamsel folder of the configuration folder, made
-// on first use, unless a test installed another.
-RegistryStore &CurrentRegistry();
-
-// Installs a store (an in-memory one in tests) for the lifetime of this object.
-class [[nodiscard]] ScopedRegistry {
-public:
-  explicit ScopedRegistry(RegistryStore &store);
-  ~ScopedRegistry();
-  ScopedRegistry(const ScopedRegistry &) = delete;
-  ScopedRegistry &operator=(const ScopedRegistry &) = delete;
-
-private:
-  RegistryStore *m_previous;
-};
+// on first use, unless a test installed another (ScopedRegistry, an in-memory store for the
+// lifetime of that object).
+RegistryStore &user_registry();
+using RegistrySlot = ServiceSlot<RegistryStore, user_registry>;
+inline RegistryStore &CurrentRegistry() { return RegistrySlot::current(); }
+using ScopedRegistry = RegistrySlot::Scoped;
 
 } // namespace plat

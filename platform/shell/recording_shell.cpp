@@ -1,22 +1,11 @@
 #include "platform/shell/shell.h"
 
-#include <atomic>
-
 namespace plat::shell {
-namespace {
-std::atomic<Shell *> g_current{nullptr};
-} // namespace
 
-Shell &CurrentShell() {
-  if (Shell *installed = g_current.load(std::memory_order_acquire))
-    return *installed;
+Shell &gio_shell() {
   static const std::unique_ptr<Shell> gio = make_gio_shell();
   return *gio;
 }
-
-ScopedShell::ScopedShell(Shell &shell) : m_previous(g_current.exchange(&shell)) {}
-
-ScopedShell::~ScopedShell() { g_current.store(m_previous); }
 
 bool RecordingShell::record(Call call) {
   std::lock_guard lock(m_mutex);

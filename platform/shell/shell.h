@@ -6,6 +6,8 @@
 // Paths are UTF-8. Programs are started from an argument vector, never through a shell
 // command line. Every call returns false on failure and never throws. Any thread.
 
+#include "platform/service_slot.h"
+
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,21 +37,14 @@ public:
   virtual std::string default_handler_command(std::string_view scheme) = 0;
 };
 
-// The shell in use: the GIO shell unless a test installed another.
-Shell &CurrentShell();
 std::unique_ptr<Shell> make_gio_shell();
 
-// Installs a shell for the lifetime of this object (tests).
-class [[nodiscard]] ScopedShell {
-public:
-  explicit ScopedShell(Shell &shell);
-  ~ScopedShell();
-  ScopedShell(const ScopedShell &) = delete;
-  ScopedShell &operator=(const ScopedShell &) = delete;
-
-private:
-  Shell *m_previous;
-};
+// The shell in use: the GIO shell (made on first use) unless a test installed another
+// (ScopedShell, for the lifetime of that object).
+Shell &gio_shell();
+using ShellSlot = ServiceSlot<Shell, gio_shell>;
+inline Shell &CurrentShell() { return ShellSlot::current(); }
+using ScopedShell = ShellSlot::Scoped;
 
 // Remembers every call and starts nothing. Calls succeed unless Result is set to false.
 class RecordingShell final : public Shell {

@@ -22,7 +22,6 @@ protected:
   void SetUp() override {
     DesktopFolder = u"/home/me/Desktop/";
     DocumentsFolder = u"/home/me/Documents/";
-    SetShellContextMenuHandler(nullptr);
   }
 };
 
@@ -58,14 +57,21 @@ TEST_F(ShellActions, DefaultBrowserIsTheHttpHandlersProgram) {
   EXPECT_EQ(GetDefaultBrowser(), u"/usr/lib/fire fox/firefox --new-window");
 }
 
-TEST_F(ShellActions, ContextMenuGoesToTheToolkitsHandler) {
-  ShowShellContextMenu(7, u"/home/me/file.txt", {10, 20});
-  ShowShellContextMenu(7, u" ::{645ff040-5081-101b-9f08-00aa002f954e} ", {1, 1});
-  std::vector<std::pair<WideString, TPoint>> shown;
-  SetShellContextMenuHandler([&](plat::Handle owner, const WideString &item, TPoint p) {
+// The menu a higher layer installs, recording what it is asked to show.
+struct RecordingMenu : ShellContextMenu {
+  void Show(plat::Handle owner, const WideString &item, TPoint p) override {
     EXPECT_EQ(owner, 7u);
     shown.emplace_back(item, p);
-  });
+  }
+  std::vector<std::pair<WideString, TPoint>> shown;
+};
+
+TEST_F(ShellActions, ContextMenuGoesToTheInstalledMenu) {
+  ShowShellContextMenu(7, u"/home/me/file.txt", {10, 20});
+  ShowShellContextMenu(7, u" ::{645ff040-5081-101b-9f08-00aa002f954e} ", {1, 1});
+  RecordingMenu menu;
+  const ScopedShellContextMenu scoped_menu(menu);
+  const auto &shown = menu.shown;
   ShowShellContextMenu(7, u"Desktop", {3, 4});
   ShowShellContextMenu(7, u"/home/me/file.txt", {5, 6});
   EXPECT_EQ(shell.calls(),

@@ -101,8 +101,6 @@ TEST(AutoRun, QuotedProgramPathsSurviveTheRoundTrip) {
 
 class Verbs : public testing::Test {
 protected:
-  void SetUp() override { SetShellRegistry(&registry); }
-  void TearDown() override { SetShellRegistry(nullptr); }
   WideString Read(const WideString &key, const WideString &name) {
     WideString value = u"<missing>";
     registry.ReadString(RegRoot::CurrentUser, key, name, value);
@@ -110,6 +108,7 @@ protected:
   }
   plat::RegistryStore memory; // in memory only
   StoreShellRegistry registry{memory};
+  ScopedShellRegistry scoped{registry};
 };
 
 TEST_F(Verbs, DesktopVerbIsAddedAndRemoved) {

@@ -28,7 +28,6 @@ fs::path SystemAutostart() { return fs::path(std::getenv("XDG_CONFIG_DIRS")) / "
 class Discovery : public testing::Test {
 protected:
   void SetUp() override { fs::create_directories(bin); }
-  void TearDown() override { SetShellRegistry(nullptr); }
 
   // An executable program in the test's bin folder.
   std::string Program(const std::string &name, bool executable = true) {
@@ -215,7 +214,7 @@ void AddUninstaller(ShellRegistry &r, RegRoot root, const std::u16string &key,
 }
 
 TEST_F(Discovery, UninstallerEntriesFollowTheShortcuts) {
-  SetShellRegistry(&registry);
+  ScopedShellRegistry scoped(registry);
   const std::u16string app = Utf8ToWide(Program("app")), app2 = Utf8ToWide(Program("app2")),
                        app3 = Utf8ToWide(Program("app3")), unins = Utf8ToWide(Program("unins000")),
                        vc = Utf8ToWide(Program("vcrt")), desk = Utf8ToWide(Program("desk"));
@@ -241,7 +240,7 @@ TEST_F(Discovery, UninstallerEntriesFollowTheShortcuts) {
 }
 
 TEST_F(Discovery, RunHistoryPutsProgramsFirstInHistoryOrder) {
-  SetShellRegistry(&registry);
+  ScopedShellRegistry scoped(registry);
   const std::string a = Program("a"), b = Program("b"), c = Program("c");
   Entry(DesktopDir() / "1.desktop", "A", a);
   Entry(DesktopDir() / "2.desktop", "B", b);

@@ -16,16 +16,6 @@
 
 namespace {
 
-std::function<TkpBitmap *(TComponent *)> &BitmapResourceHook() {
-  static std::function<TkpBitmap *(TComponent *)> hook;
-  return hook;
-}
-
-TkpBitmap *BitmapOfResource(TComponent *resource) {
-  const auto &hook = BitmapResourceHook();
-  return resource && hook ? hook(resource) : nullptr;
-}
-
 TkpCanvasClass &CanvasClass() {
   static TkpCanvasClass cls;
   return cls;
@@ -36,10 +26,6 @@ int ClampToInt(int64_t value, int low, int high) {
 }
 
 } // namespace
-
-void SetBitmapResourceHook(std::function<TkpBitmap *(TComponent *resource)> hook) {
-  BitmapResourceHook() = std::move(hook);
-}
 
 const TkpCanvasClass &DefaultCanvasClass() { return CanvasClass(); }
 
@@ -294,15 +280,7 @@ void TkpBitmap::SetResourceName(const std::string &value) {
 }
 
 TkpBitmap *TkpBitmap::ResourceBitmap() const {
-  if (TComponent *linked = m_resource.Get())
-    return BitmapOfResource(linked);
-  if (m_resource_name.empty())
-    return nullptr;
-  TComponent *found = FindResource(m_resource_name);
-  TkpBitmap *bitmap = BitmapOfResource(found);
-  if (bitmap)
-    m_resource = TWeakRef<TComponent>(found); // linked quietly: reading must not notify
-  return bitmap;
+  return ResolveResource(m_resource, m_resource_name, &IkpLiveObject::ResourceBitmap);
 }
 
 // --- drawing surface -----------------------------------------------------------------------------

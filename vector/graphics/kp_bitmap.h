@@ -118,8 +118,8 @@ public:
   void SetResource(TComponent *value);
   const std::string &ResourceName() const { return m_resource_name; }
   void SetResourceName(const std::string &value);
-  // The linked resource's bitmap; without a link, that of the newest live resource named
-  // ResourceName, which is then linked; null when neither resolves.
+  // The linked resource's bitmap (IkpLiveObject::ResourceBitmap); without a link, that of the
+  // newest live resource named ResourceName, which is then linked; null when neither resolves.
   TkpBitmap *ResourceBitmap() const;
 
   // --- drawing surface ---
@@ -165,10 +165,6 @@ private:
   TkpCanvas *m_canvas = nullptr;
   void (*m_canvas_free)(TkpCanvas *) = nullptr;
 };
-
-// How a bitmap finds the bitmap of a resource object: the scene layer installs a routine that
-// gives the bitmap of a bitmap resource and null for any other object.
-void SetBitmapResourceHook(std::function<TkpBitmap *(TComponent *resource)> hook);
 
 // A side or area beyond what pictures may have (the decoders' limits); such a size makes the
 // bitmap empty.

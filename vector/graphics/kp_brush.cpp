@@ -8,24 +8,10 @@
 
 namespace {
 
-std::function<TkpBrush *(TComponent *)> &BrushResourceHook() {
-  static std::function<TkpBrush *(TComponent *)> hook;
-  return hook;
-}
-
-TkpBrush *BrushOfResource(TComponent *resource) {
-  const auto &hook = BrushResourceHook();
-  return resource && hook ? hook(resource) : nullptr;
-}
-
 // Resource brushes may name each other; a chain this long is a loop.
 constexpr int kMaxResourceDepth = 16;
 
 } // namespace
-
-void SetBrushResourceHook(std::function<TkpBrush *(TComponent *resource)> hook) {
-  BrushResourceHook() = std::move(hook);
-}
 
 // --- brush bitmap ------------------------------------------------------------------------------
 
@@ -66,15 +52,7 @@ void TkpBrushResource::SetResource(TComponent *value) {
 }
 
 TkpBrush *TkpBrushResource::Brush() const {
-  if (TComponent *linked = m_resource.Get())
-    return BrushOfResource(linked);
-  if (m_resource_name.empty())
-    return nullptr;
-  TComponent *found = FindResource(m_resource_name);
-  TkpBrush *brush = BrushOfResource(found);
-  if (brush)
-    m_resource = TWeakRef<TComponent>(found);
-  return brush;
+  return ResolveResource(m_resource, m_resource_name, &IkpLiveObject::ResourceBrush);
 }
 
 bool TkpBrushResource::Assign(const TPersistent *source) {

@@ -67,8 +67,8 @@ public:
   void SetResource(TComponent *value);
   const std::string &ResourceName() const { return m_resource_name; }
   void SetResourceName(const std::string &value) { m_resource_name = value; }
-  // The linked resource's brush; without a link, that of the newest live resource named
-  // ResourceName, which is then linked; null when neither resolves.
+  // The linked resource's brush (IkpLiveObject::ResourceBrush); without a link, that of the
+  // newest live resource named ResourceName, which is then linked; null when neither resolves.
   TkpBrush *Brush() const;
   // From another resource link: the same object and its name. The link notifies nothing.
   bool Assign(const TPersistent *source) override;
@@ -150,7 +150,3 @@ private:
   TkpColor m_pattern_color = 0xFF0000FFu;
   TkpColor m_solid_color;
 };
-
-// How a brush finds the brush of a resource object: the scene layer installs a routine that
-// gives the brush of a brush resource and null for any other object.
-void SetBrushResourceHook(std::function<TkpBrush *(TComponent *resource)> hook);

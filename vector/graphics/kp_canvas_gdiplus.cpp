@@ -4,6 +4,7 @@
 
 #include "vector/graphics/kp_bitmap.h"
 #include "vector/graphics/kp_pixels.h"
+#include "vector/graphics/kp_scene_services.h"
 
 #include "platform/gfx/color.h"
 #include "platform/window.h"
@@ -14,23 +15,11 @@
 
 namespace {
 
-TkpParentBackgroundHook &ParentBackgroundHook() {
-  static TkpParentBackgroundHook hook;
-  return hook;
-}
-
-// The form colour of the system (clBtnFace).
-constexpr TkpWinColor kFormColor = static_cast<TkpWinColor>(0x8000000F);
-
 plat::gfx::MutablePixels BitmapPixels(TkpBitmap *bitmap) {
   return bitmap ? bitmap->MutableView() : plat::gfx::MutablePixels{};
 }
 
 } // namespace
-
-void SetParentBackgroundHook(TkpParentBackgroundHook hook) {
-  ParentBackgroundHook() = std::move(hook);
-}
 
 TAMSEL_PUBLISH(TkpCanvasGdiPlus, b) {}
 
@@ -140,12 +129,8 @@ void TkpCanvasGdiPlus::Flush(bool transparent, int x, int y, TkpDC dc, const pla
   if (!plat::gfx::allocate_pixels(frame, dest.right, dest.bottom))
     return;
   const plat::gfx::MutablePixels out = plat::gfx::mutable_view(frame);
-  if (transparent) {
-    if (ParentBackgroundHook())
-      ParentBackgroundHook()(m_parent, out, dest);
-    else
-      plat::gfx::fill_rect(out, dest, plat::gfx::premultiply(plColorFromVCL(kFormColor)));
-  }
+  if (transparent)
+    SceneServices().PaintParentBackground(m_parent, out, dest);
   for (int row = dest.top; row < dest.bottom; ++row) {
     const uint32_t *src = m_section.pixels.data() + static_cast<size_t>(row - y) * m_section.width;
     uint32_t *dst = out.row(row);

@@ -199,17 +199,3 @@ private:
 uint32_t FloatMakeColor(TkpWinColor Color, float Alpha);
 // The same with a percentage (100 and more give 255).
 uint32_t PercentMakeColor(int32_t Percent, TkpWinColor Color);
-
-// What a transparent flush draws under the buffer: the background of the Parent window over
-// Area (in Dest's coordinates). The scene layer installs it; without one the background is the
-// system's form colour.
-using TkpParentBackgroundHook = std::function<void(
-    plat::Handle parent, plat::gfx::MutablePixels dest, const plat::IntRect &area)>;
-void SetParentBackgroundHook(TkpParentBackgroundHook hook);
-
-// How a visual brush paints its object: the scene layer installs a routine that paints Visual
-// (a visual object) and its children stretched into Rect on Canvas at Opacity, and leaves the
-// object's own opacity as it was. Without one, visual brushes paint nothing.
-using TkpVisualPaintHook =
-    std::function<void(TComponent *visual, TkpCanvas *canvas, const TkpRect &rect, float opacity)>;
-void SetVisualPaintHook(TkpVisualPaintHook hook);

@@ -6,6 +6,7 @@
 #include "vector/graphics/kp_canvas_gdiplus.h"
 #include "vector/graphics/kp_color.h"
 #include "vector/graphics/kp_gradient.h"
+#include "vector/graphics/kp_scene_services.h"
 
 #include <cmath>
 
@@ -13,11 +14,6 @@ namespace {
 
 using plat::gfx::Affine;
 using plat::gfx::Paint;
-
-TkpVisualPaintHook &VisualPaintHook() {
-  static TkpVisualPaintHook hook;
-  return hook;
-}
 
 const Paint kTransparent = plat::gfx::SolidPaint{0};
 
@@ -79,8 +75,6 @@ plat::gfx::Wrap ToWrap(TkpWrapMode mode) {
 }
 
 } // namespace
-
-void SetVisualPaintHook(TkpVisualPaintHook hook) { VisualPaintHook() = std::move(hook); }
 
 bool TkpCanvasGdiPlus::FillIsNone() const { return !m_fill || m_fill->Style() == plBrushNone; }
 
@@ -167,11 +161,11 @@ void TkpCanvasGdiPlus::PaintVisual(const TkpRect &Rect, float Opacity,
   } else {
     IntersectClipRect(Rect);
   }
-  if (TComponent *visual = m_fill->Visual()->VisualObject(); visual && VisualPaintHook()) {
+  if (TComponent *visual = m_fill->Visual()->VisualObject()) {
     TLocal<TkpBrush> stroke;
     stroke.Assign(Stroke());
     const float thickness = m_stroke_thickness;
-    VisualPaintHook()(visual, this, Rect, Opacity);
+    SceneServices().PaintVisual(visual, this, Rect, Opacity);
     m_stroke->Assign(&stroke);
     m_stroke_thickness = thickness;
   }

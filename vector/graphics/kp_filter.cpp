@@ -223,35 +223,18 @@ TOwned<TkpFilter> NewDefaultFilter() {
 
 namespace {
 
-struct RasterState {
-  bool started = false;
-  std::vector<std::function<void()>> shutdown_hooks;
-};
-
-RasterState &State() {
-  static RasterState state;
-  return state;
+bool &RasterStarted() {
+  static bool started = false;
+  return started;
 }
 
 } // namespace
 
-void InitGDIP() { State().started = true; }
+void InitGDIP() { RasterStarted() = true; }
 
-void FreeGDIP() {
-  RasterState &state = State();
-  if (!state.started)
-    return;
-  for (auto it = state.shutdown_hooks.rbegin(); it != state.shutdown_hooks.rend(); ++it)
-    if (*it)
-      (*it)();
-  state.started = false;
-}
+void FreeGDIP() { RasterStarted() = false; }
 
-bool GdiPlusStarted() { return State().started; }
-
-void AddGdiPlusShutdownHook(std::function<void()> hook) {
-  State().shutdown_hooks.push_back(std::move(hook));
-}
+bool GdiPlusStarted() { return RasterStarted(); }
 
 int FindImageEncoder(std::string_view mime_type, ImageFormat *format) {
   static constexpr std::pair<std::string_view, ImageFormat> kEncoders[] = {

@@ -75,15 +75,12 @@ TOwned<TkpFilter> NewDefaultFilter();
 // --- start-up of the raster layer ----------------------------------------------------------------
 
 // Starts the raster layer for the program (nothing when started). Our raster layer needs no
-// library loading, so pictures load and save before this as well; it marks the state and runs
-// what was registered to run at start-up and shutdown.
+// library loading, so pictures load and save before this as well; it only marks the state.
+// What must be freed at the end goes on the toolkit's one shutdown list (AddToolkitShutdown).
 void InitGDIP();
-// Runs the shutdown hooks (the canvas frees its cached font family) and marks the layer stopped;
-// nothing when not started.
+// Marks the layer stopped.
 void FreeGDIP();
 bool GdiPlusStarted();
-// Called by FreeGDIP, newest first.
-void AddGdiPlusShutdownHook(std::function<void()> hook);
 
 // The index of the image encoder for a MIME type, compared exactly ("image/bmp", "image/jpeg",
 // "image/gif", "image/tiff", "image/png" in that order); -1 for any other. Format receives the

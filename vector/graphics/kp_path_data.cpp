@@ -13,16 +13,6 @@ namespace {
 
 TkpPoint Add(const TkpPoint &a, const TkpPoint &b) { return {a.X + b.X, a.Y + b.Y}; }
 
-std::function<TkpPathData *(TComponent *)> &PathResourceHook() {
-  static std::function<TkpPathData *(TComponent *)> hook;
-  return hook;
-}
-
-TkpPathData *PathOfResource(TComponent *resource) {
-  const auto &hook = PathResourceHook();
-  return resource && hook ? hook(resource) : nullptr;
-}
-
 void PutWord(std::string &out, uint32_t v) {
   for (int shift = 0; shift < 32; shift += 8)
     out.push_back(static_cast<char>((v >> shift) & 0xFF));
@@ -185,10 +175,6 @@ void TkpPathData::DefineProperties(TFiler &filer) {
       PathStored());
 }
 
-void SetPathResourceHook(std::function<TkpPathData *(TComponent *resource)> hook) {
-  PathResourceHook() = std::move(hook);
-}
-
 void TkpPathData::SetResource(TComponent *value) {
   if (value == m_resource.Get())
     return;
@@ -199,15 +185,7 @@ void TkpPathData::SetResource(TComponent *value) {
 }
 
 TkpPathData *TkpPathData::ResourcePath() const {
-  if (TComponent *linked = m_resource.Get())
-    return PathOfResource(linked);
-  if (m_resource_name.empty())
-    return nullptr;
-  TComponent *found = FindResource(m_resource_name);
-  TkpPathData *path = PathOfResource(found);
-  if (path)
-    m_resource = TWeakRef<TComponent>(found);
-  return path;
+  return ResolveResource(m_resource, m_resource_name, &IkpLiveObject::ResourcePath);
 }
 
 void TkpPathData::SetResourceName(const std::string &value) { Store(m_resource_name, value); }

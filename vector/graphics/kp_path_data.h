@@ -120,8 +120,9 @@ public:
   void SetResource(TComponent *value);
   const std::string &ResourceName() const { return m_resource_name; }
   void SetResourceName(const std::string &value);
-  // The linked resource's path; without a link, the path of the newest live resource named
-  // ResourceName, which is then linked; nullptr when neither resolves.
+  // The linked resource's path (IkpLiveObject::ResourcePath); without a link, the path of the
+  // newest live resource named ResourceName, which is then linked; nullptr when neither
+  // resolves.
   TkpPathData *ResourcePath() const;
 
   // From another path: its resource link and name when its ResourcePath resolves, else a
@@ -143,10 +144,6 @@ private:
   TkpPoint m_start; // start of the current subpath, set by every move
   std::vector<TkpPathPoint> m_points;
 };
-
-// How a path finds the path of a resource object: the scene layer installs a routine that gives
-// the path of a path resource and nullptr for any other object.
-void SetPathResourceHook(std::function<TkpPathData *(TComponent *resource)> hook);
 
 // Walks the records in order, calling Visit(kind, records) with one record for a move, a line or
 // a close, and the three records of a curve. A curve record without two more after it (only

@@ -18,12 +18,20 @@
 
 class TClassInfo;
 class IplScene;
+class TkpBitmap;
+class TkpBrush;
+class TkpPathData;
 
-// What the list of live objects asks of an object; the object tree's TkpObject answers it.
+// What the list of live objects asks of an object; the object tree's TkpObject answers it. A
+// named resource of the scene layer also gives what it holds: a brush resource its brush, and so
+// on; every other object gives null.
 class IkpLiveObject {
 public:
   virtual bool Stored() const = 0;
   virtual const std::string &ResourceName() const = 0;
+  virtual TkpBrush *ResourceBrush() { return nullptr; }
+  virtual TkpBitmap *ResourceBitmap() { return nullptr; }
+  virtual TkpPathData *ResourcePath() { return nullptr; }
 
 protected:
   ~IkpLiveObject() = default;
@@ -49,6 +57,27 @@ void RemoveResource(IkpLiveObject *object);
 TComponent *FindResource(std::string_view name);
 // Live entries, oldest first (freed objects are not listed).
 std::vector<IkpLiveObject *> LiveObjects();
+
+// Follows a resource link (brushes, bitmaps and paths keep one): what the linked object gives
+// through Provide; without a link, what the newest live resource named Name gives, which is then
+// linked (quietly: reading notifies nothing). Null when neither resolves.
+template <class T>
+T *ResolveResource(TWeakRef<TComponent> &link, const std::string &name,
+                   T *(IkpLiveObject::*provide)()) {
+  auto provided = [provide](TComponent *object) -> T * {
+    auto *live = dynamic_cast<IkpLiveObject *>(object);
+    return live ? (live->*provide)() : nullptr;
+  };
+  if (TComponent *linked = link.Get())
+    return provided(linked);
+  if (name.empty())
+    return nullptr;
+  TComponent *found = FindResource(name);
+  T *resource = provided(found);
+  if (resource)
+    link = TWeakRef<TComponent>(found);
+  return resource;
+}
 
 // --- scenes --------------------------------------------------------------------------------------
 

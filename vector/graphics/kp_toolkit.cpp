@@ -5,6 +5,7 @@
 #include "vector/graphics/kp_classes.h"
 #include "vector/graphics/kp_filter.h"
 #include "vector/graphics/kp_registry.h"
+#include "vector/graphics/kp_scene_services.h"
 #include "vector/graphics/kp_translation.h"
 
 #include <vector>
@@ -94,6 +95,7 @@ void DoneToolkit() {
     FreeObjectRegistries();
     FreeTranslationTables();
   });
+  SceneServicesSlot::reset();
   t.runs = 0;
   t.started = false;
 }

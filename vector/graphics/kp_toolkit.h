@@ -10,7 +10,8 @@
 // palette category), and what they must free with AddToolkitShutdown; the program then calls
 // InitToolkit:
 //
-//   RegisterCoreToolkit();      // a higher layer: AddToolkitStartup(...), AddToolkitShutdown(...)
+//   RegisterCoreToolkit();      // a higher layer: AddToolkitStartup(...), AddToolkitShutdown(...);
+//                               // its Classes step calls InstallSceneServices
 //   InitToolkit();
 //   ... run ...
 //   DoneToolkit();
@@ -27,7 +28,8 @@ enum class TkpStartupStage { Classes, Palette, AfterRaster };
 
 // Adds a step run by InitToolkit at its stage, in the order added.
 void AddToolkitStartup(TkpStartupStage stage, std::function<void()> step);
-// Adds a step run by DoneToolkit before the registries are freed, last added first.
+// Adds a step run by DoneToolkit before the registries are freed, last added first. The one
+// shutdown list of the toolkit and the layers above it.
 void AddToolkitShutdown(std::function<void()> step);
 
 // Runs the start-up once (a second call does nothing and returns the first result). A step that
@@ -35,5 +37,6 @@ void AddToolkitShutdown(std::function<void()> step);
 bool InitToolkit();
 // Frees what start-up set up, in groups: the canvas's text state; the raster layer, the higher
 // layers' shutdown steps, the registries. A failing group skips the rest of that group only.
-// Frees only what exists, also after a start-up that stopped early.
+// Frees only what exists, also after a start-up that stopped early. Last, the scene services go
+// back to the defaults (kp_scene_services.h).
 void DoneToolkit();

@@ -1,6 +1,7 @@
 #include "vector/graphics/kp_translation.h"
 
 #include "vector/graphics/kp_registry.h"
+#include "vector/graphics/kp_scene_services.h"
 #include "vector/graphics/kp_wide_string_list.h"
 
 #include <filesystem>
@@ -12,7 +13,6 @@ struct TranslationState {
   TOwned<TkpWideStringList> translation;
   TOwned<TkpWideStringList> collect;
   bool reverse = false;
-  std::function<void(IplScene *)> update_hook;
 };
 
 TranslationState &State() {
@@ -105,27 +105,19 @@ void ResetLang() {
 }
 
 void UpdateLang() {
-  // Copied, so that a hook replacing itself does not pull the routine from under the call.
-  const std::function<void(IplScene *)> hook = State().update_hook;
-  if (!hook)
-    return;
+  IkpSceneServices &services = SceneServices();
   const size_t count = SceneList().size();
   for (size_t i = 0; i < count && i < SceneList().size(); ++i)
-    hook(SceneList()[i]);
+    services.UpdateSceneLang(SceneList()[i]);
 }
 
 TkpWideStringList *TranslationList() { return State().translation.get(); }
 
 bool ReverseTranslation() { return State().reverse; }
 
-void SetUpdateLangHook(std::function<void(IplScene *)> hook) {
-  State().update_hook = std::move(hook);
-}
-
 void FreeTranslationTables() {
   TranslationState &state = State();
   state.translation.reset();
   state.collect.reset();
   state.reverse = false;
-  state.update_hook = nullptr;
 }

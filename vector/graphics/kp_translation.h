@@ -33,7 +33,8 @@ void LoadLangFromStrings(std::span<const std::string> strings);
 // Translates every scene back to its original texts and drops the table.
 void ResetLang();
 // Asks every scene of the scene list, in list order, to apply its styles and with them the
-// texts again. The number of scenes is taken once at the start.
+// texts again (IkpSceneServices::UpdateSceneLang). The number of scenes is taken once at the
+// start.
 void UpdateLang();
 
 // The loaded table; nullptr when none.
@@ -41,9 +42,5 @@ TkpWideStringList *TranslationList();
 // True only while ResetLang translates the scenes back.
 bool ReverseTranslation();
 
-// How UpdateLang reaches a scene: the scene layer installs a routine that re-applies the
-// scene's styles (its UpdateResource).
-void SetUpdateLangHook(std::function<void(IplScene *scene)> hook);
-
-// Frees both tables and the hook (the toolkit's shutdown).
+// Frees both tables (the toolkit's shutdown).
 void FreeTranslationTables();

@@ -277,20 +277,17 @@ TEST(RasterStartup, EncodersByExactMimeTypeAndARestartableLayer) {
   EXPECT_EQ(FindImageEncoder("IMAGE/PNG"), -1);
   EXPECT_EQ(FindImageEncoder("image/webp"), -1);
 
-  int shutdowns = 0;
-  AddGdiPlusShutdownHook([&] { ++shutdowns; });
   FreeGDIP(); // not started: nothing
-  EXPECT_EQ(shutdowns, 0);
+  EXPECT_FALSE(GdiPlusStarted());
   InitGDIP();
   InitGDIP();
   EXPECT_TRUE(GdiPlusStarted());
   FreeGDIP();
   EXPECT_FALSE(GdiPlusStarted());
-  EXPECT_EQ(shutdowns, 1);
   InitGDIP();
   EXPECT_TRUE(GdiPlusStarted());
   FreeGDIP();
-  EXPECT_EQ(shutdowns, 2);
+  EXPECT_FALSE(GdiPlusStarted());
 }
 
 } // namespace

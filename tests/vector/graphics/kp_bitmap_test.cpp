@@ -246,6 +246,7 @@ public:
   ~TBitmapResource() override { RemoveResource(this); }
   bool Stored() const override { return true; }
   const std::string &ResourceName() const override { return m_name; }
+  TkpBitmap *ResourceBitmap() override { return &m_bitmap; }
   TkpBitmap &Bitmap() { return m_bitmap; }
 
 private:
@@ -257,16 +258,7 @@ TAMSEL_PUBLISH(TBitmapResource, b) {}
 
 class BitmapResources : public testing::Test {
 protected:
-  void SetUp() override {
-    SetBitmapResourceHook([](TComponent *resource) -> TkpBitmap * {
-      auto *object = dynamic_cast<TBitmapResource *>(resource);
-      return object ? &object->Bitmap() : nullptr;
-    });
-  }
-  void TearDown() override {
-    SetBitmapResourceHook(nullptr);
-    FreeObjectRegistries();
-  }
+  void TearDown() override { FreeObjectRegistries(); }
 };
 
 TEST_F(BitmapResources, AssigningALinkedBitmapCopiesTheLinkNotThePixels) {

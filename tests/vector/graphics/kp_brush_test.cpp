@@ -306,6 +306,7 @@ public:
   ~TBrushResourceObject() override { RemoveResource(this); }
   bool Stored() const override { return true; }
   const std::string &ResourceName() const override { return m_name; }
+  TkpBrush *ResourceBrush() override { return &m_brush; }
   TkpBrush &Brush() { return m_brush; }
 
 private:
@@ -317,16 +318,7 @@ TAMSEL_PUBLISH(TBrushResourceObject, b) {}
 
 class BrushResources : public testing::Test {
 protected:
-  void SetUp() override {
-    SetBrushResourceHook([](TComponent *resource) -> TkpBrush * {
-      auto *object = dynamic_cast<TBrushResourceObject *>(resource);
-      return object ? &object->Brush() : nullptr;
-    });
-  }
-  void TearDown() override {
-    SetBrushResourceHook(nullptr);
-    FreeObjectRegistries();
-  }
+  void TearDown() override { FreeObjectRegistries(); }
 };
 
 TEST_F(BrushResources, ColourResolvesThroughTheNamedResource) {

@@ -8,6 +8,7 @@
 #include "vector/graphics/kp_bitmap.h"
 #include "vector/graphics/kp_brush.h"
 #include "vector/graphics/kp_registry.h"
+#include "vector/graphics/kp_scene_services.h"
 
 namespace canvas_test {
 namespace {
@@ -177,6 +178,7 @@ public:
   ~TCanvasBrushResource() override { RemoveResource(this); }
   bool Stored() const override { return true; }
   const std::string &ResourceName() const override { return m_name; }
+  TkpBrush *ResourceBrush() override { return &m_brush; }
   TkpBrush m_brush;
 
 private:
@@ -190,14 +192,9 @@ TEST_F(CanvasTest, AResourceBrushIsReplacedByTheBrushItNames) {
   resource.m_brush.SetStyle(plBrushPattern);
   resource.m_brush.SetPatternStyle(0);
   resource.m_brush.SetPatternColor(kGreen);
-  SetBrushResourceHook([](TComponent *c) {
-    auto *r = dynamic_cast<TCanvasBrushResource *>(c);
-    return r ? &r->m_brush : nullptr;
-  });
   canvas->Fill()->SetStyle(plBrushResource);
   canvas->Fill()->Resource()->SetResourceName("accent");
   Fill(*canvas, {0, 0, 8, 8});
-  SetBrushResourceHook(nullptr);
   EXPECT_EQ(canvas->Fill()->Style(), plBrushPattern);
   EXPECT_EQ(At(0, 0), kGreen);
 }
@@ -210,23 +207,32 @@ TEST_F(CanvasTest, AnUnresolvedResourceBrushDrawsNothing) {
   EXPECT_EQ(canvas->Fill()->Style(), plBrushResource);
 }
 
-TEST_F(CanvasTest, AVisualBrushPaintsItsObjectClippedToTheShape) {
-  TComponent visual(nullptr);
-  std::vector<std::pair<TkpRect, float>> painted;
-  SetVisualPaintHook([&](TComponent *v, TkpCanvas *c, const TkpRect &r, float opacity) {
-    EXPECT_EQ(v, &visual);
+// Paints a visual object as the scene layer would: blue over everything, changing the stroke.
+class TVisualPainter : public IkpSceneServices {
+public:
+  void PaintVisual(TComponent *v, TkpCanvas *c, const TkpRect &r, float opacity) override {
+    visuals.push_back(v);
     painted.push_back({r, opacity});
     c->Stroke()->SetSolidColor(kGreen); // painting may change the stroke; it is put back
     c->SetStrokeThickness(5);
     c->Fill()->SetStyle(plBrushSolid);
     c->Fill()->SetSolidColor(kBlue);
     c->FillRect({0, 0, 20, 20}, 0, 0, 0, 1, plCornerRound); // clipped to the shape
-  });
+  }
+  std::vector<TComponent *> visuals;
+  std::vector<std::pair<TkpRect, float>> painted;
+};
+
+TEST_F(CanvasTest, AVisualBrushPaintsItsObjectClippedToTheShape) {
+  TLocal<TComponent> visual(nullptr);
+  TVisualPainter services;
+  const ScopedSceneServices scoped(services);
   canvas->Fill()->SetStyle(plBrushVisual);
   canvas->Fill()->Visual()->SetVisualObject(&visual);
   canvas->FillEllipse({0, 0, 10, 10}, 0.5f);
-  SetVisualPaintHook(nullptr);
+  const auto &painted = services.painted;
   ASSERT_EQ(painted.size(), 1u);
+  EXPECT_EQ(services.visuals[0], &visual);
   EXPECT_EQ(painted[0].first, (TkpRect{0, 0, 10, 10}));
   EXPECT_EQ(painted[0].second, 0.5f);
   EXPECT_EQ(At(5, 5), kBlue);

@@ -4,6 +4,7 @@
 
 #include "platform/headless/headless_window_system.h"
 #include "tests/support/loop_fixture.h"
+#include "vector/graphics/kp_scene_services.h"
 
 namespace canvas_test {
 namespace {
@@ -131,11 +132,14 @@ TEST_F(CanvasFlush, ARectangleShowsWholePixelsAroundIt) {
 TEST_F(CanvasFlush, TransparentFlushShowsTheParentBehind) {
   canvas->Clear(0);
   canvas->ClearRect({0, 0, 1, 1}, 0x80800000u); // half-covering red, premultiplied
-  SetParentBackgroundHook([](plat::Handle, plat::gfx::MutablePixels dest, const plat::IntRect &a) {
-    plat::gfx::fill_rect(dest, a, 0xFF0000FFu);
-  });
+  struct BlueParent : IkpSceneServices {
+    void PaintParentBackground(plat::Handle, plat::gfx::MutablePixels dest,
+                               const plat::IntRect &a) override {
+      plat::gfx::fill_rect(dest, a, 0xFF0000FFu);
+    }
+  } services;
+  const ScopedSceneServices scoped(services);
   canvas->FlushBuffer(true, 0, 0, window.get());
-  SetParentBackgroundHook(nullptr);
   EXPECT_EQ(Shown(5, 5), 0xFF0000FFu);
   const uint32_t mixed = Shown(0, 0);
   EXPECT_EQ(mixed >> 24, 0xFFu);

@@ -400,6 +400,7 @@ public:
   ~TPathResource() override { RemoveResource(this); }
   bool Stored() const override { return true; }
   const std::string &ResourceName() const override { return m_name; }
+  TkpPathData *ResourcePath() override { return &m_path; }
   TkpPathData &Path() { return m_path; }
 
 private:
@@ -411,16 +412,7 @@ TAMSEL_PUBLISH(TPathResource, b) {}
 
 class PathResources : public testing::Test {
 protected:
-  void SetUp() override {
-    SetPathResourceHook([](TComponent *resource) -> TkpPathData * {
-      auto *path_resource = dynamic_cast<TPathResource *>(resource);
-      return path_resource ? &path_resource->Path() : nullptr;
-    });
-  }
-  void TearDown() override {
-    SetPathResourceHook(nullptr);
-    FreeObjectRegistries();
-  }
+  void TearDown() override { FreeObjectRegistries(); }
 };
 
 TEST_F(PathResources, ResolveByNameNewestFirstAndLink) {

@@ -2,6 +2,7 @@
 
 #include "tests/support/temp_dir.h"
 #include "vector/graphics/kp_registry.h"
+#include "vector/graphics/kp_scene_services.h"
 #include "vector/graphics/kp_wide_string_list.h"
 
 #include <gtest/gtest.h>
@@ -16,19 +17,19 @@ using testing_support::WriteFile;
 
 // Two scenes whose objects show texts: every language update passes each shown text through
 // Translate again, as applying the styles does.
-class TranslationTest : public testing::Test {
+class TranslationTest : public testing::Test, public IkpSceneServices {
 protected:
   void SetUp() override {
     RegisterScene(SceneA());
     RegisterScene(SceneB());
-    SetUpdateLangHook([this](IplScene *scene) {
-      order.push_back(scene);
-      if (scene != SceneA())
-        return;
-      ++updates;
-      for (WideString &text : shown)
-        text = Translate(text);
-    });
+  }
+  void UpdateSceneLang(IplScene *scene) override {
+    order.push_back(scene);
+    if (scene != SceneA())
+      return;
+    ++updates;
+    for (WideString &text : shown)
+      text = Translate(text);
   }
   void TearDown() override {
     FreeTranslationTables();
@@ -44,6 +45,7 @@ protected:
   std::vector<WideString> shown = {u"Open", u"open", u"Close", u"Save"};
   std::vector<IplScene *> order;
   int updates = 0;
+  ScopedSceneServices scoped{*this};
 };
 
 TEST_F(TranslationTest, WithoutATableTextsPassUnchanged) {
