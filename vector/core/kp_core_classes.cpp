@@ -1,0 +1,45 @@
+#include "vector/core/kp_core_classes.h"
+
+#include "rtl/class_info.h"
+#include "vector/core/kp_animation.h"
+#include "vector/core/kp_animations.h"
+#include "vector/core/kp_object.h"
+#include "vector/core/kp_position_animation.h"
+#include "vector/core/kp_scene.h"
+#include "vector/core/kp_timer.h"
+#include "vector/graphics/kp_registry.h"
+#include "vector/graphics/kp_toolkit.h"
+#include "vector/graphics/kp_translation.h"
+
+void RegisterCoreClasses() {
+  for (const TClassInfo *cls : {&TkpObject::StaticClassInfo(), &TkpTimer::StaticClassInfo()})
+    RegisterClass(*cls);
+  RegisterObjectClasses(
+      "Animations",
+      {&TkpColorAnimation::StaticClassInfo(), &TkpGradientAnimation::StaticClassInfo(),
+       &TkpFloatAnimation::StaticClassInfo(), &TkpRectAnimation::StaticClassInfo(),
+       &TkpBitmapAnimation::StaticClassInfo(), &TkpBitmapListAnimation::StaticClassInfo(),
+       &TkpColorKeyAnimation::StaticClassInfo(), &TkpFloatKeyAnimation::StaticClassInfo(),
+       &TkpPathAnimation::StaticClassInfo(), &TkpPathSwitcher::StaticClassInfo(),
+       &TkpPositionAnimation::StaticClassInfo()});
+}
+
+void RegisterCoreToolkit() {
+  static bool added = false;
+  if (added)
+    return;
+  added = true;
+  AddToolkitStartup(TkpStartupStage::Classes, [] {
+    for (const TClassInfo *cls : {&TkpObject::StaticClassInfo(), &TkpTimer::StaticClassInfo()})
+      RegisterClass(*cls);
+  });
+  AddToolkitStartup(TkpStartupStage::Palette, [] {
+    RegisterCoreClasses();
+    // A language change re-applies every scene's styles, and with them its texts.
+    SetUpdateLangHook([](IplScene *scene) {
+      if (scene)
+        scene->UpdateResource();
+    });
+  });
+  AddToolkitShutdown([] { FreeAniThread(); });
+}

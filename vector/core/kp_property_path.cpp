@@ -1,0 +1,33 @@
+#include "vector/core/kp_property_path.h"
+
+#include "rtl/class_info.h"
+#include "rtl/persistent.h"
+#include "vector/graphics/kp_numbers.h"
+
+void TkpPropertyTarget::Resolve(TObject *from, std::string_view path) {
+  Reset();
+  if (!from || path.empty())
+    return;
+  TObject *target = from;
+  std::string rest(path);
+  while (target && rest.find('.') != std::string::npos) {
+    std::string segment;
+    FetchToken(rest, ".", "", segment);
+    const TPropInfo *prop = target->ClassInfo().FindProperty(segment);
+    if (prop && prop->Kind() == TTypeKind::Class && prop->IsReadable())
+      target = prop->GetObject(target);
+  }
+  m_resolved = true;
+  m_name = rest;
+  if (!target)
+    return;
+  m_object = TWeakRef<TObject>(target);
+  m_prop = target->ClassInfo().FindProperty(m_name);
+}
+
+TObject *TkpPropertyTarget::HeldObject(const TObject *parent) const {
+  TObject *target = Object(parent);
+  if (!target || !m_prop || m_prop->Kind() != TTypeKind::Class)
+    return nullptr;
+  return dynamic_cast<TPersistent *>(m_prop->GetObject(target));
+}
