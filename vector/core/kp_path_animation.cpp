@@ -61,7 +61,8 @@ void TkpPathAnimation::ProcessAnimation() {
   const float t = GetNormalizedTime();
   const TkpPoint old = position->Point();
   float x, y;
-  m_spline->SplineXY(t * static_cast<float>(m_polygon.size()), x, y);
+  // The spline's parameter counts points from 0, so the pass ends on the path's last point.
+  m_spline->SplineXY(t * static_cast<float>(m_polygon.size() - 1), x, y);
   position->SetX(m_start_position.X + x);
   position->SetY(m_start_position.Y + y);
   const TkpPoint now = position->Point();
