@@ -61,8 +61,6 @@ void TkpAnimation::BeforeDestruction() {
   Super::BeforeDestruction();
 }
 
-bool TkpAnimation::DesignState() const { return Scene() && Scene()->GetDesignTime(); }
-
 void TkpAnimation::Loaded() {
   Super::Loaded();
   if (!DesignState() && m_enabled)
@@ -81,19 +79,12 @@ void TkpAnimation::SetEnabled(bool value) {
     Stop();
 }
 
-float TkpAnimation::GetNormalizedTime() const {
-  if (!(m_duration > 0) || m_delay_time > 0)
-    return 0;
-  const double t =
-      plInterpolateByType(m_interpolation, m_current_time, 0, 1, m_duration, m_animation_type);
-  return std::isfinite(t) ? static_cast<float>(t) : 0.0f;
-}
-
 bool TkpAnimation::FireFinish() {
   if (!OnFinish.Assigned())
     return true;
   const TWeakRef<TkpAnimation> self(this);
-  Guarded([&] { OnFinish(this); });
+  const TNotifyEvent handler = OnFinish; // its function must outlive a handler that frees us
+  Guarded([&] { handler(this); });
   return self.Get() != nullptr;
 }
 
@@ -191,9 +182,13 @@ void TkpAnimation::StartTrigger(TkpObject *instance, std::string_view trigger_na
 }
 
 void TkpAnimation::ProcessTick(double time, double delta_time) {
-  if (DesignState() || IsFreeing())
+  Tick(time, delta_time, DesignState());
+}
+
+void TkpAnimation::Tick(double time, double delta_time, bool design_state) {
+  if (design_state || IsFreeing())
     return;
-  if (Parent() && Parent()->HidesAnimations()) {
+  if (Parent() && Parent()->IsVisual() && Parent()->HidesAnimations()) {
     Stop(); // jumps to the end and reports it
     return;
   }
@@ -232,10 +227,13 @@ void TkpAnimation::ProcessTick(double time, double delta_time) {
   Guarded([&] { ProcessAnimation(); });
   if (OnProcess.Assigned() || OnTick.Assigned()) {
     const TWeakRef<TkpAnimation> self(this);
-    Guarded([&] { OnProcess(this); });
+    // Copies: a handler that frees this animation must not free the handler being run.
+    const TNotifyEvent on_process = OnProcess;
+    Guarded([&] { on_process(this); });
     if (!self.Get())
       return;
-    Guarded([&] { OnTick(this, time, delta_time); });
+    const TkpProcessTickEvent on_tick = OnTick;
+    Guarded([&] { on_tick(this, time, delta_time); });
     if (!self.Get())
       return;
   }
@@ -340,6 +338,8 @@ void TkpAniThread::Step() {
   // Last added first. Animations that leave during the walk leave a hole; those started during
   // it are stepped from the next tick on.
   ++m_walking;
+  IplScene *design_scene = nullptr;
+  bool design_state = false;
   for (size_t i = m_list.size(); i-- > 0;) {
     if (i >= m_list.size())
       continue;
@@ -351,7 +351,17 @@ void TkpAniThread::Step() {
       if (animation->Tag() % 3 != 0)
         continue;
     }
-    Guarded([&] { animation->ProcessTick(m_time, m_delta_time); });
+    // Animations of one scene mostly follow each other: its state is asked once for them.
+    IplScene *scene = animation->Scene();
+    if (scene != design_scene) {
+      design_scene = scene;
+      design_state = scene && scene->GetDesignTime();
+    }
+    try {
+      animation->Tick(m_time, m_delta_time, design_state);
+    } catch (...) {
+      // A failing step ends that step only.
+    }
   }
   if (--m_walking == 0 && m_holes > 0)
     Compact();

@@ -16,6 +16,7 @@
 
 #include "rtl/enum_info.h"
 #include "vector/core/kp_object.h"
+#include "vector/core/kp_scene.h"
 #include "vector/core/kp_timer.h"
 
 #include <cstdint>
@@ -73,7 +74,13 @@ public:
   void ProcessTick(double time, double delta_time);
   // The eased progress of the pass: 0 at its start, 1 at its end (beyond them in between for
   // elastic, back and bounce curves); 0 while delayed or without a positive Duration.
-  float GetNormalizedTime() const;
+  float GetNormalizedTime() const {
+    if (!(m_duration > 0) || m_delay_time > 0)
+      return 0;
+    // The easing routines give 0 (never a value that is not a number) for what they refuse.
+    return static_cast<float>(
+        plInterpolateByType(m_interpolation, m_current_time, 0, 1, m_duration, m_animation_type));
+  }
 
   float Duration() const { return m_duration; }
   void SetDuration(float value) { m_duration = value; }
@@ -105,20 +112,17 @@ public:
   bool AutoReverse() const { return m_auto_reverse; }
   void SetAutoReverse(bool value) { m_auto_reverse = value; }
 
-  TNotifyEvent OnFinish;
-  TNotifyEvent OnProcess;
-  TkpProcessTickEvent OnTick;
-
 private:
   friend class TkpAniThread;
-  bool DesignState() const;
+  bool DesignState() const { return Scene() && Scene()->GetDesignTime(); }
+  void Tick(double time, double delta_time, bool design_state);
   void FinishAtOnce();
   // Fires OnFinish; false when the handler freed this animation.
   bool FireFinish();
 
-  double m_delay_time = 0;
+  // What every clock step reads comes first, next to the object's parent and scene.
   double m_current_time = 0;
-  std::string m_trigger, m_trigger_inverse;
+  double m_delay_time = 0;
   float m_duration = 0.2f;
   float m_delay = 0;
   TkpInterpolationType m_interpolation = plInterpolationLinear;
@@ -132,6 +136,14 @@ private:
   bool m_enabled = false;
   bool m_auto_reverse = false;
   bool m_caret = false; // BindingName "caret": stepped on every third tick
+
+public:
+  TNotifyEvent OnProcess;
+  TkpProcessTickEvent OnTick;
+  TNotifyEvent OnFinish;
+
+private:
+  std::string m_trigger, m_trigger_inverse;
 };
 
 // The shared animation clock.

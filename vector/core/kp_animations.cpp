@@ -129,10 +129,8 @@ void TkpFloatAnimation::Start() {
   try {
     ResolveTarget();
     TObject *target = TargetObject();
-    const TPropInfo *prop = TargetProperty();
-    if (StartFromCurrent() && target && prop && prop->Kind() == TTypeKind::Float &&
-        prop->IsReadable())
-      m_start = static_cast<float>(prop->GetFloat(target));
+    if (StartFromCurrent() && target && Target().ReadsFloat())
+      m_start = static_cast<float>(TargetProperty()->GetFloat(target));
   } catch (...) {
   }
   TkpAnimation::Start();
@@ -146,11 +144,10 @@ void TkpFloatAnimation::Stop() {
 }
 
 void TkpFloatAnimation::ProcessAnimation() {
-  const TPropInfo *prop = TargetProperty();
-  if (!prop || prop->Kind() != TTypeKind::Float || !prop->IsWritable())
+  if (!Target().WritesFloat())
     return;
   if (TObject *target = TargetObject())
-    prop->SetFloat(target, plInterpolateSingle(m_start, m_stop, GetNormalizedTime()));
+    TargetProperty()->SetFloat(target, plInterpolateSingle(m_start, m_stop, GetNormalizedTime()));
 }
 
 TAMSEL_PUBLISH(TkpFloatAnimation, b) {

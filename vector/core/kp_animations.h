@@ -40,20 +40,22 @@ public:
   void SetStartFromCurrent(bool value) { m_start_from_current = value; }
 
 protected:
+  void ChangeParent() override { m_target.ParentChanged(Parent()); }
   // Resolves the path once a parent and a name exist, unless it is resolved already.
   void ResolveTarget();
   void ForgetTarget() { m_target.Reset(); }
   TObject *TargetObject() const { return m_target.Object(Parent()); }
   const TPropInfo *TargetProperty() const { return m_target.Property(); }
+  const TkpPropertyTarget &Target() const { return m_target; }
   TObject *HeldObject() const { return m_target.HeldObject(Parent()); }
   // The target property as a colour (a colour text or an integer); false for other kinds.
   bool ReadColor(TkpColor &color) const;
   void WriteColor(TkpColor color) const;
 
 private:
-  std::string m_property_name;
   TkpPropertyTarget m_target;
   bool m_start_from_current = false;
+  std::string m_property_name;
 };
 
 class TkpColorAnimation : public TkpPropertyAnimation {

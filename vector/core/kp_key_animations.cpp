@@ -95,11 +95,9 @@ void TkpFloatKeyAnimation::Start() {
   try {
     ResolveTarget();
     TObject *target = TargetObject();
-    const TPropInfo *prop = TargetProperty();
-    if (StartFromCurrent() && m_keys->Count() > 0 && target && prop &&
-        prop->Kind() == TTypeKind::Float && prop->IsReadable())
+    if (StartFromCurrent() && m_keys->Count() > 0 && target && Target().ReadsFloat())
       if (auto *first = dynamic_cast<TkpFloatKey *>(m_keys->Items(0)))
-        first->SetValue(static_cast<float>(prop->GetFloat(target)));
+        first->SetValue(static_cast<float>(TargetProperty()->GetFloat(target)));
   } catch (...) {
   }
   TkpAnimation::Start();
@@ -108,13 +106,12 @@ void TkpFloatKeyAnimation::Start() {
 void TkpFloatKeyAnimation::ProcessAnimation() {
   TkpKey *a, *b;
   float local;
-  const TPropInfo *prop = TargetProperty();
   TObject *target = TargetObject();
-  if (!target || !prop || prop->Kind() != TTypeKind::Float || !prop->IsWritable() ||
-      !Between(*m_keys, GetNormalizedTime(), a, b, local))
+  if (!target || !Target().WritesFloat() || !Between(*m_keys, GetNormalizedTime(), a, b, local))
     return;
-  prop->SetFloat(target, plInterpolateSingle(static_cast<TkpFloatKey *>(a)->Value(),
-                                             static_cast<TkpFloatKey *>(b)->Value(), local));
+  TargetProperty()->SetFloat(target,
+                             plInterpolateSingle(static_cast<TkpFloatKey *>(a)->Value(),
+                                                 static_cast<TkpFloatKey *>(b)->Value(), local));
 }
 
 TAMSEL_PUBLISH(TkpFloatKeyAnimation, b) {

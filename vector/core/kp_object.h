@@ -243,15 +243,16 @@ private:
   void ForgetIndexes(size_t from);
   void WaitForAnimation(class TkpAnimation *animation);
 
-  std::unique_ptr<std::vector<TkpObject *>> m_children;
-  TkpObject *m_parent = nullptr;
-  IplScene *m_scene = nullptr;
+  // Parent and scene come last, beside the fields of derived classes that animation steps read.
   std::unique_ptr<Extra> m_extra;                                  // names and tags, when set
   std::unique_ptr<std::vector<TWeakRef<TObject>>> m_free_notifies; // on first use
+  std::unique_ptr<std::vector<TkpObject *>> m_children;
   int32_t m_index_cache = -1;
   float m_tag_float = 0;
   bool m_stored = true;
   bool m_is_visual = false;
   bool m_tag_bool = false;
   bool m_release_pending = false;
+  TkpObject *m_parent = nullptr;
+  IplScene *m_scene = nullptr;
 };

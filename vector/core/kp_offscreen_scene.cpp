@@ -43,11 +43,14 @@ TkpObject *TkpOffscreenScene::Roots(int index) const {
 }
 
 void TkpOffscreenScene::DeleteChildren() {
+  // First first; roots added while this runs are freed too.
   while (!m_roots.empty()) {
-    TkpObject *root = m_roots.front();
-    m_roots.erase(m_roots.begin());
-    root->SetNewScene(nullptr);
-    root->Free();
+    std::vector<TkpObject *> roots;
+    roots.swap(m_roots);
+    for (TkpObject *root : roots) {
+      root->SetNewScene(nullptr);
+      root->Free();
+    }
   }
 }
 
@@ -101,7 +104,7 @@ void TkpOffscreenScene::AddObject(TkpObject *object) {
   object->SetParent(nullptr);
   if (object->Scene() && object->Scene() != this)
     object->Scene()->RemoveObject(object); // a root of another host
-  if (std::find(m_roots.begin(), m_roots.end(), object) == m_roots.end())
+  if (object->Scene() != this)             // a root of this host already stays where it is
     m_roots.push_back(object);
   object->SetNewScene(this);
 }

@@ -2,7 +2,10 @@
 
 #include "rtl/class_info.h"
 #include "rtl/persistent.h"
+#include "rtl/text.h"
 #include "vector/graphics/kp_numbers.h"
+
+#include <string>
 
 void TkpPropertyTarget::Resolve(TObject *from, std::string_view path) {
   Reset();
@@ -18,11 +21,14 @@ void TkpPropertyTarget::Resolve(TObject *from, std::string_view path) {
       target = prop->GetObject(target);
   }
   m_resolved = true;
-  m_name = rest;
   if (!target)
     return;
   m_object = TWeakRef<TObject>(target);
-  m_prop = target->ClassInfo().FindProperty(m_name);
+  m_parent_is_target = target == from;
+  m_prop = target->ClassInfo().FindProperty(TrimView(rest));
+  const bool is_float = m_prop && m_prop->Kind() == TTypeKind::Float;
+  m_float_readable = is_float && m_prop->IsReadable();
+  m_float_writable = is_float && m_prop->IsWritable();
 }
 
 TObject *TkpPropertyTarget::HeldObject(const TObject *parent) const {

@@ -9,7 +9,6 @@
 
 #include "rtl/object.h"
 
-#include <string>
 #include <string_view>
 
 class TPropInfo;
@@ -22,21 +21,32 @@ public:
   void Reset() { *this = TkpPropertyTarget(); }
 
   // The live target, null when none was found or it is gone. Parent is the animation's
-  // parent, the usual target, which is known to be alive without a look-up.
+  // current parent: when that is the target (the usual case) it is alive, and no look-up is
+  // needed.
   TObject *Object(const TObject *parent) const {
-    if (parent && m_object.Id() != 0 && parent->Id() == m_object.Id())
+    if (m_parent_is_target && parent)
       return const_cast<TObject *>(parent);
     return m_object.Get();
   }
+  // The animation's parent changed (it joined Parent): whether that is the target.
+  void ParentChanged(const TObject *parent) {
+    m_parent_is_target = parent && m_object.Id() != 0 && parent->Id() == m_object.Id();
+  }
   // The final property on the target, null when it has none of that name.
   const TPropInfo *Property() const { return m_prop; }
-  const std::string &Name() const { return m_name; }
+  // The final property is a float that can be read (written).
+  bool ReadsFloat() const { return m_float_readable; }
+  bool WritesFloat() const { return m_float_writable; }
   // The object a class-typed final property holds when it is a persistent object.
   TObject *HeldObject(const TObject *parent) const;
 
 private:
   TWeakRef<TObject> m_object;
   const TPropInfo *m_prop = nullptr;
-  std::string m_name;
   bool m_resolved = false;
+  // Kept true only while the animation's parent is the target; an animation that leaves its
+  // parent has none, so the flag cannot vouch for an object that is gone.
+  bool m_parent_is_target = false;
+  bool m_float_readable = false;
+  bool m_float_writable = false;
 };
