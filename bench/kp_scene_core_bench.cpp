@@ -72,7 +72,8 @@ void BM_AnimationClockStep(benchmark::State &state) {
 }
 BENCHMARK(BM_AnimationClockStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// Baseline: the same easing call and float write per object, from a plain array of states.
+// Baseline: the same progress and easing calls and float write per object, from a plain array
+// of states.
 void BM_PlainAnimationLoop(benchmark::State &state) {
   ManualLoop manual;
   const bool mixed = state.range(0) != 0;

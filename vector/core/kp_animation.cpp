@@ -53,7 +53,35 @@ bool TriggerHolds(const TObject *instance, std::string_view text) {
 
 // --- the animation -----------------------------------------------------------------------------
 
+struct TkpAnimation::Triggers {
+  std::string trigger, inverse;
+};
+
 TkpAnimation::TkpAnimation(TComponent *owner) : TkpObject(owner) {}
+
+TkpAnimation::~TkpAnimation() = default;
+
+namespace {
+const std::string kNoTrigger;
+}
+
+const std::string &TkpAnimation::Trigger() const {
+  return m_triggers ? m_triggers->trigger : kNoTrigger;
+}
+
+const std::string &TkpAnimation::TriggerInverse() const {
+  return m_triggers ? m_triggers->inverse : kNoTrigger;
+}
+
+void TkpAnimation::SetTrigger(const std::string &value) {
+  if (value != Trigger())
+    (m_triggers ? *m_triggers : *(m_triggers = std::make_unique<Triggers>())).trigger = value;
+}
+
+void TkpAnimation::SetTriggerInverse(const std::string &value) {
+  if (value != TriggerInverse())
+    (m_triggers ? *m_triggers : *(m_triggers = std::make_unique<Triggers>())).inverse = value;
+}
 
 void TkpAnimation::BeforeDestruction() {
   if (g_clock)
@@ -167,15 +195,16 @@ void TkpAnimation::StartTrigger(TkpObject *instance, std::string_view trigger_na
   if (!instance)
     return;
   const std::string name = LowerCase(trigger_name);
-  if (!m_trigger_inverse.empty() && LowerCase(m_trigger_inverse).find(name) != std::string::npos &&
-      TriggerHolds(instance, m_trigger_inverse)) {
+  const std::string &trigger = Trigger(), &trigger_inverse = TriggerInverse();
+  if (!trigger_inverse.empty() && LowerCase(trigger_inverse).find(name) != std::string::npos &&
+      TriggerHolds(instance, trigger_inverse)) {
     m_inverse = true;
     Start();
     return;
   }
-  if (!m_trigger.empty() && LowerCase(m_trigger).find(name) != std::string::npos &&
-      TriggerHolds(instance, m_trigger)) {
-    if (!m_trigger_inverse.empty())
+  if (!trigger.empty() && LowerCase(trigger).find(name) != std::string::npos &&
+      TriggerHolds(instance, trigger)) {
+    if (!trigger_inverse.empty())
       m_inverse = false;
     Start();
   }

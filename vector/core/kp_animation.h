@@ -20,6 +20,7 @@
 #include "vector/core/kp_timer.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,7 @@ class TkpAnimation : public TkpObject {
   TAMSEL_CLASS(TkpAnimation, TkpObject)
 public:
   explicit TkpAnimation(TComponent *owner);
+  ~TkpAnimation() override;
   void BeforeDestruction() override;
   void Loaded() override;
 
@@ -90,10 +92,10 @@ public:
   double CurrentTime() const { return m_current_time; }
   bool Inverse() const { return m_inverse; }
   void SetInverse(bool value) { m_inverse = value; }
-  const std::string &Trigger() const { return m_trigger; }
-  void SetTrigger(const std::string &value) { m_trigger = value; }
-  const std::string &TriggerInverse() const { return m_trigger_inverse; }
-  void SetTriggerInverse(const std::string &value) { m_trigger_inverse = value; }
+  const std::string &Trigger() const;
+  void SetTrigger(const std::string &value);
+  const std::string &TriggerInverse() const;
+  void SetTriggerInverse(const std::string &value);
   bool Loop() const { return m_loop; }
   void SetLoop(bool value) { m_loop = value; }
   // While true the clock skips the animation, which stays running.
@@ -143,7 +145,8 @@ public:
   TNotifyEvent OnFinish;
 
 private:
-  std::string m_trigger, m_trigger_inverse;
+  struct Triggers; // made when a trigger text is set
+  std::unique_ptr<Triggers> m_triggers;
 };
 
 // The shared animation clock.
