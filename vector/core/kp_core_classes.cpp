@@ -11,9 +11,15 @@
 #include "vector/graphics/kp_toolkit.h"
 #include "vector/graphics/kp_translation.h"
 
-void RegisterCoreClasses() {
+namespace {
+
+// For streaming, without a palette category.
+void RegisterStreamingClasses() {
   for (const TClassInfo *cls : {&TkpObject::StaticClassInfo(), &TkpTimer::StaticClassInfo()})
     RegisterClass(*cls);
+}
+
+void RegisterPalette() {
   RegisterObjectClasses(
       "Animations",
       {&TkpColorAnimation::StaticClassInfo(), &TkpGradientAnimation::StaticClassInfo(),
@@ -24,17 +30,21 @@ void RegisterCoreClasses() {
        &TkpPositionAnimation::StaticClassInfo()});
 }
 
+} // namespace
+
+void RegisterCoreClasses() {
+  RegisterStreamingClasses();
+  RegisterPalette();
+}
+
 void RegisterCoreToolkit() {
   static bool added = false;
   if (added)
     return;
   added = true;
-  AddToolkitStartup(TkpStartupStage::Classes, [] {
-    for (const TClassInfo *cls : {&TkpObject::StaticClassInfo(), &TkpTimer::StaticClassInfo()})
-      RegisterClass(*cls);
-  });
+  AddToolkitStartup(TkpStartupStage::Classes, RegisterStreamingClasses);
   AddToolkitStartup(TkpStartupStage::Palette, [] {
-    RegisterCoreClasses();
+    RegisterPalette();
     // A language change re-applies every scene's styles, and with them its texts.
     SetUpdateLangHook([](IplScene *scene) {
       if (scene)
