@@ -360,6 +360,7 @@ TEST_F(CoreTest, TagsHoldValuesAndForgetFreedObjects) {
 }
 
 TEST_F(CoreTest, ReleaseFreesOnceLater) {
+  const int owned = app.ComponentCount();
   auto *object = Make();
   const TWeakRef<TkpObject> ref(object);
   object->Release(0.05f);
@@ -370,10 +371,11 @@ TEST_F(CoreTest, ReleaseFreesOnceLater) {
   Advance(plat::Millis(20));
   EXPECT_EQ(ref.Get(), nullptr);
   Advance(plat::Millis(200));
-  EXPECT_EQ(app.ComponentCount(), 0); // the one-shot timer went too
+  EXPECT_EQ(app.ComponentCount(), owned); // the one-shot timer went too
 }
 
 TEST_F(CoreTest, ReleaseOfAnObjectFreedMeanwhileFreesNothing) {
+  const int owned = app.ComponentCount();
   auto *object = Make();
   object->Release();
   object->Free();
@@ -384,7 +386,7 @@ TEST_F(CoreTest, ReleaseOfAnObjectFreedMeanwhileFreesNothing) {
   EXPECT_NE(ref.Get(), nullptr); // later than the current call
   Advance(plat::Millis(200));
   EXPECT_EQ(ref.Get(), nullptr);
-  EXPECT_EQ(app.ComponentCount(), 0);
+  EXPECT_EQ(app.ComponentCount(), owned);
 }
 
 } // namespace
