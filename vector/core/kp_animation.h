@@ -14,7 +14,6 @@
 // Duration stays as it was. Trigger texts are ";"-separated "Property=Value" pairs tested
 // against the enumerated and boolean published properties of an instance.
 
-#include "rtl/enum_info.h"
 #include "vector/core/kp_object.h"
 #include "vector/core/kp_scene.h"
 #include "vector/core/kp_timer.h"
@@ -24,22 +23,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// The value names of the easing enumerations (declared with the easing routines).
-inline const TEnumInfo &TamselEnumInfo(TkpAnimationType) {
-  static const TEnumInfo info("TkpAnimationType",
-                              {"plAnimationIn", "plAnimationOut", "plAnimationInOut"});
-  return info;
-}
-inline const TEnumInfo &TamselEnumInfo(TkpInterpolationType) {
-  static const TEnumInfo info(
-      "TkpInterpolationType",
-      {"plInterpolationLinear", "plInterpolationQuadratic", "plInterpolationCubic",
-       "plInterpolationQuartic", "plInterpolationQuintic", "plInterpolationSinusoidal",
-       "plInterpolationExponential", "plInterpolationCircular", "plInterpolationElastic",
-       "plInterpolationBack", "plInterpolationBounce"});
-  return info;
-}
 
 // Sender, the clock's time and the time since its last step, in seconds.
 using TkpProcessTickEvent = TDelegate<void(TObject *Sender, double Time, double DeltaTime)>;
