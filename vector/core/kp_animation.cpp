@@ -217,25 +217,41 @@ void TkpAnimation::ProcessTick(double time, double delta_time) {
 void TkpAnimation::Tick(double time, double delta_time, bool design_state) {
   if (design_state || IsFreeing())
     return;
-  if (Parent() && Parent()->IsVisual() && Parent()->HidesAnimations()) {
+  if (Parent() && Parent()->IsVisual() && Parent()->HidesAnimations()) [[unlikely]] {
     Stop(); // jumps to the end and reports it
     return;
   }
   if (!m_running || m_pause)
     return;
-  if (m_delay > 0 && m_delay_time != 0) {
-    if (m_delay_time > 0) {
-      m_delay_time -= delta_time;
-      if (m_delay_time <= 0) {
-        const TWeakRef<TkpAnimation> self(this);
-        Start(); // sets the pass up; property animations take their start value now
-        if (self.Get())
-          m_delay_time = 0;
-      }
-    }
+  if (m_delay > 0 && m_delay_time != 0) [[unlikely]] {
+    CountDelay(delta_time);
     return;
   }
   m_current_time += m_inverse ? -delta_time : delta_time;
+  if (m_current_time >= m_duration || m_current_time <= 0) [[unlikely]]
+    EndOfPass();
+  Guarded([&] { ProcessAnimation(); });
+  if (OnProcess.Assigned() || OnTick.Assigned()) [[unlikely]] {
+    if (!RunStepHandlers(time, delta_time))
+      return;
+  }
+  if (!m_running) [[unlikely]]
+    Finished();
+}
+
+void TkpAnimation::CountDelay(double delta_time) {
+  if (!(m_delay_time > 0))
+    return;
+  m_delay_time -= delta_time;
+  if (m_delay_time <= 0) {
+    const TWeakRef<TkpAnimation> self(this);
+    Start(); // sets the pass up; property animations take their start value now
+    if (self.Get())
+      m_delay_time = 0;
+  }
+}
+
+void TkpAnimation::EndOfPass() {
   if (m_current_time >= m_duration) {
     m_current_time = m_duration;
     if (!m_loop)
@@ -244,7 +260,7 @@ void TkpAnimation::Tick(double time, double delta_time, bool design_state) {
       m_inverse = true;
     else
       m_current_time = 0;
-  } else if (m_current_time <= 0) {
+  } else {
     m_current_time = 0;
     if (!m_loop)
       m_running = false;
@@ -253,21 +269,21 @@ void TkpAnimation::Tick(double time, double delta_time, bool design_state) {
     else
       m_current_time = m_duration;
   }
-  Guarded([&] { ProcessAnimation(); });
-  if (OnProcess.Assigned() || OnTick.Assigned()) {
-    const TWeakRef<TkpAnimation> self(this);
-    // Copies: a handler that frees this animation must not free the handler being run.
-    const TNotifyEvent on_process = OnProcess;
-    Guarded([&] { on_process(this); });
-    if (!self.Get())
-      return;
-    const TkpProcessTickEvent on_tick = OnTick;
-    Guarded([&] { on_tick(this, time, delta_time); });
-    if (!self.Get())
-      return;
-  }
-  if (m_running)
-    return;
+}
+
+bool TkpAnimation::RunStepHandlers(double time, double delta_time) {
+  const TWeakRef<TkpAnimation> self(this);
+  // Copies: a handler that frees this animation must not free the handler being run.
+  const TNotifyEvent on_process = OnProcess;
+  Guarded([&] { on_process(this); });
+  if (!self.Get())
+    return false;
+  const TkpProcessTickEvent on_tick = OnTick;
+  Guarded([&] { on_tick(this, time, delta_time); });
+  return self.Get() != nullptr;
+}
+
+void TkpAnimation::Finished() {
   if (g_clock)
     g_clock->Remove(this);
   if (Scene())

@@ -101,6 +101,12 @@ private:
   friend class TkpAniThread;
   bool DesignState() const { return Scene() && Scene()->GetDesignTime(); }
   void Tick(double time, double delta_time, bool design_state);
+  // The rarer parts of a step, kept out of its common path.
+  [[gnu::noinline]] void CountDelay(double delta_time);
+  [[gnu::noinline]] void EndOfPass();
+  // OnProcess, then OnTick; false when one of them freed this animation.
+  [[gnu::noinline]] bool RunStepHandlers(double time, double delta_time);
+  [[gnu::noinline]] void Finished();
   void FinishAtOnce();
   // Fires OnFinish; false when the handler freed this animation.
   bool FireFinish();

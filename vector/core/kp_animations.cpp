@@ -12,9 +12,24 @@
 
 // --- the shared part -----------------------------------------------------------------------------
 
+namespace {
+const std::string kNoName;
+}
+
+const std::string &TkpPropertyAnimation::PropertyName() const {
+  return m_property_name ? *m_property_name : kNoName;
+}
+
+void TkpPropertyAnimation::SetPropertyName(const std::string &value) {
+  if (m_property_name)
+    *m_property_name = value;
+  else if (!value.empty())
+    m_property_name = std::make_unique<std::string>(value);
+}
+
 void TkpPropertyAnimation::ResolveTarget() {
-  if (!m_target.Resolved() && Parent() && !m_property_name.empty())
-    m_target.Resolve(Parent(), m_property_name);
+  if (!m_target.Resolved() && Parent() && !PropertyName().empty())
+    m_target.Resolve(Parent(), PropertyName());
 }
 
 bool TkpPropertyAnimation::ReadColor(TkpColor &color) const {

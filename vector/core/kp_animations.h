@@ -33,9 +33,9 @@ class TkpPropertyAnimation : public TkpAnimation {
   TAMSEL_CLASS(TkpPropertyAnimation, TkpAnimation)
 public:
   using TkpAnimation::TkpAnimation;
-  const std::string &PropertyName() const { return m_property_name; }
+  const std::string &PropertyName() const;
   // Stored only; a path resolved already is not resolved again.
-  void SetPropertyName(const std::string &value) { m_property_name = value; }
+  void SetPropertyName(const std::string &value);
   bool StartFromCurrent() const { return m_start_from_current; }
   void SetStartFromCurrent(bool value) { m_start_from_current = value; }
 
@@ -53,9 +53,10 @@ protected:
   void WriteColor(TkpColor color) const;
 
 private:
+  // The target first: a step reads it beside the derived class's values.
   TkpPropertyTarget m_target;
   bool m_start_from_current = false;
-  std::string m_property_name;
+  std::unique_ptr<std::string> m_property_name; // made when set
 };
 
 class TkpColorAnimation : public TkpPropertyAnimation {
