@@ -128,7 +128,7 @@ void TkpGradientAnimation::ProcessAnimation() {
   for (int i = 0; i < count; ++i)
     target->Points()->Points(i)->SetColor(plColorToStr(plInterpolateColor(
         m_start->Points()->Points(i)->IntColor(), m_stop->Points()->Points(i)->IntColor(), t)));
-  target->Change();
+  target->Changed();
 }
 
 TAMSEL_PUBLISH(TkpGradientAnimation, b) {

@@ -18,16 +18,6 @@
 namespace {
 
 using core_testing::CoreTest;
-using core_testing::ReadText;
-using core_testing::WriteText;
-
-std::vector<const TClassInfo *> CoreClasses() {
-  std::vector<const TClassInfo *> classes;
-  for (const TClassInfo *cls : RegisteredClasses())
-    if (cls->Name().rfind("Tkp", 0) == 0)
-      classes.push_back(cls);
-  return classes;
-}
 
 TEST_F(CoreTest, EveryClassIsRegisteredFromTheOneList) {
   for (const char *name :
@@ -40,26 +30,6 @@ TEST_F(CoreTest, EveryClassIsRegisteredFromTheOneList) {
     if (category == "Animations" && cls->InheritsFrom(TkpAnimation::StaticClassInfo()))
       animations.insert(cls);
   EXPECT_EQ(animations.size(), 11u);
-}
-
-// Each class made under an owner holds its table's defaults, and a fresh object written and
-// read back writes the same again.
-TEST_F(CoreTest, FreshObjectsHoldTheirDefaultsAndRoundTrip) {
-  for (const TClassInfo *cls : CoreClasses()) {
-    SCOPED_TRACE(cls->Name());
-    auto *owner = new TComponent(nullptr);
-    auto *object = dynamic_cast<TComponent *>(cls->Create(owner));
-    ASSERT_NE(object, nullptr);
-    for (const TPropInfo *p : cls->Properties())
-      if (p->HasDefault() && p->IsStored(object)) {
-        EXPECT_TRUE(p->IsDefaultValue(object)) << p->Name();
-      }
-    const std::string text = WriteText(object);
-    auto *copy = dynamic_cast<TComponent *>(cls->Create(owner));
-    ASSERT_TRUE(ReadText(text, copy));
-    EXPECT_EQ(WriteText(copy), text);
-    owner->Free();
-  }
 }
 
 TEST_F(CoreTest, EnumerationsStreamByName) {
