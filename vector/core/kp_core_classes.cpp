@@ -7,6 +7,8 @@
 #include "vector/core/kp_position_animation.h"
 #include "vector/core/kp_scene.h"
 #include "vector/core/kp_timer.h"
+#include "vector/core/kp_visual_object.h"
+#include "vector/graphics/kp_canvas_gdiplus.h"
 #include "vector/graphics/kp_registry.h"
 #include "vector/graphics/kp_toolkit.h"
 #include "vector/graphics/kp_translation.h"
@@ -15,7 +17,8 @@ namespace {
 
 // For streaming, without a palette category.
 void RegisterStreamingClasses() {
-  for (const TClassInfo *cls : {&TkpObject::StaticClassInfo(), &TkpTimer::StaticClassInfo()})
+  for (const TClassInfo *cls : {&TkpObject::StaticClassInfo(), &TkpTimer::StaticClassInfo(),
+                                &TkpVisualObject::StaticClassInfo()})
     RegisterClass(*cls);
 }
 
@@ -30,11 +33,20 @@ void RegisterPalette() {
        &TkpPositionAnimation::StaticClassInfo()});
 }
 
+// A visual brush paints its object through PaintTo, at the brush's opacity.
+void InstallVisualBrush() {
+  SetVisualPaintHook([](TComponent *visual, TkpCanvas *canvas, const TkpRect &rect, float opacity) {
+    if (auto *object = dynamic_cast<TkpVisualObject *>(visual))
+      object->PaintToWithOpacity(canvas, rect, opacity);
+  });
+}
+
 } // namespace
 
 void RegisterCoreClasses() {
   RegisterStreamingClasses();
   RegisterPalette();
+  InstallVisualBrush();
 }
 
 void RegisterCoreToolkit() {
@@ -42,7 +54,10 @@ void RegisterCoreToolkit() {
   if (added)
     return;
   added = true;
-  AddToolkitStartup(TkpStartupStage::Classes, RegisterStreamingClasses);
+  AddToolkitStartup(TkpStartupStage::Classes, [] {
+    RegisterStreamingClasses();
+    InstallVisualBrush();
+  });
   AddToolkitStartup(TkpStartupStage::Palette, [] {
     RegisterPalette();
     // A language change re-applies every scene's styles, and with them its texts.

@@ -5,5 +5,6 @@
 // Adds the core's steps to the toolkit's start-up and shutdown; a second call adds nothing.
 void RegisterCoreToolkit();
 // The registrations themselves, for tests that read streams without starting the toolkit:
-// TkpObject and TkpTimer for streaming, the animations under the palette's "Animations".
+// TkpObject, TkpTimer and TkpVisualObject for streaming, the animations under the palette's
+// "Animations", and the painting of visual brushes.
 void RegisterCoreClasses();

@@ -3,6 +3,7 @@
 #include "rtl/class_builder.h"
 
 #include "vector/core/kp_object.h"
+#include "vector/core/kp_visual_object.h"
 #include "vector/graphics/kp_canvas.h"
 #include "vector/graphics/kp_canvas_class.h"
 #include "vector/graphics/kp_canvas_gdiplus.h"
@@ -73,7 +74,30 @@ void TkpOffscreenScene::Draw() {
     return; // a repaint asked for during the pass waits for the next one
   m_drawing = true;
   ++m_draw_count;
-  m_updates.clear();
+  if (m_updates.size() > 20) { // many rectangles: their union, once
+    TkpRect all = m_updates.front();
+    for (const TkpRect &r : m_updates)
+      all = {std::min(all.Left, r.Left), std::min(all.Top, r.Top), std::max(all.Right, r.Right),
+             std::max(all.Bottom, r.Bottom)};
+    m_updates.assign(1, all);
+  }
+  TkpCanvas *canvas = m_updates.empty() ? nullptr : GetCanvas();
+  if (canvas && canvas->BeginScene()) {
+    canvas->ResetClipRect();
+    canvas->SetMatrix(TkpMatrix{});
+    canvas->SetClipRects(m_updates);
+    for (const TkpRect &r : m_updates)
+      canvas->ClearRect(r, 0);
+    canvas->SetStrokeThickness(1);
+    canvas->SetStrokeCap(plCapFlat);
+    canvas->SetStrokeJoin(plJoinMiter);
+    canvas->SetStrokeDash(plDashSolid);
+    PaintSceneRoots(*this, m_roots, *canvas);
+    canvas->ResetClipRect();
+    canvas->EndScene();
+  }
+  m_updates = std::move(m_pending);
+  m_pending.clear();
   m_drawing = false;
 }
 
@@ -127,7 +151,7 @@ void TkpOffscreenScene::BeginDrag() {
 void TkpOffscreenScene::AddUpdateRect(const TkpRect &rect) {
   if (m_update_locked || !(rect.Right > rect.Left) || !(rect.Bottom > rect.Top))
     return;
-  m_updates.push_back(rect);
+  (m_drawing ? m_pending : m_updates).push_back(rect);
 }
 
 TkpCanvas *TkpOffscreenScene::GetCanvas() {
@@ -188,10 +212,17 @@ void TkpOffscreenScene::BeginObjectDrag(TkpObject *object, TkpBitmap *) {
   m_dragged = TWeakRef<TkpObject>(object);
 }
 
+void TkpOffscreenScene::EndObjectDrag() {
+  TkpObject *dragged = Hosted(m_dragged);
+  m_dragged.Reset();
+  if (dragged && dragged->IsVisual())
+    static_cast<TkpVisualObject *>(dragged)->DragEnd();
+}
+
 void TkpOffscreenScene::SceneNotification(TComponent *component, TOperation operation) {
   if (operation != TOperation::opRemove || !component)
     return;
-  for (TWeakRef<TkpObject> *ref : {&m_captured, &m_focused, &m_dragged})
+  for (TWeakRef<TkpObject> *ref : {&m_captured, &m_focused, &m_dragged, &m_hovered})
     if (ref->Get() == component)
       ref->Reset();
 }

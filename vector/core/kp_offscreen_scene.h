@@ -5,9 +5,15 @@
 // how trees are built and tested before (and beside) the scene window.
 //
 // Like every host it registers in SceneList() while it exists; freeing it frees its roots. The
-// focused and captured objects are held weakly and only while they are in this host's tree, so
-// an object that is freed or leaves never stays focused or captured.
+// focused, captured and hovered objects are held weakly and only while they are in this host's
+// tree, so an object that is freed or leaves never stays focused, captured or hovered.
+//
+// Draw paints the visual roots into the canvas buffer, clipped to the dirty rectangles, which
+// it clears to transparent first; repaints asked for during the pass wait for the next one.
+// Mouse and key input are delivered as the scene window delivers them (without Tab navigation,
+// hints and window drags).
 
+#include "forms/forms_types.h"
 #include "rtl/component.h"
 #include "vector/core/kp_scene.h"
 
@@ -49,6 +55,24 @@ public:
   // How often the host was asked to move or resize its window, or to start an object drag.
   int DragRequests() const { return m_drag_requests; }
   TkpObject *DraggedObject() const;
+  // Ends the object drag: the dragged object hears DragEnd.
+  void EndObjectDrag();
+
+  // Input at scene points (kp_offscreen_scene_input.cpp): the object under the point (or the
+  // one holding the capture) gets it in its local coordinates; moves track the hovered object.
+  void MouseDown(TMouseButton button, TShiftState shift, float x, float y);
+  void MouseMove(TShiftState shift, float x, float y);
+  void MouseUp(TMouseButton button, TShiftState shift, float x, float y);
+  // The object under the last mouse position, then its visual ancestors until one handles it.
+  bool MouseWheel(TShiftState shift, int wheel_delta);
+  // To the focused object.
+  void KeyDown(uint16_t key, char16_t key_char, TShiftState shift);
+  void KeyUp(uint16_t key, char16_t key_char, TShiftState shift);
+  // The hovered object leaves.
+  void MouseLeave();
+  TkpObject *Hovered() const;
+  // The top-most visual object at a scene point.
+  TkpObject *ObjectAt(float x, float y) const;
 
   // The root objects whose Stored is on.
   void GetChildren(const TGetChildProc &proc, TComponent *root) override;
@@ -106,11 +130,12 @@ private:
 
   std::vector<TkpObject *> m_roots;
   std::vector<TkpRect> m_updates;
+  std::vector<TkpRect> m_pending; // asked for during a draw pass
   TkpCanvas *m_canvas = nullptr;
   void (*m_canvas_free)(TkpCanvas *) = nullptr;
   TOwned<XPen> m_guider_line; // made on first use
   TkpResources *m_style = nullptr;
-  TWeakRef<TkpObject> m_captured, m_focused, m_dragged;
+  TWeakRef<TkpObject> m_captured, m_focused, m_dragged, m_hovered;
   TkpPoint m_mouse_pos, m_screen_origin;
   int m_width, m_height;
   int m_draw_count = 0;
