@@ -78,6 +78,8 @@ TkpMatrix TkpVisualObject::GetAbsoluteMatrix() {
   if (TkpVisualObject *parent = VisualParent())
     m_absolute =
         Multiply(Multiply(m_local, parent->GetChildrenMatrix()), parent->GetAbsoluteMatrix());
+  else if (m_parent_override && m_more && m_more->has_paint_base)
+    m_absolute = Multiply(m_local, m_more->paint_base);
   else
     m_absolute = m_local;
   m_absolute_stale = false;
@@ -237,12 +239,12 @@ void TkpVisualObject::SetWidth(float value) {
     m_width = -m_width;
     m_scale->SetX(-m_scale->X());
   }
-  if (HasState(csLoading) || !Scene())
-    return;
-  UpdateEffects();
   // The rotation centre is a fraction of the size: a turned object needs its matrix again.
   if (m_rotate_angle != 0)
     MatrixChanged();
+  if (HasState(csLoading) || !Scene())
+    return;
+  UpdateEffects();
   RecalcUpdateRect();
   if (TkpVisualObject *parent = VisualParent())
     if (m_align != vaNone || IsLaterClass(parent, TkpLaterClass::ScrollContent))
@@ -263,11 +265,11 @@ void TkpVisualObject::SetHeight(float value) {
     m_height = -m_height;
     m_scale->SetY(-m_scale->Y());
   }
+  if (m_rotate_angle != 0)
+    MatrixChanged();
   if (HasState(csLoading) || !Scene())
     return;
   UpdateEffects();
-  if (m_rotate_angle != 0)
-    MatrixChanged();
   RecalcUpdateRect();
   if (TkpVisualObject *parent = VisualParent())
     if (m_align != vaNone || IsLaterClass(parent, TkpLaterClass::ScrollContent))

@@ -97,6 +97,13 @@ void TkpVisualObject::SetParent(TkpObject *value) {
 }
 
 void TkpVisualObject::SetNewScene(IplScene *scene) {
+  if (IplScene *old = Scene(); !scene && old) {
+    // Leaving: the host forgets this object's capture and focus (the focus handlers run).
+    if (old->GetCaptured() == this)
+      old->SetCaptured(nullptr);
+    if (old->GetFocused() == this)
+      old->SetFocused(nullptr);
+  }
   if (!scene && m_is_focused)
     KillFocus();
   // What the update rectangle and the opacity are depends on the scene.
@@ -227,8 +234,12 @@ void TkpVisualObject::OrderTabListByTabOrder() {
 // --- plain properties ----------------------------------------------------------------------
 
 void TkpVisualObject::SetClipChildren(bool value) {
-  if (StoreChanged(m_clip_children, value))
-    Repaint();
+  if (value == m_clip_children)
+    return;
+  Repaint(); // the area children stuck out to, before they are cut
+  m_clip_children = value;
+  RecalcUpdateRect();
+  Repaint();
 }
 
 void TkpVisualObject::SetEnabledGuiderLine(bool value) {

@@ -214,8 +214,9 @@ public:
   // Paints the object and its children into Canvas, fitted to Rect, as if Parent were its
   // parent; everything is put back afterwards, also when painting fails.
   void PaintTo(TkpCanvas *canvas, const TkpRect &rect, TkpVisualObject *parent = nullptr);
-  // PaintTo with the object's own Opacity replaced for the call, without a repaint (the visual
-  // brush of vector/graphics paints through it).
+  // PaintTo with the object's own Opacity replaced for the call, without a repaint, and Rect
+  // taken in the canvas's current coordinates (the visual brush of vector/graphics paints
+  // through it).
   void PaintToWithOpacity(TkpCanvas *canvas, const TkpRect &rect, float opacity);
   // A new bitmap of the object's size (rounded) with the object painted into it. Null when no
   // bitmap of that size can be made (or the object has no scene).
@@ -464,6 +465,9 @@ private:
   void AlignKind(TkpAlign kind, TkpRect &area);
   void PlaceChild(TkpVisualObject *child, TkpAlign kind, TkpRect &area);
   void FadeTooltip(float target, float duration);
+  // PaintTo, with Base (when given) as the transform under the object's own.
+  void PaintInto(TkpCanvas *canvas, const TkpRect &rect, TkpVisualObject *parent,
+                 const TkpMatrix *base);
   TkpVisualObject *TargetAt(const TkpPoint &point, const TkpDragObject &data);
 
   // Hot fields first: what painting, hit testing and the matrices read.

@@ -23,6 +23,9 @@ struct TkpVisualObject::More {
   bool tooltip_auto_set_children_core = true;
   TWeakRef<TkpCaret> caret;
   TWeakRef<TkpAnimation> fade; // AnimateOpacity's animation of this object
+  // While a brush paints the object: the canvas's transform, under the object's own.
+  TkpMatrix paint_base;
+  bool has_paint_base = false;
 };
 
 namespace kp_visual_detail {

@@ -399,6 +399,11 @@ void TkpVisualObject::SetTextContrast(int32_t value) {
 }
 
 void TkpVisualObject::PaintTo(TkpCanvas *canvas, const TkpRect &rect, TkpVisualObject *parent) {
+  PaintInto(canvas, rect, parent, nullptr);
+}
+
+void TkpVisualObject::PaintInto(TkpCanvas *canvas, const TkpRect &rect, TkpVisualObject *parent,
+                                const TkpMatrix *base) {
   IplScene *scene = Scene();
   const float area = m_width * m_height;
   if (!scene || !canvas || !(area != 0) || !std::isfinite(area))
@@ -421,9 +426,15 @@ void TkpVisualObject::PaintTo(TkpCanvas *canvas, const TkpRect &rect, TkpVisualO
   const float angle = m_rotate_angle;
   const bool had_parent_override = m_parent_override;
   TkpVisualObject *parent_override = m_paint_parent;
+  const bool had_base = m_more && m_more->has_paint_base;
+  const TkpMatrix old_base = had_base ? m_more->paint_base : TkpMatrix{};
   Guarded([&] {
     m_parent_override = true;
     m_paint_parent = parent;
+    if (base || had_base) {
+      MutableMore().has_paint_base = base != nullptr;
+      m_more->paint_base = base ? *base : TkpMatrix{};
+    }
     SetPointQuietly(*m_position, {rect.Left, rect.Top});
     SetPointQuietly(*m_scale, {sx, sy});
     m_rotate_angle = 0;
@@ -443,6 +454,10 @@ void TkpVisualObject::PaintTo(TkpCanvas *canvas, const TkpRect &rect, TkpVisualO
     SetPointQuietly(*m_scale, scale);
     m_parent_override = had_parent_override;
     m_paint_parent = parent_override;
+    if (m_more) {
+      m_more->has_paint_base = had_base;
+      m_more->paint_base = old_base;
+    }
     MatrixChanged();
     RecalcUpdateRect();
     UpdateAbsoluteMatrices();
@@ -459,9 +474,13 @@ void TkpVisualObject::PaintTo(TkpCanvas *canvas, const TkpRect &rect, TkpVisualO
 void TkpVisualObject::PaintToWithOpacity(TkpCanvas *canvas, const TkpRect &rect, float opacity) {
   // Opacity is swapped without a repaint: a brush painting this object during a draw pass must
   // not make the object dirty again.
+  if (!canvas)
+    return;
   const float own = m_opacity;
   m_opacity = std::isnan(opacity) ? 0.0f : std::clamp(opacity, 0.0f, 1.0f);
-  PaintTo(canvas, rect);
+  // Rect is in the canvas's current coordinates (the brush's shape's).
+  const TkpMatrix base = canvas->Matrix();
+  PaintInto(canvas, rect, nullptr, &base);
   m_opacity = own;
   RecalcOpacity();
 }

@@ -1,5 +1,5 @@
-// TkpVisualObject: script handler names, the data-binding core, child lookup by FindTag, the
-// object's region, and the colour routines for scripts.
+// TkpVisualObject: script handler names, the data-binding core, child lookup by FindTag and the
+// object's region.
 
 #include "vector/core/kp_visual_object.h"
 
@@ -10,7 +10,6 @@
 #include "vector/core/kp_later_classes.h"
 #include "vector/core/kp_scene.h"
 #include "vector/core/kp_script_binding.h"
-#include "vector/core/kp_script_colors.h"
 #include "vector/core/kp_visual_object_internal.h"
 #include "vector/graphics/kp_object_refs.h"
 
@@ -194,43 +193,4 @@ TkpRegionHandle TkpVisualObject::getShapeRGN() {
   auto region = std::make_unique<TkpRegion>();
   region->Rects.push_back({whole(p.X), whole(p.Y), whole(p.X + m_width), whole(p.Y + m_height)});
   return region;
-}
-
-// --- colour routines -----------------------------------------------------------------------------
-
-std::string plColor2RGBAStr(TkpColor color) {
-  return std::to_string((color >> 16) & 0xFF) + "," + std::to_string((color >> 8) & 0xFF) + "," +
-         std::to_string(color & 0xFF) + "," + std::to_string(color >> 24);
-}
-
-std::string plColorToStr2(TkpColor color) { return plColor2RGBAStr(color); }
-
-float plColorOpacity(TkpColor color) { return static_cast<float>(color >> 24) / 255.0f; }
-
-TkpColor RGBAStrToTkpColor(WideStringView text, TkpColor default_color) {
-  // Cut as "R,G,B[,A]": a part missing between commas reads as 0.
-  std::string rest = WideToUtf8(text);
-  size_t comma = rest.find(',');
-  if (comma == std::string::npos)
-    return default_color;
-  const std::string r = rest.substr(0, comma);
-  rest.erase(0, comma + 1);
-  std::string g;
-  if (comma = rest.find(','); comma != std::string::npos) {
-    g = rest.substr(0, comma);
-    rest.erase(0, comma + 1);
-  }
-  std::string b, a = "255";
-  if (comma = rest.find(','); comma != std::string::npos) {
-    b = rest.substr(0, comma);
-    rest.erase(0, comma + 1);
-    a = rest.substr(0, rest.find(','));
-  } else {
-    b = rest;
-  }
-  auto channel = [](const std::string &part, uint32_t fallback) {
-    int64_t value = 0;
-    return TryStrToInt64(Trim(part), value) ? static_cast<uint32_t>(value) & 0xFFu : fallback;
-  };
-  return channel(a, 255) << 24 | channel(r, 0) << 16 | channel(g, 0) << 8 | channel(b, 0);
 }
