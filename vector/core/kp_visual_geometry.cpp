@@ -83,6 +83,8 @@ TkpMatrix TkpVisualObject::GetAbsoluteMatrix() {
   else
     m_absolute = m_local;
   m_absolute_stale = false;
+  m_inverse_stale = true;
+  m_absolute_rect_stale = true;
   // An object moved through an ancestor repaints its new area once its matrix is asked for.
   if (!m_in_paint_to)
     Repaint();
@@ -90,9 +92,20 @@ TkpMatrix TkpVisualObject::GetAbsoluteMatrix() {
 }
 
 TkpMatrix TkpVisualObject::InvertAbsoluteMatrix() {
-  TkpMatrix m = GetAbsoluteMatrix();
-  plInvertMatrix(m);
-  return m;
+  const TkpMatrix m = GetAbsoluteMatrix();
+  if (m_inverse_stale) {
+    // The threshold of plInvertMatrix, which makes a singular matrix the identity.
+    m_singular = !(std::fabs(plMatrixDeterminant(m)) >= 1e-40f);
+    m_inverse = m;
+    plInvertMatrix(m_inverse);
+    m_inverse_stale = false;
+  }
+  return m_inverse;
+}
+
+bool TkpVisualObject::AbsoluteMatrixSingular() {
+  InvertAbsoluteMatrix();
+  return m_singular;
 }
 
 void TkpVisualObject::UpdateAbsoluteMatrices() {
@@ -149,6 +162,9 @@ TkpRect TkpVisualObject::GetParentedRect() {
 
 TkpRect TkpVisualObject::GetAbsoluteRect() {
   const TkpMatrix m = GetAbsoluteMatrix();
+  if (!m_absolute_rect_stale && m_absolute_rect_width == m_width &&
+      m_absolute_rect_height == m_height)
+    return m_absolute_rect;
   const TkpPoint corners[4] = {{0, 0}, {m_width, 0}, {m_width, m_height}, {0, m_height}};
   TkpRect r;
   for (int i = 0; i < 4; ++i) {
@@ -162,6 +178,10 @@ TkpRect TkpVisualObject::GetAbsoluteRect() {
     r.Right = std::max(r.Right, v.X);
     r.Bottom = std::max(r.Bottom, v.Y);
   }
+  m_absolute_rect = r;
+  m_absolute_rect_stale = false;
+  m_absolute_rect_width = m_width;
+  m_absolute_rect_height = m_height;
   return r;
 }
 

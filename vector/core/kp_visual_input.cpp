@@ -35,8 +35,12 @@ bool DesignTime(IplScene *scene) { return scene && scene->GetDesignTime(); }
 // --- hit testing ---------------------------------------------------------------------------------
 
 bool TkpVisualObject::PointInObject(float x, float y) {
+  // Outside the bounding rectangle (kept with the matrix) the answer is known at once.
+  const TkpRect bounds = GetAbsoluteRect();
+  if (!(x >= bounds.Left && x <= bounds.Right && y >= bounds.Top && y <= bounds.Bottom))
+    return false;
   // A matrix that cannot be inverted (a scale of 0) has no inside.
-  if (!(std::fabs(plMatrixDeterminant(GetAbsoluteMatrix())) >= 1e-40f))
+  if (AbsoluteMatrixSingular())
     return false;
   const TkpPoint p = AbsoluteToLocal({x, y});
   return p.X > 0 && p.X < m_width && p.Y > 0 && p.Y < m_height; // edges are outside

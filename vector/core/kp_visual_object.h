@@ -146,7 +146,10 @@ public:
 
   virtual TkpRect GetAbsoluteRect();
   virtual TkpMatrix GetAbsoluteMatrix();
+  // The inverse; the identity for a matrix that cannot be inverted.
   TkpMatrix InvertAbsoluteMatrix();
+  // The absolute matrix cannot be inverted (a scale of 0): the object has no inside.
+  bool AbsoluteMatrixSingular();
   // Between the object and its children; the identity here.
   virtual TkpMatrix GetChildrenMatrix() { return TkpMatrix{}; }
   virtual TkpPoint GetAbsoluteScale();
@@ -412,25 +415,6 @@ public:
   float TooltipPanelFadeOutDuration() const;
   void SetTooltipPanelFadeOutDuration(float value);
 
-  // --- events --------------------------------------------------------------------------------
-  TkpMouseEvent OnMouseUp, OnMouseDown;
-  TkpMouseMoveEvent OnMouseMove;
-  TkpMouseWheelEvent OnMouseWheel;
-  TNotifyEvent OnClick, OnDblClick;
-  TkpCanFocusedEvent OnCanFocused;
-  TNotifyEvent OnEnterFocus, OnKillFocus;
-  TNotifyEvent OnMouseLeave, OnMouseEnter;
-  TOnPaintEvent OnPaint, OnBeforePaint;
-  TkpDragEnterEvent OnDragEnter;
-  TkpDragDropEvent OnDragDrop;
-  TNotifyEvent OnDragLeave;
-  TkpDragOverEvent OnDragOver;
-  TNotifyEvent OnDragEnd;
-  TkpKeyEvent OnKeyDown, OnKeyUp;
-  TNotifyEvent OnApplyResource;
-  TNotifyEvent OnDesignTimeChange;
-  TNotifyEvent OnClickSound;
-
 protected:
   // For subclasses that are visual in a way of their own (none yet).
   void ChildAdded(TkpObject *child) override;
@@ -470,17 +454,13 @@ private:
                  const TkpMatrix *base);
   TkpVisualObject *TargetAt(const TkpPoint &point, const TkpDragObject &data);
 
-  // Hot fields first: what painting, hit testing and the matrices read.
-  TkpMatrix m_local;
-  TkpMatrix m_absolute;
-  TkpRect m_update_rect;
-  float m_width = 50, m_height = 50;
-  float m_last_width = 50, m_last_height = 50;
-  float m_rotate_angle = 0;
-  float m_opacity = 1;
-  float m_absolute_opacity = 1;
-  int32_t m_update_count = 0;
+  // Hot fields first, next to the tree's parent and scene: what painting, hit testing and the
+  // matrices read. The inverse and the absolute rectangle are kept with the absolute matrix they
+  // came from (the rectangle also with its size).
   bool m_absolute_stale = true;
+  bool m_inverse_stale = true;
+  bool m_singular = false;
+  bool m_absolute_rect_stale = true;
   bool m_opacity_stale = true;
   bool m_update_rect_stale = true;
   bool m_enabled_stale = true;
@@ -517,6 +497,18 @@ private:
   bool m_pressed = false;
   bool m_double_clicked = false;
   bool m_click_allowed = true;
+  float m_absolute_rect_width = 0, m_absolute_rect_height = 0;
+  float m_width = 50, m_height = 50;
+  float m_last_width = 50, m_last_height = 50;
+  float m_rotate_angle = 0;
+  float m_opacity = 1;
+  float m_absolute_opacity = 1;
+  int32_t m_update_count = 0;
+  TkpRect m_absolute_rect;
+  TkpRect m_update_rect;
+  TkpMatrix m_local;
+  TkpMatrix m_absolute;
+  TkpMatrix m_inverse;
   TkpAlign m_align = vaNone;
   TkpDragMode m_drag_mode = plDragManual;
   TCursor m_cursor = crDefault;
@@ -530,6 +522,26 @@ private:
   TOwned<TkpSizeConstraints> m_constraints;
   std::unique_ptr<std::vector<TkpVisualObject *>> m_tab_list;
   std::unique_ptr<More> m_more;
+
+public:
+  // --- events --------------------------------------------------------------------------------
+  TkpMouseEvent OnMouseUp, OnMouseDown;
+  TkpMouseMoveEvent OnMouseMove;
+  TkpMouseWheelEvent OnMouseWheel;
+  TNotifyEvent OnClick, OnDblClick;
+  TkpCanFocusedEvent OnCanFocused;
+  TNotifyEvent OnEnterFocus, OnKillFocus;
+  TNotifyEvent OnMouseLeave, OnMouseEnter;
+  TOnPaintEvent OnPaint, OnBeforePaint;
+  TkpDragEnterEvent OnDragEnter;
+  TkpDragDropEvent OnDragDrop;
+  TNotifyEvent OnDragLeave;
+  TkpDragOverEvent OnDragOver;
+  TNotifyEvent OnDragEnd;
+  TkpKeyEvent OnKeyDown, OnKeyUp;
+  TNotifyEvent OnApplyResource;
+  TNotifyEvent OnDesignTimeChange;
+  TNotifyEvent OnClickSound;
 };
 
 // The widget library's fade of a widget's opacity (see TkpVisualObject::AnimateOpacity).

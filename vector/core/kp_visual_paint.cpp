@@ -297,14 +297,15 @@ void TkpVisualObject::PaintChildren() {
         continue;
       const bool draw = child->m_in_paint_to || design ||
                         MeetsDirty(*scene, plUnionRect(update, child->GetFullRect()));
-      TkpCanvas *canvas = child->Canvas();
+      const bool after = child->m_has_effect && child->HasAfterPaintEffect();
+      TkpCanvas *canvas = draw || after ? child->Canvas() : nullptr;
       if (!canvas)
         continue;
       if (draw)
         PaintChild(child, canvas, m_clip_children && child->m_can_clipped);
       if (Children(i) != child)
         break; // painting changed this list: the rest waits for the next pass
-      if (child->m_has_effect && child->HasAfterPaintEffect()) {
+      if (after) {
         canvas->SetMatrix(child->GetAbsoluteMatrix());
         child->ApplyEffect();
       }
