@@ -118,6 +118,14 @@ void TkpVisualObject::DeleteChildren() {
   Super::DeleteChildren();
 }
 
+void TkpVisualObject::ClearChildren() {
+  // The children are freed without leaving the list one by one: the tab-order list goes first.
+  m_tab_list.reset();
+  Super::ClearChildren();
+  RecalcHasAligned();
+  RecalcHasEffect();
+}
+
 void TkpVisualObject::ChildAdded(TkpObject *child) {
   auto *visual = child->IsVisual() ? static_cast<TkpVisualObject *>(child) : nullptr;
   if (visual && visual->m_align != vaNone)
@@ -139,10 +147,11 @@ void TkpVisualObject::ChildAdded(TkpObject *child) {
     UpdateEffects();
     Repaint();
   }
-  if (visual->m_align != vaNone)
+  if (visual->m_align != vaNone && !visual->m_joining_as_part)
     Realign();
   else
     Repaint();
+  visual->m_joining_as_part = false;
   if (!m_tab_list)
     m_tab_list = std::make_unique<std::vector<TkpVisualObject *>>();
   m_tab_list->push_back(visual);

@@ -103,6 +103,7 @@ public:
   // Leaving the scene kills the focus first.
   void SetNewScene(IplScene *scene) override;
   void DeleteChildren() override;
+  void ClearChildren() override;
   // The visual parent, null when the parent is not a visual object (while painting into another
   // canvas, the parent given to PaintTo).
   TkpVisualObject *VisualParent() const;
@@ -284,6 +285,8 @@ public:
   void SetClickAllowed(bool value) { m_click_allowed = value; }
   bool IsPressed() const { return m_pressed; }
   virtual void ApplyResource() {}
+  // After the object was loaded; for the widgets.
+  virtual void keLoaded() {}
 
   // --- caret and tooltip panel (kp_visual_caret.cpp) -----------------------------------------
   // The text caret, made on first use: a child rectangle 3 x 20, hidden, blinking through its
@@ -420,7 +423,12 @@ protected:
   void ChildAdded(TkpObject *child) override;
   void ChildLeaving(TkpObject *child) override;
   void ChildRemoved(TkpObject *child) override;
-  void MakeStylePart() override { m_locked = true; }
+  // A style part moving in from a stream: locked, and laid out once with the others when the
+  // template's size is known (TakeLayoutFrom), not as it arrives.
+  void MakeStylePart() override {
+    m_locked = true;
+    m_joining_as_part = true;
+  }
   void TakeLayoutFrom(TkpObject *loaded) override;
   // Runs the routine a handler name names with the routine's parameters in their order (Sender
   // first; they are handed over reversed). False once the object was freed meanwhile.
@@ -497,6 +505,7 @@ private:
   bool m_pressed = false;
   bool m_double_clicked = false;
   bool m_click_allowed = true;
+  bool m_joining_as_part = false;
   float m_absolute_rect_width = 0, m_absolute_rect_height = 0;
   float m_width = 50, m_height = 50;
   float m_last_width = 50, m_last_height = 50;
