@@ -4,6 +4,7 @@
 #include "tests/vector/core/visual_fixture.h"
 
 #include "forms/menus.h"
+#include "forms/screen.h"
 #include "platform/headless/headless_window_system.h"
 #include "tests/support/temp_dir.h"
 #include "vector/core/kp_animations.h"
@@ -425,6 +426,20 @@ TEST_F(VisualInput, TheTooltipPanelFadesWithTheHover) {
   button->SetTooltipPanel(plain);
   scene->MouseMove({}, 20, 20);
   EXPECT_FLOAT_EQ(plain->Opacity(), 0.3f);
+}
+
+TEST_F(VisualTest, TheHandCursorBecomesAProgramCursorInASceneOnly) {
+  auto *loose = Make<TkpVisualObject>();
+  loose->SetCursor(crHandPoint);
+  EXPECT_EQ(loose->Cursor(), crHandPoint);
+  auto *hosted = Root(0, 0, 10, 10);
+  hosted->SetCursor(crHandPoint);
+  EXPECT_EQ(hosted->Cursor(), 2);
+  ASSERT_NE(Screen, nullptr);
+  EXPECT_EQ(Screen->Cursors(2), TCursorShape::HandPoint);
+  hosted->SetCursor(crIBeam);
+  EXPECT_EQ(hosted->Cursor(), crIBeam);
+  loose->Free();
 }
 
 TEST_F(VisualTest, AnimateOpacityPausesARunningFadeAndStartsAgain) {

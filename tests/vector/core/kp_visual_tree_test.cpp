@@ -56,8 +56,8 @@ TEST_F(VisualTest, LoadingPutsControlsInTheirStreamedTabOrder) {
   controls[1]->SetTabOrderField(7);
   plain->SetTabOrderField(2); // not a control: stays where it is
   parent->Loaded();
-  EXPECT_EQ(TabList(parent), (std::vector<TkpVisualObject *>{controls[2], controls[0],
-                                                             controls[1], controls[3], plain}));
+  EXPECT_EQ(TabList(parent), (std::vector<TkpVisualObject *>{controls[2], controls[0], controls[1],
+                                                             controls[3], plain}));
   parent->Free();
 }
 
@@ -133,7 +133,7 @@ TEST_F(VisualTest, AnimationsOfAHiddenObjectStop) {
   Ticks(1);
   EXPECT_FALSE(animation->Running());
   EXPECT_FLOAT_EQ(object->Opacity(), 0); // stopped at its end
-  animation->Start(); // a hidden object's animation does not start
+  animation->Start();                    // a hidden object's animation does not start
   EXPECT_FALSE(animation->Running());
 }
 
@@ -143,8 +143,8 @@ TEST_F(VisualTest, TriggersTravelIntoStylePartsOnly) {
   part->SetLocked(true);
   part->SetHitTest(false);
   auto *plain = Box(0, 0, 10, 10, 0xFF000000u, control);
-  for (TkpVisualObject *holder : {static_cast<TkpVisualObject *>(part),
-                                  static_cast<TkpVisualObject *>(plain)}) {
+  for (TkpVisualObject *holder :
+       {static_cast<TkpVisualObject *>(part), static_cast<TkpVisualObject *>(plain)}) {
     auto *fade = new TkpFloatAnimation(nullptr);
     fade->SetTrigger("IsMouseOver=true");
     fade->SetPropertyName("Opacity");
