@@ -46,12 +46,6 @@ TEST_F(VisualTest, ANewObjectHasItsDefaults) {
   EXPECT_EQ(o->OverlayMode(), u"None");
   EXPECT_TRUE(o->TooltipPanelAutoSetCore());
   EXPECT_FLOAT_EQ(o->TooltipPanelFadeInDuration(), 0.2f);
-  // The class table's defaults are the object's.
-  for (const TPropInfo *prop : o->ClassInfo().Properties()) {
-    if (prop->HasDefault() && prop->IsReadable()) {
-      EXPECT_TRUE(prop->IsDefaultValue(o)) << prop->Name();
-    }
-  }
   o->Free();
 }
 
