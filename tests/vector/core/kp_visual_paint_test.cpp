@@ -7,6 +7,8 @@
 #include "vector/graphics/kp_bitmap.h"
 #include "vector/graphics/kp_brush.h"
 #include "vector/graphics/kp_canvas.h"
+#include "vector/graphics/kp_canvas_class.h"
+#include "vector/graphics/kp_canvas_gdiplus.h"
 #include "vector/graphics/kp_pen.h"
 #include "vector/graphics/kp_position.h"
 
@@ -236,6 +238,40 @@ TEST_F(VisualEffects, TheBitmapIsRebuiltOnlyWhenStale) {
   DrawAll();
   EXPECT_EQ(effect->EffectBitmap()->Width(), 56);
   EXPECT_FLOAT_EQ(effect->last_data, 2);
+}
+
+// The scene's canvas, recording how effect bitmaps are drawn.
+class TRecordingCanvas : public TkpCanvasGdiPlus {
+  TAMSEL_CLASS(TRecordingCanvas, TkpCanvasGdiPlus)
+public:
+  using TkpCanvasGdiPlus::TkpCanvasGdiPlus;
+  void DrawBitmap(TkpBitmap *bitmap, const TkpRect &src, const TkpRect &dst, float opacity,
+                  bool high_speed) override {
+    high_speeds.push_back(high_speed);
+    TkpCanvasGdiPlus::DrawBitmap(bitmap, src, dst, opacity, high_speed);
+  }
+  static inline std::vector<bool> high_speeds;
+};
+TAMSEL_PUBLISH(TRecordingCanvas, b) {}
+
+TEST_F(VisualTest, EffectBitmapsOfTurnedObjectsAreDrawnSmoothly) {
+  TkpCanvasClass cls = DefaultCanvasClass();
+  cls.Create = [](int w, int h) -> TkpCanvas * { return new TRecordingCanvas(w, h); };
+  SetDefaultCanvasClass(cls);
+  auto host = MakeOwned<TkpOffscreenScene>(nullptr, 100, 80);
+  auto *root = Box(0, 0, 100, 80, 0);
+  host->AddObject(root);
+  auto *object = Box(20, 20, 20, 20, kRed, root); // a root's own effects are not drawn
+  auto *effect = new TTestEffect(nullptr);
+  object->AddObject(effect);
+  effect->SetEnabled(true);
+  for (float angle : {0.f, 30.f}) {
+    object->SetRotateAngle(angle);
+    TRecordingCanvas::high_speeds.clear();
+    host->FullUpdate();
+    ASSERT_FALSE(TRecordingCanvas::high_speeds.empty());
+    EXPECT_EQ(TRecordingCanvas::high_speeds.back(), angle == 0) << angle;
+  }
 }
 
 TEST_F(VisualEffects, DisablePaintShowsTheObjectOnlyThroughItsEffect) {
