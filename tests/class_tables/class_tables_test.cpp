@@ -15,6 +15,7 @@
 #include "rtl/text.h"
 #include "scene3d/dv_classes.h"
 #include "util/util_classes.h"
+#include "vector/core/kp_core_classes.h"
 #include "vector/graphics/kp_classes.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ void RegisterEveryLayer() {
   RegisterUtilClasses();
   RegisterFormsClasses();
   RegisterGraphicsClasses();
+  RegisterCoreClasses();
   RegisterScene3DClasses();
 }
 

@@ -1,0 +1,70 @@
+#include "vector/core/kp_core_classes.h"
+
+#include "rtl/class_info.h"
+#include "vector/core/kp_animation.h"
+#include "vector/core/kp_animations.h"
+#include "vector/core/kp_object.h"
+#include "vector/core/kp_position_animation.h"
+#include "vector/core/kp_scene.h"
+#include "vector/core/kp_timer.h"
+#include "vector/core/kp_visual_object.h"
+#include "vector/graphics/kp_canvas_gdiplus.h"
+#include "vector/graphics/kp_registry.h"
+#include "vector/graphics/kp_toolkit.h"
+#include "vector/graphics/kp_translation.h"
+
+namespace {
+
+// For streaming, without a palette category.
+void RegisterStreamingClasses() {
+  for (const TClassInfo *cls : {&TkpObject::StaticClassInfo(), &TkpTimer::StaticClassInfo(),
+                                &TkpVisualObject::StaticClassInfo()})
+    RegisterClass(*cls);
+}
+
+void RegisterPalette() {
+  RegisterObjectClasses(
+      "Animations",
+      {&TkpColorAnimation::StaticClassInfo(), &TkpGradientAnimation::StaticClassInfo(),
+       &TkpFloatAnimation::StaticClassInfo(), &TkpRectAnimation::StaticClassInfo(),
+       &TkpBitmapAnimation::StaticClassInfo(), &TkpBitmapListAnimation::StaticClassInfo(),
+       &TkpColorKeyAnimation::StaticClassInfo(), &TkpFloatKeyAnimation::StaticClassInfo(),
+       &TkpPathAnimation::StaticClassInfo(), &TkpPathSwitcher::StaticClassInfo(),
+       &TkpPositionAnimation::StaticClassInfo()});
+}
+
+// A visual brush paints its object through PaintTo, at the brush's opacity.
+void InstallVisualBrush() {
+  SetVisualPaintHook([](TComponent *visual, TkpCanvas *canvas, const TkpRect &rect, float opacity) {
+    if (auto *object = dynamic_cast<TkpVisualObject *>(visual))
+      object->PaintToWithOpacity(canvas, rect, opacity);
+  });
+}
+
+} // namespace
+
+void RegisterCoreClasses() {
+  RegisterStreamingClasses();
+  RegisterPalette();
+  InstallVisualBrush();
+}
+
+void RegisterCoreToolkit() {
+  static bool added = false;
+  if (added)
+    return;
+  added = true;
+  AddToolkitStartup(TkpStartupStage::Classes, [] {
+    RegisterStreamingClasses();
+    InstallVisualBrush();
+  });
+  AddToolkitStartup(TkpStartupStage::Palette, [] {
+    RegisterPalette();
+    // A language change re-applies every scene's styles, and with them its texts.
+    SetUpdateLangHook([](IplScene *scene) {
+      if (scene)
+        scene->UpdateResource();
+    });
+  });
+  AddToolkitShutdown([] { FreeAniThread(); });
+}

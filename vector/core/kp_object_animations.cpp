@@ -1,0 +1,231 @@
+// TkpObject: named and trigger animations, trigger effects, the waiting routines and the
+// animations made on the fly.
+
+#include "vector/core/kp_object.h"
+
+#include "platform/clock.h"
+#include "platform/event_loop.h"
+#include "rtl/class_info.h"
+#include "rtl/text.h"
+#include "vector/core/kp_animation.h"
+#include "vector/core/kp_animations.h"
+#include "vector/core/kp_position_animation.h"
+#include "vector/graphics/kp_position.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+// The children as they are now, held weakly: handlers run for one child may free others.
+std::vector<TWeakRef<TkpObject>> Snapshot(const TkpObject &parent) {
+  std::vector<TWeakRef<TkpObject>> list;
+  list.reserve(static_cast<size_t>(parent.ChildrenCount()));
+  for (int i = 0; i < parent.ChildrenCount(); ++i)
+    list.emplace_back(parent.Children(i));
+  return list;
+}
+
+template <class F> void Guarded(F step) {
+  try {
+    step();
+  } catch (...) {
+  }
+}
+
+// The longest a waiting routine sleeps before it looks again, should nothing wake it.
+constexpr plat::Duration kWaitSlice = std::chrono::milliseconds(100);
+
+} // namespace
+
+void TkpObject::DoAniFinished(TObject *sender) { TObject::Free(sender); }
+
+void TkpObject::StartAnimation(std::string_view name) {
+  for (const auto &ref : Snapshot(*this))
+    if (auto *animation = dynamic_cast<TkpAnimation *>(ref.Get()))
+      if (SameText(animation->Name(), name))
+        Guarded([&] { animation->Start(); });
+}
+
+void TkpObject::StopAnimation(std::string_view name) {
+  const auto children = Snapshot(*this);
+  for (auto it = children.rbegin(); it != children.rend(); ++it)
+    if (auto *animation = dynamic_cast<TkpAnimation *>(it->Get()))
+      if (SameText(animation->Name(), name))
+        Guarded([&] { animation->Stop(); });
+}
+
+void TkpObject::StartTriggerAnimation(TkpObject *instance, std::string_view trigger) {
+  StopTriggerAnimation(instance);
+  for (const auto &ref : Snapshot(*this)) {
+    TkpObject *child = ref.Get();
+    if (auto *animation = dynamic_cast<TkpAnimation *>(child))
+      Guarded([&] { animation->StartTrigger(instance, trigger); });
+    else if (child && child->IsStylePart())
+      child->StartTriggerAnimation(instance, trigger);
+  }
+}
+
+void TkpObject::StartTriggerAnimationWait(TkpObject *instance, std::string_view trigger) {
+  const TWeakRef<TkpObject> self(this);
+  StopTriggerAnimation(instance);
+  const std::string name(trigger); // the caller's text may go while the loop runs
+  for (const auto &ref : Snapshot(*this)) {
+    if (!self.Get())
+      return;
+    TkpObject *child = ref.Get();
+    if (auto *animation = dynamic_cast<TkpAnimation *>(child)) {
+      Guarded([&] { animation->StartTrigger(instance, name); });
+      WaitForAnimation(dynamic_cast<TkpAnimation *>(ref.Get()));
+    } else if (child && child->IsStylePart()) {
+      child->StartTriggerAnimationWait(instance, name);
+    }
+  }
+}
+
+void TkpObject::StopTriggerAnimation(TkpObject *instance) {
+  for (const auto &ref : Snapshot(*this)) {
+    TkpObject *child = ref.Get();
+    if (auto *animation = dynamic_cast<TkpAnimation *>(child)) {
+      if (!animation->Trigger().empty())
+        Guarded([&] { animation->Stop(); });
+    } else if (child && child->IsStylePart()) {
+      child->StopTriggerAnimation(instance);
+    }
+  }
+}
+
+void TkpObject::ApplyTriggerEffect(TkpObject *instance, std::string_view trigger) {
+  for (const auto &ref : Snapshot(*this)) {
+    TkpObject *child = ref.Get();
+    if (!child)
+      continue;
+    Guarded([&] { child->ApplyEffectTrigger(instance, trigger); });
+    if (TkpObject *live = ref.Get(); live && live->IsStylePart())
+      live->ApplyTriggerEffect(instance, trigger);
+  }
+}
+
+void TkpObject::WaitForAnimation(TkpAnimation *animation) {
+  plat::EventLoop *loop = plat::EventLoop::main();
+  if (!animation || !loop || !loop->is_loop_thread())
+    return;
+  const TWeakRef<TkpObject> self(this);
+  const TWeakRef<TkpAnimation> waited(animation);
+  plat::Clock &clock = plat::CurrentClock();
+  const int64_t began = clock.now_ms();
+  // A looping animation never ends by itself: it is waited for one pass.
+  const double pass_ms = (std::fabs(static_cast<double>(animation->Delay())) +
+                          std::fabs(static_cast<double>(animation->Duration()))) *
+                         1000.0;
+  for (;;) {
+    TkpAnimation *live = waited.Get();
+    if (!self.Get() || !live || !live->Running() || live->Pause() || loop->quit_requested())
+      return;
+    if (live->Loop() && static_cast<double>(clock.now_ms() - began) >= pass_ms)
+      return;
+    // Serves what is waiting; with nothing to do, sleeps until the next message or due timer
+    // (the clock's next step) instead of spinning.
+    if (!loop->process_one())
+      loop->wait(kWaitSlice);
+  }
+}
+
+// --- animations made on the fly ------------------------------------------------------------------
+
+void TkpObject::AnimateFloat(const std::string &property_name, float new_value, float duration,
+                             TkpAnimationType animation_type, TkpInterpolationType interpolation,
+                             float delay, bool hide_on_finish) {
+  Guarded([&] {
+    auto *animation = new TkpFloatAnimation(this);
+    animation->SetParent(this);
+    animation->SetAnimationType(animation_type);
+    animation->SetInterpolation(interpolation);
+    animation->OnFinish = TNotifyEvent::Bind<&TkpObject::DoAniFinished>(this);
+    animation->SetDuration(duration);
+    animation->SetDelay(delay);
+    animation->SetHideOnFinish(hide_on_finish);
+    animation->SetPropertyName(property_name);
+    animation->SetStartFromCurrent(true);
+    animation->SetStopValue(new_value);
+    animation->Start();
+  });
+}
+
+void TkpObject::AnimateFloatDelay(const std::string &property_name, float new_value, float duration,
+                                  float delay, TkpAnimationType animation_type,
+                                  TkpInterpolationType interpolation) {
+  Guarded([&] {
+    auto *animation = new TkpFloatAnimation(this);
+    animation->SetParent(this);
+    animation->SetAnimationType(animation_type);
+    animation->SetInterpolation(interpolation);
+    animation->SetDuration(duration);
+    animation->SetDelay(delay);
+    animation->SetPropertyName(property_name);
+    animation->SetStartFromCurrent(true);
+    animation->SetStopValue(new_value);
+    animation->Start();
+  });
+}
+
+void TkpObject::AnimateFloatWait(const std::string &property_name, float new_value, float duration,
+                                 TkpAnimationType animation_type,
+                                 TkpInterpolationType interpolation) {
+  TWeakRef<TkpFloatAnimation> made;
+  Guarded([&] {
+    auto *animation = new TkpFloatAnimation(this);
+    made = TWeakRef<TkpFloatAnimation>(animation);
+    animation->SetParent(this);
+    animation->SetAnimationType(animation_type);
+    animation->SetInterpolation(interpolation);
+    animation->SetDuration(duration);
+    animation->SetPropertyName(property_name);
+    animation->SetStartFromCurrent(true);
+    animation->SetStopValue(new_value);
+    animation->Start();
+  });
+  WaitForAnimation(made.Get());
+  TObject::Free(made.Get()); // gone already when this object was freed meanwhile
+}
+
+void TkpObject::AnimateColor(const std::string &property_name, const std::string &new_color,
+                             float duration, TkpAnimationType animation_type,
+                             TkpInterpolationType interpolation) {
+  Guarded([&] {
+    auto *animation = new TkpColorAnimation(this);
+    animation->SetParent(this);
+    animation->SetAnimationType(animation_type);
+    animation->SetInterpolation(interpolation);
+    animation->OnFinish = TNotifyEvent::Bind<&TkpObject::DoAniFinished>(this);
+    animation->SetDuration(duration);
+    animation->SetPropertyName(property_name);
+    animation->SetStartFromCurrent(true);
+    animation->SetStopValue(new_color);
+    animation->Start();
+  });
+}
+
+void TkpObject::AnimateMove(float x, float y, float duration, TkpAnimationType animation_type,
+                            TkpInterpolationType interpolation, float delay, bool hide_on_finish) {
+  Guarded([&] {
+    const TPropInfo *prop = ClassInfo().FindProperty("Position");
+    auto *position = prop && prop->Kind() == TTypeKind::Class
+                         ? dynamic_cast<TkpPosition *>(prop->GetObject(this))
+                         : nullptr;
+    if (!position)
+      return; // only objects with a position move
+    auto *animation = new TkpPositionAnimation(this);
+    animation->SetParent(this);
+    animation->SetAnimationType(animation_type);
+    animation->SetInterpolation(interpolation);
+    animation->OnFinish = TNotifyEvent::Bind<&TkpObject::DoAniFinished>(this);
+    animation->SetDuration(duration);
+    animation->SetDelay(delay);
+    animation->SetHideOnFinish(hide_on_finish);
+    animation->SetPropertyName("Position");
+    animation->StartValue()->SetPoint(position->Point());
+    animation->StopValue()->SetPoint({x, y});
+    animation->Start();
+  });
+}
