@@ -58,6 +58,9 @@ struct Capabilities {
 bool ParamsFit(const DeviceParams &params, const Capabilities &caps);
 
 enum class BufferKind : uint8_t { Vertex, Index };
+// How present() shows frames: not at all (offscreen), on the window's GPU surface, or on the
+// window from read-back pixels (a window system without a surface for the window's visual).
+enum class Presentation : uint8_t { Offscreen, WindowSurface, WindowPixels };
 enum class BlockEvent : uint8_t { Begin, End, Apply, Release };
 
 class Device {
@@ -68,6 +71,7 @@ public:
 
   DeviceKind kind() const { return m_kind; }
   const Capabilities &capabilities() const { return m_caps; }
+  Presentation presentation() const { return m_presentation; }
 
   // --- the device -------------------------------------------------------------------------
   // Lost: nothing can be drawn now (calls that draw fail). NeedsReset: reset() brings it back.
@@ -205,6 +209,7 @@ protected:
     return d;
   }
   void mark_dirty(uint32_t bits) { m_dirty |= bits; }
+  void set_presentation(Presentation presentation) { m_presentation = presentation; }
 
   struct DrawCall {
     Primitive primitive;
@@ -287,13 +292,14 @@ private:
   BufferId create_buffer(BufferKind kind, uint32_t bytes);
   // The state a setter writes into: the device's, or the block being recorded.
   DeviceState &write_state() { return m_recording ? m_recording->values : m_state; }
-  bool observed() const { return !m_recording && !m_applying; }
+  bool observed() const { return !m_applying; }
   bool check_draw(const DrawCall &call) const;
   void reset_state();
   uint32_t next_id() { return ++m_last_id; }
 
   DeviceKind m_kind;
   Capabilities m_caps;
+  Presentation m_presentation = Presentation::Offscreen;
   DeviceState m_state = DeviceState::Defaults();
   uint32_t m_dirty = DirtyAll;
   bool m_transforms_finite = true;

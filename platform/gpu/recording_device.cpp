@@ -22,6 +22,8 @@ public:
       : Device(params.kind, shared->caps, {params.width, params.height}, params.samples),
         m_shared(std::move(shared)) {
     m_clear_colors[back_buffer().value] = 0;
+    if (params.window)
+      set_presentation(Presentation::WindowPixels);
     rec().add<CreateDeviceRecord>([&] {
       return CreateDeviceRecord{params.kind,
                                 {params.width, params.height},

@@ -1,6 +1,7 @@
 // Pixels drawn by the OpenGL device (EGL surfaceless, no display): each way the device keeps the
 // system's 3D conventions on OpenGL, checked where a mistake shows.
 
+#include "platform/headless/headless_window_system.h"
 #include "tests/platform/gpu_fixtures.h"
 
 #include <climits>
@@ -137,8 +138,8 @@ struct CullCase {
   Cull cull;
   uint32_t center; // the near face (+Z) is yellow, the far one (-Z) cyan, drawn last
 };
-class GpuCull : public GpuPixel, public testing::WithParamInterface<CullCase> {};
-TEST_P(GpuCull, CubeShowsTheFacesItShould) {
+class GpuPixelCull : public GpuPixel, public testing::WithParamInterface<CullCase> {};
+TEST_P(GpuPixelCull, CubeShowsTheFacesItShould) {
   auto d = Make(64, 64);
   ASSERT_NE(d, nullptr);
   d->set_transform(TransformKind::Projection,
@@ -172,7 +173,7 @@ TEST_P(GpuCull, CubeShowsTheFacesItShould) {
   ASSERT_TRUE(s.draw(Primitive::TriangleList, vertices, indices));
   EXPECT_EQ(ReadBack(*d).at(32, 32), GetParam().center);
 }
-INSTANTIATE_TEST_SUITE_P(Modes, GpuCull,
+INSTANTIATE_TEST_SUITE_P(Modes, GpuPixelCull,
                          testing::Values(CullCase{Cull::CounterClockwise, 0xFFFFFF00u},
                                          CullCase{Cull::Clockwise, 0xFF00FFFFu},
                                          CullCase{Cull::None, 0xFF00FFFFu}));
@@ -230,8 +231,8 @@ struct AlphaDepthCase {
   bool alpha_test;
   uint32_t expected;
 };
-class GpuAlphaDepth : public GpuPixel, public testing::WithParamInterface<AlphaDepthCase> {};
-TEST_P(GpuAlphaDepth, AlphaZeroAndDepth) {
+class GpuPixelAlphaDepth : public GpuPixel, public testing::WithParamInterface<AlphaDepthCase> {};
+TEST_P(GpuPixelAlphaDepth, AlphaZeroAndDepth) {
   auto d = Make(16, 16);
   ASSERT_NE(d, nullptr);
   PlainStates(*d);
@@ -245,7 +246,7 @@ TEST_P(GpuAlphaDepth, AlphaZeroAndDepth) {
   ASSERT_TRUE(s.rect(0, 0, 16, 16, 0.6f, kGreen));      // behind it
   EXPECT_EQ(ReadBack(*d).at(8, 8), GetParam().expected);
 }
-INSTANTIATE_TEST_SUITE_P(Test, GpuAlphaDepth,
+INSTANTIATE_TEST_SUITE_P(Test, GpuPixelAlphaDepth,
                          testing::Values(AlphaDepthCase{true, kGreen},
                                          AlphaDepthCase{false, kBlack}));
 
@@ -291,8 +292,8 @@ struct TextureAlphaCase {
   uint32_t texel;
   uint32_t background, expected;
 };
-class GpuTextureAlpha : public GpuPixel, public testing::WithParamInterface<TextureAlphaCase> {};
-TEST_P(GpuTextureAlpha, ModulatedByOpacity) {
+class GpuPixelTextureAlpha : public GpuPixel, public testing::WithParamInterface<TextureAlphaCase> {};
+TEST_P(GpuPixelTextureAlpha, ModulatedByOpacity) {
   const TextureAlphaCase &c = GetParam();
   auto d = Make(8, 8);
   ASSERT_NE(d, nullptr);
@@ -307,7 +308,7 @@ TEST_P(GpuTextureAlpha, ModulatedByOpacity) {
   EXPECT_TRUE(Near(ReadBack(*d).at(4, 4), c.expected, 1));
 }
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, GpuTextureAlpha,
+    Kinds, GpuPixelTextureAlpha,
     testing::Values(TextureAlphaCase{Alpha::Premultiplied, 0x80800000u, 0, 0x40400000u},
                     TextureAlphaCase{Alpha::Straight, 0x80FF0000u, 0, 0x40400000u},
                     TextureAlphaCase{Alpha::Premultiplied, 0x80800000u, kWhite, 0xFFFFBFBFu},
@@ -333,8 +334,8 @@ struct ColorSourceCase {
   float material_alpha;
   uint32_t expected;
 };
-class GpuColorSource : public GpuPixel, public testing::WithParamInterface<ColorSourceCase> {};
-TEST_P(GpuColorSource, LightingPicksTheSource) {
+class GpuPixelColorSource : public GpuPixel, public testing::WithParamInterface<ColorSourceCase> {};
+TEST_P(GpuPixelColorSource, LightingPicksTheSource) {
   const ColorSourceCase &c = GetParam();
   auto d = Make(8, 8);
   ASSERT_NE(d, nullptr);
@@ -349,7 +350,7 @@ TEST_P(GpuColorSource, LightingPicksTheSource) {
   ASSERT_TRUE(s.rect(0, 0, 8, 8, 0, c.vertex));
   EXPECT_TRUE(Near(ReadBack(*d).at(4, 4), c.expected, 1));
 }
-INSTANTIATE_TEST_SUITE_P(Table, GpuColorSource,
+INSTANTIATE_TEST_SUITE_P(Table, GpuPixelColorSource,
                          testing::Values(ColorSourceCase{false, 0x80FF0000u, 1, 0x80800000u},
                                          ColorSourceCase{true, 0x80FF0000u, 1, 0xFF0000FFu},
                                          ColorSourceCase{true, 0xFFFF0000u, 0.5f, 0x80000080u},
@@ -357,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(Table, GpuColorSource,
 
 // --- lighting ---------------------------------------------------------------------------------
 
-class GpuLight : public GpuPixel {
+class GpuPixelLight : public GpuPixel {
 protected:
   // A lit 16 x 16 square at depth 0 whose normals face the viewer (-Z); the material's diffuse
   // and ambient are Md; the global ambient is 0.2.
@@ -384,8 +385,8 @@ struct DirectionalCase {
   float view_angle; // a rotation of the view about X, with the world undoing it for the square
   float n_dot_l;
 };
-class GpuDirectional : public GpuLight, public testing::WithParamInterface<DirectionalCase> {};
-TEST_P(GpuDirectional, FollowsTheFormula) {
+class GpuPixelDirectional : public GpuPixelLight, public testing::WithParamInterface<DirectionalCase> {};
+TEST_P(GpuPixelDirectional, FollowsTheFormula) {
   const ColorValue md{0.8f, 0.6f, 0.4f, 1};
   auto d = LitDevice(md);
   ASSERT_NE(d, nullptr);
@@ -409,7 +410,7 @@ TEST_P(GpuDirectional, FollowsTheFormula) {
   EXPECT_TRUE(Near(ReadBack(*d).at(8, 8), Lit(md, 0.2f + 0.1f, GetParam().n_dot_l), 2));
 }
 INSTANTIATE_TEST_SUITE_P(
-    Views, GpuDirectional,
+    Views, GpuPixelDirectional,
     testing::Values(DirectionalCase{0, 0.6f},
                     // Turned so that the light's direction becomes +Z: L meets the normal.
                     DirectionalCase{std::atan2(-0.8f, 0.6f), 1.0f},
@@ -421,8 +422,8 @@ struct PointCase {
   float range;
   bool reaches;
 };
-class GpuPointLight : public GpuLight, public testing::WithParamInterface<PointCase> {};
-TEST_P(GpuPointLight, FollowsTheFormula) {
+class GpuPixelPointLight : public GpuPixelLight, public testing::WithParamInterface<PointCase> {};
+TEST_P(GpuPixelPointLight, FollowsTheFormula) {
   const ColorValue md{1, 0.5f, 0.25f, 1};
   auto d = LitDevice(md);
   ASSERT_NE(d, nullptr);
@@ -445,7 +446,7 @@ TEST_P(GpuPointLight, FollowsTheFormula) {
   const float n_dot_l = 8 / dist;
   EXPECT_TRUE(Near(ReadBack(*d).at(8, 8), Lit(md, 0.2f + 0.1f * att, n_dot_l * att), 2));
 }
-INSTANTIATE_TEST_SUITE_P(Range, GpuPointLight,
+INSTANTIATE_TEST_SUITE_P(Range, GpuPixelPointLight,
                          testing::Values(PointCase{100, true}, PointCase{13, false}));
 
 // A spot light on the axis of the square, pointing at it: the corners lie 54.7 degrees off the
@@ -454,8 +455,8 @@ struct SpotCase {
   float theta, phi, falloff;
   float spot;
 };
-class GpuSpotLight : public GpuLight, public testing::WithParamInterface<SpotCase> {};
-TEST_P(GpuSpotLight, FollowsTheFormula) {
+class GpuPixelSpotLight : public GpuPixelLight, public testing::WithParamInterface<SpotCase> {};
+TEST_P(GpuPixelSpotLight, FollowsTheFormula) {
   const ColorValue md{1, 0.5f, 0.25f, 1};
   auto d = LitDevice(md);
   ASSERT_NE(d, nullptr);
@@ -479,7 +480,7 @@ TEST_P(GpuSpotLight, FollowsTheFormula) {
 // rho = 1/sqrt(3); between the cones the factor is ((rho - cos(phi/2)) / (cos(theta/2) -
 // cos(phi/2))) ^ falloff.
 INSTANTIATE_TEST_SUITE_P(
-    Cones, GpuSpotLight,
+    Cones, GpuPixelSpotLight,
     testing::Values(SpotCase{2.1f, 2.5f, 1, 1}, SpotCase{0.5f, 1.0f, 1, 0},
                     SpotCase{1.0f, 2.5f, 1,
                              (0.57735f - std::cos(1.25f)) / (std::cos(0.5f) - std::cos(1.25f))},
@@ -488,7 +489,7 @@ INSTANTIATE_TEST_SUITE_P(
                                           (std::cos(0.5f) - std::cos(1.25f)),
                                       2.0f)}));
 
-TEST_F(GpuLight, LightSwitchedOffIsGoneNextFrame) {
+TEST_F(GpuPixelLight, LightSwitchedOffIsGoneNextFrame) {
   const ColorValue md{0.5f, 0.5f, 0.5f, 1};
   auto d = LitDevice(md);
   ASSERT_NE(d, nullptr);
@@ -512,8 +513,8 @@ struct FiniteCase {
   Vector3 normal;
   uint32_t expected;
 };
-class GpuFiniteLight : public GpuLight, public testing::WithParamInterface<FiniteCase> {};
-TEST_P(GpuFiniteLight, GivesFinitePixels) {
+class GpuPixelFiniteLight : public GpuPixelLight, public testing::WithParamInterface<FiniteCase> {};
+TEST_P(GpuPixelFiniteLight, GivesFinitePixels) {
   const ColorValue md{1, 0.5f, 0, 1};
   auto d = LitDevice(md);
   ASSERT_NE(d, nullptr);
@@ -537,7 +538,7 @@ TEST_P(GpuFiniteLight, GivesFinitePixels) {
   EXPECT_TRUE(Near(p.at(6, 6), GetParam().expected, 2));
 }
 INSTANTIATE_TEST_SUITE_P(
-    Cases, GpuFiniteLight,
+    Cases, GpuPixelFiniteLight,
     testing::Values(
         // Capped attenuation: every channel the material has saturates.
         FiniteCase{LightType::Point, {0, 0, -1}, 0xFFFFFF00u},
@@ -718,6 +719,26 @@ TEST_F(GpuPixel, LinesAndWireframe) {
   EXPECT_EQ(p.at(8, 9), kBlack); // inside, unfilled
 }
 
+// A window system without GPU surfaces (the headless one) gets the frames as pixels.
+TEST_F(GpuPixel, WindowWithoutSurfaceReceivesReadBackFrames) {
+  plat::EventLoop loop;
+  plat::HeadlessWindowSystem system(loop);
+  auto window = system.create_window({"GpuTest", u"GPU", IntRect::FromSize(0, 0, 6, 4), {}},
+                                     [](const plat::Message &) { return int64_t{0}; });
+  auto d = GlDriver()->create_device({DeviceKind::Extended, window.get(), 6, 4, 0});
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->presentation(), Presentation::WindowPixels);
+  PlainStates(*d);
+  Clear(*d, kBlue);
+  Stream s(*d);
+  ASSERT_TRUE(s.rect(4.5f, 2.5f, 5.5f, 3.5f, 0, kRed));
+  ASSERT_TRUE(d->present());
+  const auto &shown = static_cast<plat::HeadlessWindow &>(*window).presented();
+  ASSERT_EQ(shown.width, 6);
+  EXPECT_EQ(shown.at(5, 3), kRed);
+  EXPECT_EQ(shown.at(0, 0), kBlue);
+}
+
 // --- buffers and bad input ----------------------------------------------------------------------
 
 TEST_F(GpuPixel, BuffersWrapWithADiscardingLock) {
@@ -788,8 +809,8 @@ TEST_F(GpuPixel, NaNDrawsNothing) {
 struct SizeCase {
   int width, height;
 };
-class GpuBadSize : public GpuPixel, public testing::WithParamInterface<SizeCase> {};
-TEST_P(GpuBadSize, IsRefused) {
+class GpuPixelBadSize : public GpuPixel, public testing::WithParamInterface<SizeCase> {};
+TEST_P(GpuPixelBadSize, IsRefused) {
   const int max = GlDriver()->capabilities().max_texture_size;
   const int w = GetParam().width == INT_MAX ? max + 1 : GetParam().width;
   const int h = GetParam().height == INT_MAX ? max + 1 : GetParam().height;
@@ -801,7 +822,7 @@ TEST_P(GpuBadSize, IsRefused) {
   EXPECT_FALSE(d->reset(w, h, 0));
   EXPECT_EQ(d->target_size(d->back_buffer()), (plat::IntSize{4, 4}));
 }
-INSTANTIATE_TEST_SUITE_P(Sizes, GpuBadSize,
+INSTANTIATE_TEST_SUITE_P(Sizes, GpuPixelBadSize,
                          testing::Values(SizeCase{0, 4}, SizeCase{4, 0}, SizeCase{-1, 4},
                                          SizeCase{4, -7}, SizeCase{INT_MAX, 1},
                                          SizeCase{1, INT_MAX}));

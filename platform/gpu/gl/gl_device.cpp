@@ -39,6 +39,9 @@ bool GlDevice::init(const DeviceParams &params) {
     return false;
   if (m_surface != EGL_NO_SURFACE)
     eglSwapInterval(m_display, 0); // present never waits for the display's refresh
+  set_presentation(m_surface != EGL_NO_SURFACE ? Presentation::WindowSurface
+                   : m_window                  ? Presentation::WindowPixels
+                                               : Presentation::Offscreen);
   if (!BuildMainProgram(m_program) || !BuildCopyProgram(m_copy))
     return false;
 

@@ -50,8 +50,6 @@ public:
 
   // Benchmarks: drawing stops before rasterization, which measures the cost of a draw call.
   void set_rasterizer_discard(bool on);
-  // Whether frames reach the window through an EGL surface (else through read-back pixels).
-  bool has_window_surface() const { return m_surface != EGL_NO_SURFACE; }
 
 private:
   GlDevice(const DeviceParams &params, Capabilities caps);
