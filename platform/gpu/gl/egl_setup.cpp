@@ -90,10 +90,37 @@ EGLContext CreateCoreContext(EGLDisplay display, EGLConfig config) {
   return eglCreateContext(display, config, EGL_NO_CONTEXT, attribs);
 }
 
+namespace {
+thread_local EGLContext t_context = EGL_NO_CONTEXT;
+thread_local EGLSurface t_surface = EGL_NO_SURFACE;
+} // namespace
+
 bool MakeCurrent(EGLDisplay display, EGLSurface surface, EGLContext context) {
-  if (eglGetCurrentContext() == context && eglGetCurrentSurface(EGL_DRAW) == surface)
+  if (context != EGL_NO_CONTEXT && t_context == context && t_surface == surface)
     return true;
-  return eglMakeCurrent(display, surface, surface, context) == EGL_TRUE;
+  if (eglMakeCurrent(display, surface, surface, context) != EGL_TRUE) {
+    t_context = eglGetCurrentContext();
+    t_surface = eglGetCurrentSurface(EGL_DRAW);
+    return false;
+  }
+  t_context = context;
+  t_surface = surface;
+  return true;
+}
+
+void ReleaseCurrent(EGLDisplay display, EGLContext context) {
+  if (context == EGL_NO_CONTEXT || t_context != context)
+    return;
+  eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  t_context = EGL_NO_CONTEXT;
+  t_surface = EGL_NO_SURFACE;
+}
+
+void DestroyContext(EGLDisplay display, EGLContext context) {
+  if (context == EGL_NO_CONTEXT)
+    return;
+  ReleaseCurrent(display, context);
+  eglDestroyContext(display, context);
 }
 
 int CurrentGlVersion() {

@@ -30,8 +30,14 @@ const EglDisplay *SurfacelessDisplay();
 // one (too old, forced to a lower version, broken).
 EGLContext CreateCoreContext(EGLDisplay display, EGLConfig config);
 
-// Makes Context current with Surface (EGL_NO_SURFACE for none) unless it already is.
+// Makes Context current with Surface (EGL_NO_SURFACE for none) unless it already is. What is
+// current is remembered per thread rather than asked for: every EGL call through libglvnd costs a
+// system call, and devices make their context current before each operation. So contexts are
+// made current, released and destroyed only through these three.
 bool MakeCurrent(EGLDisplay display, EGLSurface surface, EGLContext context);
+// Releases Context from this thread when it is current here.
+void ReleaseCurrent(EGLDisplay display, EGLContext context);
+void DestroyContext(EGLDisplay display, EGLContext context);
 
 // With a context current: the OpenGL version as major * 10 + minor (33 for 3.3), 0 when the
 // context is no desktop OpenGL.

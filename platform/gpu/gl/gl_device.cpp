@@ -67,12 +67,7 @@ bool GlDevice::init(const DeviceParams &params) {
 }
 
 GlDevice::~GlDevice() {
-  if (m_context != EGL_NO_CONTEXT) {
-    // Destroying the context frees every object made on it.
-    if (eglGetCurrentContext() == m_context)
-      eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglDestroyContext(m_display, m_context);
-  }
+  DestroyContext(m_display, m_context); // which frees every object made on it
   m_window_surface.reset(); // after the context has let go of it
 }
 

@@ -34,8 +34,7 @@ std::unique_ptr<Driver> open_gl_driver() {
   if (gl::MakeCurrent(display->display, EGL_NO_SURFACE, context) &&
       gl::CurrentGlVersion() >= 33)
     driver = std::make_unique<GlDriver>(gl::QueryCapabilities(display->extensions));
-  eglMakeCurrent(display->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-  eglDestroyContext(display->display, context);
+  gl::DestroyContext(display->display, context);
   return driver;
 }
 
