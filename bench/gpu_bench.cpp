@@ -37,8 +37,8 @@ std::vector<Vertex> Quads(int count) {
     const float y = static_cast<float>(i / (kWidth / 8) % (kHeight / 8) * 8);
     const uint32_t color = 0xC0000000u | static_cast<uint32_t>(i * 2654435761u) >> 8;
     for (auto [dx, dy] : {std::pair{0, 0}, {8, 0}, {8, 8}, {0, 8}})
-      v.push_back({x + static_cast<float>(dx) - 0.5f, y + static_cast<float>(dy) - 0.5f, 0.5f, 0,
-                   0, -1, color, dx / 8.0f, dy / 8.0f});
+      v.push_back({x + static_cast<float>(dx) - 0.5f, y + static_cast<float>(dy) - 0.5f, 0.5f, 0, 0,
+                   -1, color, dx / 8.0f, dy / 8.0f});
   }
   return v;
 }
@@ -49,8 +49,8 @@ double Best(const std::function<void()> &run) {
   for (int r = 0; r < kRuns; ++r) {
     const auto start = std::chrono::steady_clock::now();
     run();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                              .count());
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   return best;
 }

@@ -62,8 +62,8 @@ uint32_t Device::dirty_group(RenderState state) {
 }
 
 bool Capabilities::supports_samples(int samples) const {
-  return samples == 0 || std::find(sample_counts.begin(), sample_counts.end(), samples) !=
-                             sample_counts.end();
+  return samples == 0 ||
+         std::find(sample_counts.begin(), sample_counts.end(), samples) != sample_counts.end();
 }
 
 bool ParamsFit(const DeviceParams &params, const Capabilities &caps) {
@@ -550,9 +550,17 @@ bool Device::draw_indexed(Primitive primitive, int base_vertex, uint32_t min_ind
   if (on_status() != DeviceStatus::Ok)
     return false;
 
-  DrawCall call{primitive,     base_vertex,     min_index,   vertex_count,
-                start_index,   primitive_count, static_cast<uint32_t>(index_count),
-                m_vertex_buffer, m_index_buffer, {},          {}};
+  DrawCall call{primitive,
+                base_vertex,
+                min_index,
+                vertex_count,
+                start_index,
+                primitive_count,
+                static_cast<uint32_t>(index_count),
+                m_vertex_buffer,
+                m_index_buffer,
+                {},
+                {}};
   call.vertices = {reinterpret_cast<const Vertex *>(vb->second.data.get()) + first, vertex_count};
   call.indices = {reinterpret_cast<const uint16_t *>(ib->second.data.get()) + start_index,
                   static_cast<size_t>(index_count)};

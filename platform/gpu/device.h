@@ -115,20 +115,20 @@ public:
   // state block is recorded they go into the block and leave the device as it was.
   bool set_render_state(RenderState state, uint32_t value);
   template <class E>
-    requires std::is_enum_v<E>
+  requires std::is_enum_v<E>
   bool set_render_state(RenderState state, E value) {
     return set_render_state(state, static_cast<uint32_t>(value));
   }
   bool set_transform(TransformKind kind, const Matrix &matrix);
   bool set_stage_state(StageState state, uint32_t value);
   template <class E>
-    requires std::is_enum_v<E>
+  requires std::is_enum_v<E>
   bool set_stage_state(StageState state, E value) {
     return set_stage_state(state, static_cast<uint32_t>(value));
   }
   bool set_sampler_state(SamplerState state, uint32_t value);
   template <class E>
-    requires std::is_enum_v<E>
+  requires std::is_enum_v<E>
   bool set_sampler_state(SamplerState state, E value) {
     return set_sampler_state(state, static_cast<uint32_t>(value));
   }
@@ -193,7 +193,7 @@ protected:
     DirtyLighting = 1u << 2,   // lighting switch, ambient, material and its sources, normalizing
     DirtyDepth = 1u << 3,
     DirtyStencil = 1u << 4,
-    DirtyBlend = 1u << 5, // blend states, and texture and stage (premultiplied textures)
+    DirtyBlend = 1u << 5,  // blend states, and texture and stage (premultiplied textures)
     DirtyRaster = 1u << 6, // culling, fill mode
     DirtyColorMask = 1u << 7,
     DirtyFragment = 1u << 8, // alpha test, shading, stage operations, the texture's kind
@@ -216,8 +216,8 @@ protected:
     int base_vertex;
     uint32_t min_index, vertex_count, start_index, primitive_count, index_count;
     BufferId vertex_buffer, index_buffer;
-    std::span<const Vertex> vertices;   // vertices BaseVertex + MinIndex onwards, VertexCount
-    std::span<const uint16_t> indices;  // the IndexCount indices drawn
+    std::span<const Vertex> vertices;  // vertices BaseVertex + MinIndex onwards, VertexCount
+    std::span<const uint16_t> indices; // the IndexCount indices drawn
   };
   struct TextureInfo {
     IntSize size;
@@ -252,8 +252,8 @@ protected:
   virtual void on_draw(const DrawCall &call) = 0;
 
   // Observers of the calls that change state, for back ends that log them; the GL back end reads
-  // the dirty groups instead. Calls made while a state block is applied are not observed one by
-  // one: on_state_block reports the apply.
+  // the dirty groups instead. Calls made while a block is recorded are observed (between its
+  // Begin and End); those made by applying a block are not: on_state_block reports the apply.
   virtual void on_render_state(RenderState, uint32_t) {}
   virtual void on_transform(TransformKind, const Matrix &) {}
   virtual void on_stage_state(StageState, uint32_t) {}

@@ -1,8 +1,8 @@
 #include "platform/gpu/device_state.h"
 
 #include <cmath>
-#include <iterator>
 #include <cstdio>
+#include <iterator>
 
 namespace plat::gpu {
 namespace {
@@ -64,14 +64,14 @@ constexpr ValueKind kRenderKinds[kRenderStateCount] = {
 
 constexpr const char *kCompareNames[] = {"NEVER",   "LESS",     "EQUAL",        "LESSEQUAL",
                                          "GREATER", "NOTEQUAL", "GREATEREQUAL", "ALWAYS"};
-constexpr const char *kBlendNames[] = {"ZERO",        "ONE",       "SRCCOLOR",     "INVSRCCOLOR",
-                                       "SRCALPHA",    "INVSRCALPHA", "DESTALPHA",  "INVDESTALPHA",
-                                       "DESTCOLOR",   "INVDESTCOLOR"};
+constexpr const char *kBlendNames[] = {"ZERO",      "ONE",         "SRCCOLOR",  "INVSRCCOLOR",
+                                       "SRCALPHA",  "INVSRCALPHA", "DESTALPHA", "INVDESTALPHA",
+                                       "DESTCOLOR", "INVDESTCOLOR"};
 constexpr const char *kCullNames[] = {"NONE", "CW", "CCW"};
 constexpr const char *kFillNames[] = {"POINT", "WIREFRAME", "SOLID"};
 constexpr const char *kShadeNames[] = {"FLAT", "GOURAUD"};
-constexpr const char *kStencilOpNames[] = {"KEEP",   "ZERO", "REPLACE", "INCRSAT",
-                                           "DECRSAT", "INVERT", "INCR",  "DECR"};
+constexpr const char *kStencilOpNames[] = {"KEEP",    "ZERO",   "REPLACE", "INCRSAT",
+                                           "DECRSAT", "INVERT", "INCR",    "DECR"};
 constexpr const char *kSourceNames[] = {"MATERIAL", "COLOR1", "COLOR2"};
 constexpr const char *kTextureOpNames[] = {"DISABLE", "SELECTARG1", "SELECTARG2", "MODULATE"};
 constexpr const char *kTextureArgNames[] = {"DIFFUSE", "CURRENT", "TEXTURE"};

@@ -72,9 +72,13 @@ const char *RenderStateName(RenderState state) {
 }
 
 const char *StageStateName(StageState state) {
-  static constexpr const char *kNames[kStageStateCount] = {
-      "COLOROP", "COLORARG1", "COLORARG2", "ALPHAOP", "ALPHAARG1", "ALPHAARG2",
-      "TEXTURETRANSFORMFLAGS"};
+  static constexpr const char *kNames[kStageStateCount] = {"COLOROP",
+                                                           "COLORARG1",
+                                                           "COLORARG2",
+                                                           "ALPHAOP",
+                                                           "ALPHAARG1",
+                                                           "ALPHAARG2",
+                                                           "TEXTURETRANSFORMFLAGS"};
   const auto i = static_cast<size_t>(state);
   return i < std::size(kNames) ? kNames[i] : "?";
 }

@@ -25,10 +25,8 @@ public:
     if (params.window)
       set_presentation(Presentation::WindowPixels);
     rec().add<CreateDeviceRecord>([&] {
-      return CreateDeviceRecord{params.kind,
-                                {params.width, params.height},
-                                params.samples,
-                                params.window != nullptr};
+      return CreateDeviceRecord{
+          params.kind, {params.width, params.height}, params.samples, params.window != nullptr};
     });
   }
 
@@ -177,9 +175,9 @@ private:
 } // namespace
 
 const char *FaultName(Fault fault) {
-  static constexpr const char *kNames[] = {"no device",    "extended device", "lost",
-                                           "needs reset",  "vertex lock",     "index lock",
-                                           "texture create", "texture lock",  "read-back"};
+  static constexpr const char *kNames[] = {"no device",      "extended device", "lost",
+                                           "needs reset",    "vertex lock",     "index lock",
+                                           "texture create", "texture lock",    "read-back"};
   const auto i = static_cast<size_t>(fault);
   return i < std::size(kNames) ? kNames[i] : "?";
 }

@@ -135,14 +135,12 @@ struct WriteTargetRecord {
 };
 struct PresentRecord {};
 
-using Record =
-    std::variant<CreateDeviceRecord, ResetRecord, RenderStateRecord, TransformRecord,
-                 StageStateRecord, SamplerStateRecord, LightRecord, LightEnableRecord,
-                 MaterialRecord, SetTextureRecord, StreamsRecord, StateBlockRecord,
-                 CreateTextureRecord, WriteTextureRecord, ReleaseTextureRecord, CreateBufferRecord,
-                 LockRecord, ReleaseBufferRecord, CreateTargetRecord, SetTargetRecord,
-                 ReleaseTargetRecord, ClearRecord, DrawRecord, ReadBackRecord, WriteTargetRecord,
-                 PresentRecord>;
+using Record = std::variant<
+    CreateDeviceRecord, ResetRecord, RenderStateRecord, TransformRecord, StageStateRecord,
+    SamplerStateRecord, LightRecord, LightEnableRecord, MaterialRecord, SetTextureRecord,
+    StreamsRecord, StateBlockRecord, CreateTextureRecord, WriteTextureRecord, ReleaseTextureRecord,
+    CreateBufferRecord, LockRecord, ReleaseBufferRecord, CreateTargetRecord, SetTargetRecord,
+    ReleaseTargetRecord, ClearRecord, DrawRecord, ReadBackRecord, WriteTargetRecord, PresentRecord>;
 
 // A record as one line of text ("render_state CULLMODE CCW"); a draw adds a line per vertex and
 // one for its indices.
@@ -180,8 +178,7 @@ public:
 private:
   template <class T, size_t... I> static constexpr size_t variant_index(std::index_sequence<I...>) {
     size_t index = 0;
-    ((std::is_same_v<T, std::variant_alternative_t<I, Record>> ? (index = I, true) : false) ||
-     ...);
+    ((std::is_same_v<T, std::variant_alternative_t<I, Record>> ? (index = I, true) : false) || ...);
     return index;
   }
 

@@ -31,7 +31,9 @@ std::string Color(const ColorValue &c) {
   return "(" + Num(c.r) + " " + Num(c.g) + " " + Num(c.b) + " " + Num(c.a) + ")";
 }
 
-std::string Size(IntSize size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
+std::string Size(IntSize size) {
+  return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
 
 struct Text {
   std::string operator()(const CreateDeviceRecord &r) const {
@@ -71,8 +73,8 @@ struct Text {
            " diffuse " + Color(l.diffuse) + " ambient " + Color(l.ambient) + " position " +
            Triple(l.position.x, l.position.y, l.position.z) + " direction " +
            Triple(l.direction.x, l.direction.y, l.direction.z) + " range " + Num(l.range) +
-           " attenuation " + Triple(l.attenuation0, l.attenuation1, l.attenuation2) +
-           " theta " + Num(l.theta) + " phi " + Num(l.phi) + " falloff " + Num(l.falloff);
+           " attenuation " + Triple(l.attenuation0, l.attenuation1, l.attenuation2) + " theta " +
+           Num(l.theta) + " phi " + Num(l.phi) + " falloff " + Num(l.falloff);
   }
   std::string operator()(const LightEnableRecord &r) const {
     return "light_enable " + std::to_string(r.index) + (r.on ? " TRUE" : " FALSE");
@@ -129,21 +131,20 @@ struct Text {
   }
   std::string operator()(const ClearRecord &r) const {
     std::string flags;
-    for (auto [flag, name] : {std::pair{ClearFlags::Color, "COLOR"},
-                              std::pair{ClearFlags::Depth, "DEPTH"},
-                              std::pair{ClearFlags::Stencil, "STENCIL"}})
+    for (auto [flag, name] :
+         {std::pair{ClearFlags::Color, "COLOR"}, std::pair{ClearFlags::Depth, "DEPTH"},
+          std::pair{ClearFlags::Stencil, "STENCIL"}})
       if (HasFlag(r.flags, flag))
         flags += (flags.empty() ? "" : "|") + std::string(name);
     return "clear " + flags + " " + Hex(r.color) + " depth " + Num(r.depth) + " stencil " +
            std::to_string(r.stencil);
   }
   std::string operator()(const DrawRecord &r) const {
-    std::string out = std::string("draw ") +
-                      (r.primitive == Primitive::LineList ? "LINELIST" : "TRIANGLELIST") +
-                      " base " + std::to_string(r.base_vertex) + " min " +
-                      std::to_string(r.min_index) + " vertices " +
-                      std::to_string(r.vertex_count) + " start " + std::to_string(r.start_index) +
-                      " primitives " + std::to_string(r.primitive_count);
+    std::string out =
+        std::string("draw ") + (r.primitive == Primitive::LineList ? "LINELIST" : "TRIANGLELIST") +
+        " base " + std::to_string(r.base_vertex) + " min " + std::to_string(r.min_index) +
+        " vertices " + std::to_string(r.vertex_count) + " start " + std::to_string(r.start_index) +
+        " primitives " + std::to_string(r.primitive_count);
     for (const Vertex &v : r.vertices)
       out += "\n  v " + Triple(v.x, v.y, v.z) + " n " + Triple(v.nx, v.ny, v.nz) + " " +
              Hex(v.color) + " uv (" + Num(v.u) + " " + Num(v.v) + ")";

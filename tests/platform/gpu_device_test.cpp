@@ -147,16 +147,14 @@ INSTANTIATE_TEST_SUITE_P(
                     auto d = Make(driver);
                     EXPECT_EQ(d->lock(d->create_vertex_buffer(72), 0, 36, LockMode::Append),
                               nullptr);
-                    EXPECT_NE(d->lock(d->create_index_buffer(12), 0, 6, LockMode::Append),
-                              nullptr);
+                    EXPECT_NE(d->lock(d->create_index_buffer(12), 0, 6, LockMode::Append), nullptr);
                   }},
         FaultCase{Fault::IndexLock,
                   [](RecordingDriver &driver) {
                     auto d = Make(driver);
                     EXPECT_NE(d->lock(d->create_vertex_buffer(72), 0, 36, LockMode::Append),
                               nullptr);
-                    EXPECT_EQ(d->lock(d->create_index_buffer(12), 0, 6, LockMode::Append),
-                              nullptr);
+                    EXPECT_EQ(d->lock(d->create_index_buffer(12), 0, 6, LockMode::Append), nullptr);
                   }},
         FaultCase{Fault::TextureCreate,
                   [](RecordingDriver &driver) {
@@ -191,8 +189,8 @@ TEST(GpuRecording, ReadBackGivesTheLastClearColour) {
   d->clear(ClearFlags::Color, 0x80102030u, 1, 0);
   std::vector<uint32_t> pixels(3 * 2, 7);
   ASSERT_TRUE(d->read_back(d->back_buffer(), pixels.data(), 12, 2));
-  EXPECT_EQ(pixels, (std::vector<uint32_t>{0x80102030u, 0x80102030u, 7, 0x80102030u,
-                                           0x80102030u, 7}));
+  EXPECT_EQ(pixels,
+            (std::vector<uint32_t>{0x80102030u, 0x80102030u, 7, 0x80102030u, 0x80102030u, 7}));
 }
 
 // --- checked input -------------------------------------------------------------------------------
@@ -211,17 +209,15 @@ TEST_P(GpuBadState, IsRefusedAndRecordsNothing) {
   EXPECT_EQ(d->state().get(GetParam().state), before);
   EXPECT_EQ(driver.recording().total(), 0u);
 }
-INSTANTIATE_TEST_SUITE_P(Values, GpuBadState,
-                         testing::Values(BadState{RenderState::Lighting, 2},
-                                         BadState{RenderState::ZFunc, 0},
-                                         BadState{RenderState::ZFunc, 9},
-                                         BadState{RenderState::CullMode, 4},
-                                         BadState{RenderState::SrcBlend, 11},
-                                         BadState{RenderState::AlphaRef, 256},
-                                         BadState{RenderState::StencilPass, 9},
-                                         BadState{RenderState::ColorWriteEnable, 16},
-                                         BadState{RenderState::DiffuseMaterialSource, 3},
-                                         BadState{RenderState::Count, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, GpuBadState,
+    testing::Values(BadState{RenderState::Lighting, 2}, BadState{RenderState::ZFunc, 0},
+                    BadState{RenderState::ZFunc, 9}, BadState{RenderState::CullMode, 4},
+                    BadState{RenderState::SrcBlend, 11}, BadState{RenderState::AlphaRef, 256},
+                    BadState{RenderState::StencilPass, 9},
+                    BadState{RenderState::ColorWriteEnable, 16},
+                    BadState{RenderState::DiffuseMaterialSource, 3},
+                    BadState{RenderState::Count, 0}));
 
 TEST(GpuDevice, RefusesBadStageSamplerLightAndMaterial) {
   RecordingDriver driver;
@@ -343,15 +339,15 @@ TEST_P(GpuPlainReset, FailsWhileObjectsLive) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Objects, GpuPlainReset,
-    testing::Values(
-        AliveCase{"texture", [](Device &d) { d.create_texture(1, 1, Alpha::Straight); }},
-        AliveCase{"vertex buffer", [](Device &d) { d.create_vertex_buffer(36); }},
-        AliveCase{"index buffer", [](Device &d) { d.create_index_buffer(2); }},
-        AliveCase{"target", [](Device &d) { d.create_target(2, 2, 0); }},
-        AliveCase{"state block", [](Device &d) {
-                    d.begin_state_block();
-                    d.end_state_block();
-                  }}));
+    testing::Values(AliveCase{"texture",
+                              [](Device &d) { d.create_texture(1, 1, Alpha::Straight); }},
+                    AliveCase{"vertex buffer", [](Device &d) { d.create_vertex_buffer(36); }},
+                    AliveCase{"index buffer", [](Device &d) { d.create_index_buffer(2); }},
+                    AliveCase{"target", [](Device &d) { d.create_target(2, 2, 0); }},
+                    AliveCase{"state block", [](Device &d) {
+                                d.begin_state_block();
+                                d.end_state_block();
+                              }}));
 
 TEST(GpuDevice, ResetBringsBackTheDefaultsAndTheBackBuffer) {
   RecordingDriver driver;

@@ -70,10 +70,10 @@ public:
     m_device.set_vertex_buffer(m_vb);
     m_device.set_index_buffer(m_ib);
     const uint32_t per = primitive == Primitive::LineList ? 2 : 3;
-    const bool drawn = m_device.draw_indexed(
-        primitive, static_cast<int>(m_voffset / sizeof(Vertex)), 0,
-        static_cast<uint32_t>(vertices.size()), m_ioffset / 2,
-        static_cast<uint32_t>(indices.size() / per));
+    const bool drawn =
+        m_device.draw_indexed(primitive, static_cast<int>(m_voffset / sizeof(Vertex)), 0,
+                              static_cast<uint32_t>(vertices.size()), m_ioffset / 2,
+                              static_cast<uint32_t>(indices.size() / per));
     m_voffset += vbytes;
     m_ioffset += ibytes;
     return drawn;

@@ -28,16 +28,16 @@ protected:
   }
 
   static void Clear(Device &d, uint32_t color, float depth = 1.0f) {
-    ASSERT_TRUE(d.clear(ClearFlags::Color | ClearFlags::Depth | ClearFlags::Stencil, color, depth,
-                        0));
+    ASSERT_TRUE(
+        d.clear(ClearFlags::Color | ClearFlags::Depth | ClearFlags::Stencil, color, depth, 0));
   }
 
   static TextureId Texture(Device &d, int width, int height, const std::vector<uint32_t> &texels,
                            Alpha alpha = Alpha::Straight) {
     const TextureId t = d.create_texture(width, height, alpha);
     EXPECT_TRUE(t);
-    EXPECT_TRUE(d.write_texture(t, IntRect::FromSize(0, 0, width, height), texels.data(),
-                                width * 4));
+    EXPECT_TRUE(
+        d.write_texture(t, IntRect::FromSize(0, 0, width, height), texels.data(), width * 4));
     return t;
   }
 
@@ -165,8 +165,8 @@ TEST_P(GpuPixelCull, CubeShowsTheFacesItShould) {
     for (const auto &c : faces[f])
       vertices.push_back(V(c[0], c[1], c[2], colors[f]));
     const auto b = static_cast<uint16_t>(4 * f);
-    for (uint16_t i : {b, uint16_t(b + 1), uint16_t(b + 3), uint16_t(b + 3), uint16_t(b + 1),
-                       uint16_t(b + 2)})
+    for (uint16_t i :
+         {b, uint16_t(b + 1), uint16_t(b + 3), uint16_t(b + 3), uint16_t(b + 1), uint16_t(b + 2)})
       indices.push_back(i);
   }
   Stream s(*d);
@@ -292,7 +292,8 @@ struct TextureAlphaCase {
   uint32_t texel;
   uint32_t background, expected;
 };
-class GpuPixelTextureAlpha : public GpuPixel, public testing::WithParamInterface<TextureAlphaCase> {};
+class GpuPixelTextureAlpha : public GpuPixel,
+                             public testing::WithParamInterface<TextureAlphaCase> {};
 TEST_P(GpuPixelTextureAlpha, ModulatedByOpacity) {
   const TextureAlphaCase &c = GetParam();
   auto d = Make(8, 8);
@@ -385,7 +386,8 @@ struct DirectionalCase {
   float view_angle; // a rotation of the view about X, with the world undoing it for the square
   float n_dot_l;
 };
-class GpuPixelDirectional : public GpuPixelLight, public testing::WithParamInterface<DirectionalCase> {};
+class GpuPixelDirectional : public GpuPixelLight,
+                            public testing::WithParamInterface<DirectionalCase> {};
 TEST_P(GpuPixelDirectional, FollowsTheFormula) {
   const ColorValue md{0.8f, 0.6f, 0.4f, 1};
   auto d = LitDevice(md);
@@ -481,13 +483,12 @@ TEST_P(GpuPixelSpotLight, FollowsTheFormula) {
 // cos(phi/2))) ^ falloff.
 INSTANTIATE_TEST_SUITE_P(
     Cones, GpuPixelSpotLight,
-    testing::Values(SpotCase{2.1f, 2.5f, 1, 1}, SpotCase{0.5f, 1.0f, 1, 0},
-                    SpotCase{1.0f, 2.5f, 1,
-                             (0.57735f - std::cos(1.25f)) / (std::cos(0.5f) - std::cos(1.25f))},
-                    SpotCase{1.0f, 2.5f, 2,
-                             std::pow((0.57735f - std::cos(1.25f)) /
-                                          (std::cos(0.5f) - std::cos(1.25f)),
-                                      2.0f)}));
+    testing::Values(
+        SpotCase{2.1f, 2.5f, 1, 1}, SpotCase{0.5f, 1.0f, 1, 0},
+        SpotCase{1.0f, 2.5f, 1, (0.57735f - std::cos(1.25f)) / (std::cos(0.5f) - std::cos(1.25f))},
+        SpotCase{
+            1.0f, 2.5f, 2,
+            std::pow((0.57735f - std::cos(1.25f)) / (std::cos(0.5f) - std::cos(1.25f)), 2.0f)}));
 
 TEST_F(GpuPixelLight, LightSwitchedOffIsGoneNextFrame) {
   const ColorValue md{0.5f, 0.5f, 0.5f, 1};
@@ -537,14 +538,14 @@ TEST_P(GpuPixelFiniteLight, GivesFinitePixels) {
   EXPECT_TRUE(Near(p.at(2, 2), GetParam().expected, 2));
   EXPECT_TRUE(Near(p.at(6, 6), GetParam().expected, 2));
 }
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GpuPixelFiniteLight,
-    testing::Values(
-        // Capped attenuation: every channel the material has saturates.
-        FiniteCase{LightType::Point, {0, 0, -1}, 0xFFFFFF00u},
-        FiniteCase{LightType::Point, {0, 0, 0}, 0xFFFFFF00u},
-        // A zero normal has no diffuse term: ambient 0.2 + 0.4 only.
-        FiniteCase{LightType::Directional, {0, 0, 0}, Argb(1, 0.6f, 0.3f, 0)}));
+INSTANTIATE_TEST_SUITE_P(Cases, GpuPixelFiniteLight,
+                         testing::Values(
+                             // Capped attenuation: every channel the material has saturates.
+                             FiniteCase{LightType::Point, {0, 0, -1}, 0xFFFFFF00u},
+                             FiniteCase{LightType::Point, {0, 0, 0}, 0xFFFFFF00u},
+                             // A zero normal has no diffuse term: ambient 0.2 + 0.4 only.
+                             FiniteCase{
+                                 LightType::Directional, {0, 0, 0}, Argb(1, 0.6f, 0.3f, 0)}));
 
 // --- textures and targets -----------------------------------------------------------------
 
@@ -585,15 +586,15 @@ TEST_F(GpuPixel, ClearIgnoresTheWriteMasks) {
   d->set_render_state(RenderState::StencilWriteMask, 0u);
   Stream s(*d);
   ASSERT_TRUE(s.rect(0, 0, 8, 8, 0.9f, kRed)); // so the masks are in force
-  ASSERT_TRUE(d->clear(ClearFlags::Color | ClearFlags::Depth | ClearFlags::Stencil, kGreen, 0.5f,
-                       1));
+  ASSERT_TRUE(
+      d->clear(ClearFlags::Color | ClearFlags::Depth | ClearFlags::Stencil, kGreen, 0.5f, 1));
   EXPECT_EQ(ReadBack(*d).at(4, 4), kGreen);
   d->set_render_state(RenderState::ColorWriteEnable, color_write::All);
   d->set_render_state(RenderState::StencilEnable, 1u);
   d->set_render_state(RenderState::StencilFunc, Compare::Equal);
   d->set_render_state(RenderState::StencilRef, 1u);
   d->set_render_state(RenderState::ZWriteEnable, 1u);
-  ASSERT_TRUE(s.rect(0, 0, 8, 8, 0.6f, kRed)); // behind the cleared depth
+  ASSERT_TRUE(s.rect(0, 0, 8, 8, 0.6f, kRed));  // behind the cleared depth
   ASSERT_TRUE(s.rect(0, 0, 4, 8, 0.4f, kBlue)); // in front, where the stencil holds 1
   const Picture p = ReadBack(*d);
   EXPECT_EQ(p.at(6, 4), kGreen);
@@ -637,8 +638,7 @@ TEST_F(GpuPixel, SampleCountsAreTheDriversOwn) {
   for (int samples : {1, 2, 3, 5, 64})
     if (!caps.supports_samples(samples)) {
       EXPECT_FALSE(d->create_target(8, 8, samples)) << samples;
-      EXPECT_EQ(GlDriver()->create_device({DeviceKind::Extended, nullptr, 8, 8, samples}),
-                nullptr);
+      EXPECT_EQ(GlDriver()->create_device({DeviceKind::Extended, nullptr, 8, 8, samples}), nullptr);
     }
 }
 
@@ -658,7 +658,7 @@ TEST_F(GpuPixel, ReadBackKeepsThePitchAndRefusesShortDestinations) {
   ASSERT_TRUE(d->read_back(d->back_buffer(), dest.data(), 7 * 4, 3));
   EXPECT_EQ(dest[2 * 7 + 4], kRed);
   EXPECT_EQ(dest[0], kBlack);
-  EXPECT_EQ(dest[5], kUntouched); // the pitch's padding
+  EXPECT_EQ(dest[5], kUntouched);     // the pitch's padding
   EXPECT_EQ(dest[3 * 7], kUntouched); // a row beyond
 }
 
@@ -716,7 +716,7 @@ TEST_F(GpuPixel, LinesAndWireframe) {
   const Picture p = ReadBack(*d);
   EXPECT_EQ(p.at(8, 3), kRed);
   EXPECT_EQ(p.at(10, 6), kGreen); // an edge
-  EXPECT_EQ(p.at(8, 9), kBlack); // inside, unfilled
+  EXPECT_EQ(p.at(8, 9), kBlack);  // inside, unfilled
 }
 
 // A window system without GPU surfaces (the headless one) gets the frames as pixels.

@@ -16,7 +16,7 @@ bool HasExtension(const char *list, const char *name);
 
 struct EglDisplay {
   EGLDisplay display = EGL_NO_DISPLAY;
-  EGLConfig config = nullptr; // EGL_NO_CONFIG_KHR when contexts need no config
+  EGLConfig config = nullptr;          // EGL_NO_CONFIG_KHR when contexts need no config
   std::vector<std::string> extensions; // what this display relies on, for the record
 };
 

@@ -78,8 +78,7 @@ RawGlQuads::RawGlQuads(int width, int height) {
   glGenRenderbuffers(1, &m->depth);
   glBindRenderbuffer(GL_RENDERBUFFER, m->depth);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                            m->depth);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m->depth);
   glViewport(0, 0, width, height);
 
   m->program = glCreateProgram();
@@ -91,8 +90,22 @@ RawGlQuads::RawGlQuads(int width, int height) {
   glDeleteShader(fs);
   glUseProgram(m->program);
   // Pixel coordinates onto the target, as the device's benchmark draws them.
-  const float matrix[16] = {2.0f / static_cast<float>(width), 0, 0, 0, 0,
-                            -2.0f / static_cast<float>(height), 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
+  const float matrix[16] = {2.0f / static_cast<float>(width),
+                            0,
+                            0,
+                            0,
+                            0,
+                            -2.0f / static_cast<float>(height),
+                            0,
+                            0,
+                            0,
+                            0,
+                            1,
+                            0,
+                            -1,
+                            1,
+                            0,
+                            1};
   glUniformMatrix4fv(glGetUniformLocation(m->program, "u_matrix"), 1, GL_FALSE, matrix);
   glUniform1i(glGetUniformLocation(m->program, "u_texture"), 0);
 

@@ -11,32 +11,41 @@ GlDevice::GlDevice(const DeviceParams &params, Capabilities caps)
     : Device(params.kind, std::move(caps), {params.width, params.height}, params.samples),
       m_window(params.window), m_current(TargetId{1}) {}
 
-std::unique_ptr<GlDevice> GlDevice::Create(const DeviceParams &params,
-                                           const Capabilities &caps) {
+std::unique_ptr<GlDevice> GlDevice::Create(const DeviceParams &params, const Capabilities &caps) {
   std::unique_ptr<GlDevice> device(new GlDevice(params, caps));
   if (!device->init(params))
     return nullptr;
   return device;
 }
 
+bool GlDevice::init_context(EGLDisplay display, EGLConfig config, EGLSurface surface) {
+  m_display = display;
+  m_surface = surface;
+  m_context = CreateCoreContext(display, config);
+  if (m_context != EGL_NO_CONTEXT && make_current() && CurrentGlVersion() >= 33)
+    return true;
+  DestroyContext(m_display, m_context);
+  m_context = EGL_NO_CONTEXT;
+  m_surface = EGL_NO_SURFACE;
+  return false;
+}
+
 bool GlDevice::init(const DeviceParams &params) {
-  EGLConfig config = nullptr;
   if (m_window)
     m_window_surface = m_window->create_gpu_surface();
+  bool ok = false;
   if (m_window_surface) {
-    m_display = static_cast<EGLDisplay>(m_window_surface->egl_display());
-    config = static_cast<EGLConfig>(m_window_surface->egl_config());
-    m_surface = static_cast<EGLSurface>(m_window_surface->egl_surface());
-  } else {
-    const EglDisplay *display = SurfacelessDisplay();
-    if (!display)
-      return false;
-    m_display = display->display;
-    config = display->config;
+    ok = init_context(static_cast<EGLDisplay>(m_window_surface->egl_display()),
+                      static_cast<EGLConfig>(m_window_surface->egl_config()),
+                      static_cast<EGLSurface>(m_window_surface->egl_surface()));
+    if (!ok)
+      m_window_surface.reset(); // the window then gets read-back pixels
   }
-  m_context = CreateCoreContext(m_display, config);
-  if (m_context == EGL_NO_CONTEXT || !make_current() || CurrentGlVersion() < 33)
-    return false;
+  if (!ok) {
+    const EglDisplay *display = SurfacelessDisplay();
+    if (!display || !init_context(display->display, display->config, EGL_NO_SURFACE))
+      return false;
+  }
   if (m_surface != EGL_NO_SURFACE)
     eglSwapInterval(m_display, 0); // present never waits for the display's refresh
   set_presentation(m_surface != EGL_NO_SURFACE ? Presentation::WindowSurface
@@ -68,7 +77,7 @@ bool GlDevice::init(const DeviceParams &params) {
 
 GlDevice::~GlDevice() {
   DestroyContext(m_display, m_context); // which frees every object made on it
-  m_window_surface.reset(); // after the context has let go of it
+  m_window_surface.reset();             // after the context has let go of it
 }
 
 bool GlDevice::make_current() { return MakeCurrent(m_display, m_surface, m_context); }
@@ -202,8 +211,8 @@ bool GlDevice::on_write_target(const uint8_t *pixels, int pitch) {
     glGenTextures(1, &m_upload_texture);
   glBindTexture(GL_TEXTURE_2D, m_upload_texture);
   if (m_upload_size != size) {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.width, size.height, 0, GL_BGRA,
-                 GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.width, size.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     m_upload_size = size;
   }
@@ -308,7 +317,8 @@ bool GlDevice::on_write_texture(TextureId texture, const IntRect &area, const ui
   } else {
     for (int y = 0; y < area.height(); ++y)
       glTexSubImage2D(GL_TEXTURE_2D, 0, area.left, area.top + y, area.width(), 1, GL_BGRA,
-                      GL_UNSIGNED_BYTE, pixels + static_cast<size_t>(y) * static_cast<size_t>(pitch));
+                      GL_UNSIGNED_BYTE,
+                      pixels + static_cast<size_t>(y) * static_cast<size_t>(pitch));
   }
   mark_dirty(DirtyTexture);
   return true;

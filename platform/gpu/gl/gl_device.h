@@ -54,6 +54,9 @@ public:
 private:
   GlDevice(const DeviceParams &params, Capabilities caps);
   bool init(const DeviceParams &params);
+  // A 3.3 core context on Display, current with Surface; false (and nothing kept) when the
+  // driver gives none.
+  bool init_context(EGLDisplay display, EGLConfig config, EGLSurface surface);
   bool make_current();
   GlTarget *gl_target(TargetId target);
   // The framebuffer holding a target's finished picture (multisampled ones resolved first).

@@ -186,8 +186,7 @@ void GlDevice::apply_transforms() {
   glUniformMatrix4fv(m_program.world_view_projection, 1, GL_FALSE, &wvp.m[0][0]);
   glUniformMatrix4fv(m_program.world_view, 1, GL_FALSE, &world_view.m[0][0]);
   glUniformMatrix4fv(m_program.normal_matrix, 1, GL_FALSE, &normal.m[0][0]);
-  glUniformMatrix4fv(m_program.texture_matrix, 1, GL_FALSE,
-                     &s.get(TransformKind::Texture).m[0][0]);
+  glUniformMatrix4fv(m_program.texture_matrix, 1, GL_FALSE, &s.get(TransformKind::Texture).m[0][0]);
 }
 
 void GlDevice::apply_lights() {
@@ -262,8 +261,8 @@ void GlDevice::apply_lighting() {
   const ColorValue ambient = ColorFromArgb(s.get(RenderState::Ambient));
   glUniform4f(m_program.ambient, ambient.r, ambient.g, ambient.b, ambient.a);
   const Material &m = s.material;
-  const float material[12] = {m.diffuse.r, m.diffuse.g, m.diffuse.b, m.diffuse.a,
-                              m.ambient.r, m.ambient.g, m.ambient.b, m.ambient.a,
+  const float material[12] = {m.diffuse.r,  m.diffuse.g,  m.diffuse.b,  m.diffuse.a,
+                              m.ambient.r,  m.ambient.g,  m.ambient.b,  m.ambient.a,
                               m.emissive.r, m.emissive.g, m.emissive.b, m.emissive.a};
   glUniform4fv(m_program.material, 3, material);
 }

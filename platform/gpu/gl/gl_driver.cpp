@@ -31,8 +31,7 @@ std::unique_ptr<Driver> open_gl_driver() {
   if (context == EGL_NO_CONTEXT)
     return nullptr;
   std::unique_ptr<Driver> driver;
-  if (gl::MakeCurrent(display->display, EGL_NO_SURFACE, context) &&
-      gl::CurrentGlVersion() >= 33)
+  if (gl::MakeCurrent(display->display, EGL_NO_SURFACE, context) && gl::CurrentGlVersion() >= 33)
     driver = std::make_unique<GlDriver>(gl::QueryCapabilities(display->extensions));
   gl::DestroyContext(display->display, context);
   return driver;

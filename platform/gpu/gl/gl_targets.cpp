@@ -106,8 +106,8 @@ bool CreateTarget(GlTarget &target, IntSize size, int samples) {
   } else {
     glGenTextures(1, &target.color_texture);
     glBindTexture(GL_TEXTURE_2D, target.color_texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.width, size.height, 0, GL_BGRA,
-                 GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.width, size.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                            target.color_texture, 0);
@@ -119,8 +119,8 @@ bool CreateTarget(GlTarget &target, IntSize size, int samples) {
   if (ok && samples > 0) {
     glGenTextures(1, &target.resolve_texture);
     glBindTexture(GL_TEXTURE_2D, target.resolve_texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.width, size.height, 0, GL_BGRA,
-                 GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.width, size.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glGenFramebuffers(1, &target.resolve_fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, target.resolve_fbo);
