@@ -9,7 +9,7 @@ namespace plat::gpu::gl {
 
 GlDevice::GlDevice(const DeviceParams &params, Capabilities caps)
     : Device(params.kind, std::move(caps), {params.width, params.height}, params.samples),
-      m_window(params.window), m_current(TargetId{1}) {}
+      m_window(params.window) {}
 
 std::unique_ptr<GlDevice> GlDevice::Create(const DeviceParams &params, const Capabilities &caps) {
   std::unique_ptr<GlDevice> device(new GlDevice(params, caps));
@@ -103,6 +103,11 @@ void GlDevice::bind_target(GlTarget &target) {
   glViewport(0, 0, target.size.width, target.size.height);
 }
 
+void GlDevice::rebind_target() {
+  if (GlTarget *current = gl_target(target()))
+    bind_target(*current);
+}
+
 GLuint GlDevice::resolved_fbo(GlTarget &target) {
   if (target.samples == 0)
     return target.fbo;
@@ -118,8 +123,7 @@ bool GlDevice::on_reset(IntSize size, int samples) {
     return false;
   GlTarget fresh;
   if (!CreateTarget(fresh, size, samples)) {
-    if (GlTarget *current = gl_target(m_current))
-      bind_target(*current);
+    rebind_target();
     return false;
   }
   GlTarget &back = m_targets[back_buffer().value];
@@ -135,8 +139,7 @@ bool GlDevice::on_create_target(TargetId target, IntSize size, int samples) {
   const bool ok = CreateTarget(made, size, samples);
   if (ok)
     m_targets[target.value] = made;
-  if (GlTarget *current = gl_target(m_current))
-    bind_target(*current);
+  rebind_target();
   return ok;
 }
 
@@ -146,15 +149,13 @@ void GlDevice::on_release_target(TargetId target) {
     return;
   DestroyTarget(*t);
   m_targets.erase(target.value);
-  if (GlTarget *current = gl_target(m_current))
-    bind_target(*current);
+  rebind_target();
 }
 
 void GlDevice::on_set_target(TargetId target) {
   GlTarget *t = gl_target(target);
   if (!t || !make_current())
     return;
-  m_current = target;
   bind_target(*t);
 }
 
@@ -197,13 +198,12 @@ bool GlDevice::on_read_back(TargetId target, uint8_t *dest, int pitch) {
   for (int y = 0; y < height; ++y)
     std::memcpy(dest + static_cast<size_t>(y) * static_cast<size_t>(pitch),
                 m_staging.data() + static_cast<size_t>(height - 1 - y) * row, row);
-  if (GlTarget *current = gl_target(m_current))
-    bind_target(*current);
+  rebind_target();
   return true;
 }
 
 bool GlDevice::on_write_target(const uint8_t *pixels, int pitch) {
-  GlTarget *t = gl_target(m_current);
+  GlTarget *t = gl_target(target());
   if (!t || !make_current())
     return false;
   const IntSize size = t->size;
@@ -257,8 +257,7 @@ bool GlDevice::on_present() {
     glBlitFramebuffer(0, 0, back->size.width, back->size.height, 0, 0, width, height,
                       GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
     const bool shown = eglSwapBuffers(m_display, m_surface) == EGL_TRUE;
-    if (GlTarget *current = gl_target(m_current))
-      bind_target(*current);
+    rebind_target();
     return shown;
   }
   if (!m_window)

@@ -62,6 +62,7 @@ private:
   // The framebuffer holding a target's finished picture (multisampled ones resolved first).
   GLuint resolved_fbo(GlTarget &target);
   void bind_target(GlTarget &target);
+  void rebind_target(); // the current one, after other framebuffers were bound
   void apply_state();
   void apply_transforms();
   void apply_lights();
@@ -103,7 +104,6 @@ private:
   std::unordered_map<uint32_t, GlTarget> m_targets;
   std::unordered_map<uint32_t, GLuint> m_textures;
   std::unordered_map<uint32_t, GLuint> m_buffers;
-  TargetId m_current;
   int m_light_count = 0;
   std::vector<uint8_t> m_staging; // read-back rows before they are turned over
   PixelBuffer m_present_pixels;   // frames shown on a window without a surface
