@@ -4,7 +4,7 @@
 // full-HD texture upload against one memcpy. Each iteration reports the best of seven runs.
 
 #include "bench/ratio.h"
-#include "platform/gpu/bench_support.h"
+#include "platform/gpu/gl/bench/bench_support.h"
 #include "platform/gpu/gl_driver.h"
 
 #include <algorithm>

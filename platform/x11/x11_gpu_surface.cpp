@@ -1,8 +1,10 @@
 // GPU surfaces of X11 windows: EGL on the window system's own X connection, one EGL display per
 // connection, made with the first surface and ended before the connection closes.
 
-#include "platform/gpu/gl/egl_setup.h"
+#include "platform/gpu/egl_checks.h"
 #include "platform/x11/x11_internal.h"
+
+#include <epoxy/egl.h>
 
 #include <climits>
 #include <unordered_map>
@@ -23,11 +25,11 @@ EGLDisplay DisplayFor(Display *display) {
   if (const auto it = displays.find(display); it != displays.end())
     return it->second;
   EGLDisplay egl = EGL_NO_DISPLAY;
-  if (gpu::gl::HasEglLibrary()) {
+  if (gpu::EglLibraryAvailable()) {
     const char *client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    if (gpu::gl::HasExtension(client, "EGL_EXT_platform_base") &&
-        (gpu::gl::HasExtension(client, "EGL_EXT_platform_x11") ||
-         gpu::gl::HasExtension(client, "EGL_KHR_platform_x11"))) {
+    if (gpu::HasExtensionWord(client, "EGL_EXT_platform_base") &&
+        (gpu::HasExtensionWord(client, "EGL_EXT_platform_x11") ||
+         gpu::HasExtensionWord(client, "EGL_KHR_platform_x11"))) {
       egl = eglGetPlatformDisplayEXT(EGL_PLATFORM_X11_EXT, display, nullptr);
       EGLint major = 0, minor = 0;
       if (egl != EGL_NO_DISPLAY && !eglInitialize(egl, &major, &minor))

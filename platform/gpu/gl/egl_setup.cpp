@@ -19,11 +19,11 @@ bool HasLibrary(const char *name) {
 
 EglDisplay OpenSurfaceless() {
   EglDisplay out;
-  if (!HasEglLibrary() || !HasGlLibrary())
+  if (!EglLibraryAvailable() || !HasGlLibrary())
     return out;
   const char *client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-  if (!client || !HasExtension(client, "EGL_EXT_platform_base") ||
-      !HasExtension(client, "EGL_MESA_platform_surfaceless"))
+  if (!client || !HasExtensionWord(client, "EGL_EXT_platform_base") ||
+      !HasExtensionWord(client, "EGL_MESA_platform_surfaceless"))
     return out;
   EGLDisplay display =
       eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
@@ -31,15 +31,15 @@ EglDisplay OpenSurfaceless() {
   if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor))
     return out;
   const char *extensions = eglQueryString(display, EGL_EXTENSIONS);
-  if (!extensions || !HasExtension(extensions, "EGL_KHR_surfaceless_context"))
+  if (!extensions || !HasExtensionWord(extensions, "EGL_KHR_surfaceless_context"))
     return out; // left initialised: the driver stays loaded for the process either way
-  if (major * 10 + minor < 15 && !HasExtension(extensions, "EGL_KHR_create_context"))
+  if (major * 10 + minor < 15 && !HasExtensionWord(extensions, "EGL_KHR_create_context"))
     return out;
   out.extensions = {"EGL_EXT_platform_base", "EGL_MESA_platform_surfaceless",
                     "EGL_KHR_surfaceless_context"};
   if (major * 10 + minor < 15)
     out.extensions.push_back("EGL_KHR_create_context");
-  if (HasExtension(extensions, "EGL_KHR_no_config_context")) {
+  if (HasExtensionWord(extensions, "EGL_KHR_no_config_context")) {
     out.config = EGL_NO_CONFIG_KHR;
     out.extensions.push_back("EGL_KHR_no_config_context");
   } else {
@@ -54,7 +54,11 @@ EglDisplay OpenSurfaceless() {
 
 } // namespace
 
-bool HasExtension(const char *list, const char *name) {
+} // namespace plat::gpu::gl
+
+namespace plat::gpu {
+
+bool HasExtensionWord(const char *list, const char *name) {
   if (!list || !name || !*name)
     return false;
   const size_t length = std::strlen(name);
@@ -67,7 +71,11 @@ bool HasExtension(const char *list, const char *name) {
   return false;
 }
 
-bool HasEglLibrary() { return HasLibrary("libEGL.so.1"); }
+bool EglLibraryAvailable() { return gl::HasLibrary("libEGL.so.1"); }
+
+} // namespace plat::gpu
+
+namespace plat::gpu::gl {
 
 bool HasGlLibrary() { return HasLibrary("libOpenGL.so.0") || HasLibrary("libGL.so.1"); }
 

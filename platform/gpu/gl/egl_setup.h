@@ -4,15 +4,14 @@
 // libepoxy aborts the process when an entry point has no provider, so every extension is checked
 // in the extension strings before its first call, and the libraries are checked before any call.
 
+#include "platform/gpu/egl_checks.h"
+
 #include <epoxy/egl.h>
 
 #include <string>
 #include <vector>
 
 namespace plat::gpu::gl {
-
-// Whether the space-separated extension list holds Name as a whole word.
-bool HasExtension(const char *list, const char *name);
 
 struct EglDisplay {
   EGLDisplay display = EGL_NO_DISPLAY;
@@ -43,9 +42,7 @@ void DestroyContext(EGLDisplay display, EGLContext context);
 // context is no desktop OpenGL.
 int CurrentGlVersion();
 
-// Whether libepoxy can reach the EGL library, and a desktop OpenGL library for a context made
-// through EGL.
-bool HasEglLibrary();
+// Whether libepoxy can reach a desktop OpenGL library for a context made through EGL.
 bool HasGlLibrary();
 
 } // namespace plat::gpu::gl

@@ -1,4 +1,4 @@
-#include "platform/gpu/bench_support.h"
+#include "platform/gpu/gl/bench/bench_support.h"
 
 #include "platform/gpu/gl/egl_setup.h"
 #include "platform/gpu/gl/gl_device.h"
