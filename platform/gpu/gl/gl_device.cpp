@@ -64,6 +64,7 @@ bool GlDevice::init(const DeviceParams &params) {
   glBindSampler(0, m_sampler);
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   glCullFace(GL_BACK);
+  glDisable(GL_DITHER); // exact colours, as the system's devices draw them by default
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glUseProgram(m_program.program);
