@@ -427,11 +427,11 @@ const Device::TextureInfo *Device::texture_info(TextureId texture) const {
 BufferId Device::create_buffer(BufferKind kind, uint32_t bytes) {
   if (bytes == 0 || bytes > kMaxBufferBytes)
     return {};
-  std::unique_ptr<std::byte[]> data(new (std::nothrow) std::byte[bytes]);
+  std::unique_ptr<std::byte[]> data(new (std::nothrow) std::byte[bytes]());
   if (!data)
     return {};
   const BufferId id{next_id()};
-  if (!on_create_buffer(id, kind, bytes))
+  if (!on_create_buffer(id, kind, reinterpret_cast<const uint8_t *>(data.get()), bytes))
     return {};
   BufferInfo &info = m_buffers[id.value];
   info.kind = kind;

@@ -160,6 +160,7 @@ public:
 
   // --- dynamic buffers -------------------------------------------------------------------------
   // Vertex buffers hold Vertex records, index buffers 16-bit indices; up to kMaxBufferBytes.
+  // A new buffer holds zeros; a discarding lock keeps what the buffer held.
   static constexpr uint32_t kMaxBufferBytes = 1u << 28;
   BufferId create_vertex_buffer(uint32_t bytes);
   BufferId create_index_buffer(uint32_t bytes);
@@ -241,8 +242,11 @@ protected:
   virtual bool on_write_texture(TextureId texture, const IntRect &area, const uint8_t *pixels,
                                 int pitch) = 0;
   virtual void on_release_texture(TextureId texture) = 0;
-  virtual bool on_create_buffer(BufferId buffer, BufferKind kind, uint32_t bytes) = 0;
-  // A back end may refuse a lock; Data on unlock is the buffer's whole contents.
+  // Data is the buffer's whole contents: zeros at creation, and what the caller wrote at unlock.
+  // The back end keeps its copy equal to them, so a draw uses what was checked.
+  virtual bool on_create_buffer(BufferId buffer, BufferKind kind, const uint8_t *data,
+                                uint32_t bytes) = 0;
+  // A back end may refuse a lock.
   virtual bool on_lock(BufferId, BufferKind, uint32_t /*offset*/, uint32_t /*bytes*/, LockMode) {
     return true;
   }
@@ -273,7 +277,7 @@ private:
   struct BufferInfo {
     BufferKind kind;
     uint32_t size = 0;
-    std::unique_ptr<std::byte[]> data; // the contents, which draws are checked against
+    std::unique_ptr<std::byte[]> data; // the contents, zeros at first; draws are checked on them
     bool locked = false;
     uint32_t lock_offset = 0, lock_bytes = 0;
     LockMode lock_mode = LockMode::Append;

@@ -107,7 +107,8 @@ private:
   void on_release_texture(TextureId texture) override {
     rec().add<ReleaseTextureRecord>([&] { return ReleaseTextureRecord{texture}; });
   }
-  bool on_create_buffer(BufferId buffer, BufferKind kind, uint32_t bytes) override {
+  bool on_create_buffer(BufferId buffer, BufferKind kind, const uint8_t *,
+                        uint32_t bytes) override {
     rec().add<CreateBufferRecord>([&] { return CreateBufferRecord{buffer, kind, bytes}; });
     return true;
   }

@@ -51,7 +51,10 @@ bool GlDevice::init(const DeviceParams &params) {
   set_presentation(m_surface != EGL_NO_SURFACE ? Presentation::WindowSurface
                    : m_window                  ? Presentation::WindowPixels
                                                : Presentation::Offscreen);
-  if (!BuildMainProgram(m_program) || !BuildCopyProgram(m_copy))
+  // The variant of the default states, made now, so that a driver that cannot compile the
+  // pipeline gives no device.
+  uint32_t dirty = 0;
+  if (!use_program(dirty) || !BuildCopyProgram(m_copy))
     return false;
 
   glGenVertexArrays(1, &m_copy_vao);
@@ -67,7 +70,7 @@ bool GlDevice::init(const DeviceParams &params) {
   glDisable(GL_DITHER); // exact colours, as the system's devices draw them by default
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glUseProgram(m_program.program);
+  glUseProgram(m_program->program);
 
   GlTarget &back = m_targets[back_buffer().value];
   if (!CreateTarget(back, {params.width, params.height}, params.samples))
@@ -239,7 +242,7 @@ bool GlDevice::on_write_target(const uint8_t *pixels, int pitch) {
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   glBindVertexArray(m_vao);
-  glUseProgram(m_program.program);
+  glUseProgram(m_program ? m_program->program : 0);
   return true; // every state is applied again before the next draw
 }
 
@@ -334,7 +337,7 @@ void GlDevice::on_release_texture(TextureId texture) {
   mark_dirty(DirtyTexture);
 }
 
-bool GlDevice::on_create_buffer(BufferId buffer, BufferKind, uint32_t bytes) {
+bool GlDevice::on_create_buffer(BufferId buffer, BufferKind, const uint8_t *data, uint32_t bytes) {
   if (!make_current())
     return false;
   while (glGetError() != GL_NO_ERROR) {
@@ -342,7 +345,7 @@ bool GlDevice::on_create_buffer(BufferId buffer, BufferKind, uint32_t bytes) {
   GLuint name = 0;
   glGenBuffers(1, &name);
   glBindBuffer(GL_COPY_WRITE_BUFFER, name);
-  glBufferData(GL_COPY_WRITE_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+  glBufferData(GL_COPY_WRITE_BUFFER, bytes, data, GL_STREAM_DRAW);
   if (glGetError() != GL_NO_ERROR) {
     glDeleteBuffers(1, &name);
     return false;
@@ -356,11 +359,19 @@ bool GlDevice::on_unlock(BufferId buffer, BufferKind, const uint8_t *data, uint3
   const auto it = m_buffers.find(buffer.value);
   if (it == m_buffers.end() || !make_current())
     return false;
-  // Copy-write binding: neither the vertex array's buffers nor its index binding move.
-  glBindBuffer(GL_COPY_WRITE_BUFFER, it->second);
+  // The buffers drawn from are written through their own bindings; others through the
+  // copy-write binding, so that neither the vertex array's buffers nor its index binding move.
+  GLenum binding = GL_COPY_WRITE_BUFFER;
+  if (it->second == m_array_bound)
+    binding = GL_ARRAY_BUFFER;
+  else if (it->second == m_element_bound)
+    binding = GL_ELEMENT_ARRAY_BUFFER;
+  else
+    glBindBuffer(GL_COPY_WRITE_BUFFER, it->second);
   if (mode == LockMode::Discard) // a fresh store, so pending draws keep the old one
-    glBufferData(GL_COPY_WRITE_BUFFER, buffer_size(buffer), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_COPY_WRITE_BUFFER, offset, bytes, data + offset);
+    glBufferData(binding, buffer_size(buffer), data, GL_STREAM_DRAW);
+  else
+    glBufferSubData(binding, offset, bytes, data + offset);
   return true;
 }
 
@@ -369,14 +380,17 @@ void GlDevice::on_release_buffer(BufferId buffer) {
   if (it == m_buffers.end())
     return;
   if (make_current())
-    glDeleteBuffers(1, &it->second);
+    glDeleteBuffers(1, &it->second); // which also unbinds it
+  if (it->second == m_array_bound)
+    m_array_bound = 0;
+  if (it->second == m_element_bound)
+    m_element_bound = 0;
   m_buffers.erase(it);
 }
 
 void GlDevice::on_draw(const DrawCall &call) {
-  if (!make_current())
+  if (!make_current() || !apply_state())
     return;
-  apply_state();
   const GLenum mode = call.primitive == Primitive::LineList ? GL_LINES : GL_TRIANGLES;
   glDrawElementsBaseVertex(
       mode, static_cast<GLsizei>(call.index_count), GL_UNSIGNED_SHORT,

@@ -63,7 +63,12 @@ private:
   GLuint resolved_fbo(GlTarget &target);
   void bind_target(GlTarget &target);
   void rebind_target(); // the current one, after other framebuffers were bound
-  void apply_state();
+  // False when the program the state needs cannot be made (nothing is drawn then).
+  bool apply_state();
+  ProgramKey program_key() const;
+  // Makes the variant for the current state the active program; a new one needs all its
+  // uniforms, which are added to Dirty.
+  bool use_program(uint32_t &dirty);
   void apply_transforms();
   void apply_lights();
   void apply_lighting();
@@ -86,7 +91,8 @@ private:
   bool on_write_texture(TextureId texture, const IntRect &area, const uint8_t *pixels,
                         int pitch) override;
   void on_release_texture(TextureId texture) override;
-  bool on_create_buffer(BufferId buffer, BufferKind kind, uint32_t bytes) override;
+  bool on_create_buffer(BufferId buffer, BufferKind kind, const uint8_t *data,
+                        uint32_t bytes) override;
   bool on_unlock(BufferId buffer, BufferKind kind, const uint8_t *data, uint32_t offset,
                  uint32_t bytes, LockMode mode) override;
   void on_release_buffer(BufferId buffer) override;
@@ -97,9 +103,12 @@ private:
   EGLDisplay m_display = EGL_NO_DISPLAY;
   EGLContext m_context = EGL_NO_CONTEXT;
   EGLSurface m_surface = EGL_NO_SURFACE;
-  MainProgram m_program;
+  std::unordered_map<uint32_t, MainProgram> m_programs; // variants by packed key
+  MainProgram *m_program = nullptr;                     // the active one
+  uint32_t m_program_key = UINT32_MAX;
   CopyProgram m_copy;
   GLuint m_vao = 0, m_copy_vao = 0, m_sampler = 0, m_upload_texture = 0;
+  GLuint m_array_bound = 0, m_element_bound = 0; // the buffers draws read, as bound in GL
   IntSize m_upload_size;
   std::unordered_map<uint32_t, GlTarget> m_targets;
   std::unordered_map<uint32_t, GLuint> m_textures;

@@ -78,10 +78,64 @@ bool UsesTexture(uint32_t op, uint32_t arg1, uint32_t arg2) {
 
 } // namespace
 
-void GlDevice::apply_state() {
-  const uint32_t dirty = take_dirty();
+ProgramKey GlDevice::program_key() const {
+  const DeviceState &s = state();
+  ProgramKey key;
+  key.lighting = s.get(RenderState::Lighting) != 0;
+  if (key.lighting) { // the rest of lighting only matters when lit
+    const bool from_vertex = s.get(RenderState::ColorVertex) != 0;
+    auto vertex = [&](RenderState r) {
+      return from_vertex && s.get(r) == static_cast<uint32_t>(MaterialSource::Color1);
+    };
+    key.normalize = s.get(RenderState::NormalizeNormals) != 0;
+    key.diffuse_from_vertex = vertex(RenderState::DiffuseMaterialSource);
+    key.ambient_from_vertex = vertex(RenderState::AmbientMaterialSource);
+    key.emissive_from_vertex = vertex(RenderState::EmissiveMaterialSource);
+  }
+  key.texture_transform = s.get(StageState::TextureTransformFlags) != 0;
+  const TextureInfo *texture = texture_info(s.texture);
+  key.texture = !texture ? 0 : texture->alpha == Alpha::Premultiplied ? 2 : 1;
+  key.flat = s.get(RenderState::ShadeMode) == static_cast<uint32_t>(Shade::Flat);
+  key.alpha_func = static_cast<uint8_t>(s.get(RenderState::AlphaTestEnable) != 0
+                                            ? s.get(RenderState::AlphaFunc)
+                                            : static_cast<uint32_t>(Compare::Always));
+  key.color_op = static_cast<uint8_t>(s.get(StageState::ColorOp));
+  key.color_arg1 = static_cast<uint8_t>(s.get(StageState::ColorArg1));
+  key.color_arg2 = static_cast<uint8_t>(s.get(StageState::ColorArg2));
+  key.alpha_op = static_cast<uint8_t>(s.get(StageState::AlphaOp));
+  key.alpha_arg1 = static_cast<uint8_t>(s.get(StageState::AlphaArg1));
+  key.alpha_arg2 = static_cast<uint8_t>(s.get(StageState::AlphaArg2));
+  return key;
+}
+
+bool GlDevice::use_program(uint32_t &dirty) {
+  const ProgramKey key = program_key();
+  const uint32_t packed = key.packed();
+  if (m_program && packed == m_program_key)
+    return true;
+  auto it = m_programs.find(packed);
+  if (it == m_programs.end()) {
+    MainProgram made;
+    if (!BuildMainProgram(key, made))
+      return false;
+    it = m_programs.emplace(packed, made).first;
+  }
+  m_program = &it->second;
+  m_program_key = packed;
+  glUseProgram(m_program->program);
+  dirty |= DirtyTarget | DirtyTransforms | DirtyLights | DirtyLighting | DirtyFragment;
+  return true;
+}
+
+bool GlDevice::apply_state() {
+  uint32_t dirty = take_dirty();
   if (dirty == 0)
-    return;
+    return true;
+  if ((dirty & (DirtyLighting | DirtyFragment | DirtyTexture | DirtyTransforms)) &&
+      !use_program(dirty)) {
+    mark_dirty(dirty); // tried again at the next draw
+    return false;
+  }
   const DeviceState &s = state();
   auto on = [&](RenderState r) { return s.get(r) != 0; };
 
@@ -89,7 +143,8 @@ void GlDevice::apply_state() {
     glBindVertexArray(m_vao);
     const auto vb = m_buffers.find(vertex_buffer().value);
     const auto ib = m_buffers.find(index_buffer().value);
-    glBindBuffer(GL_ARRAY_BUFFER, vb == m_buffers.end() ? 0 : vb->second);
+    m_array_bound = vb == m_buffers.end() ? 0 : vb->second;
+    glBindBuffer(GL_ARRAY_BUFFER, m_array_bound);
     if (vb != m_buffers.end()) {
       constexpr GLsizei stride = sizeof(Vertex);
       glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, stride,
@@ -102,11 +157,12 @@ void GlDevice::apply_state() {
       glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
                             reinterpret_cast<const void *>(offsetof(Vertex, u)));
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib == m_buffers.end() ? 0 : ib->second);
+    m_element_bound = ib == m_buffers.end() ? 0 : ib->second;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_element_bound);
   }
   if (dirty & DirtyTarget) {
     const IntSize size = target_size(target());
-    glUniform2f(m_program.pixel_offset, 1.0f / static_cast<float>(size.width),
+    glUniform2f(m_program->pixel_offset, 1.0f / static_cast<float>(size.width),
                 -1.0f / static_cast<float>(size.height));
   }
   if (dirty & DirtyTransforms)
@@ -176,6 +232,7 @@ void GlDevice::apply_state() {
     const auto it = m_textures.find(s.texture.value);
     glBindTexture(GL_TEXTURE_2D, it == m_textures.end() ? 0 : it->second);
   }
+  return true;
 }
 
 void GlDevice::apply_transforms() {
@@ -183,10 +240,11 @@ void GlDevice::apply_transforms() {
   const Matrix world_view = s.get(TransformKind::World) * s.get(TransformKind::View);
   const Matrix wvp = world_view * s.get(TransformKind::Projection);
   const Matrix normal = NormalMatrix(world_view);
-  glUniformMatrix4fv(m_program.world_view_projection, 1, GL_FALSE, &wvp.m[0][0]);
-  glUniformMatrix4fv(m_program.world_view, 1, GL_FALSE, &world_view.m[0][0]);
-  glUniformMatrix4fv(m_program.normal_matrix, 1, GL_FALSE, &normal.m[0][0]);
-  glUniformMatrix4fv(m_program.texture_matrix, 1, GL_FALSE, &s.get(TransformKind::Texture).m[0][0]);
+  glUniformMatrix4fv(m_program->world_view_projection, 1, GL_FALSE, &wvp.m[0][0]);
+  glUniformMatrix4fv(m_program->world_view, 1, GL_FALSE, &world_view.m[0][0]);
+  glUniformMatrix4fv(m_program->normal_matrix, 1, GL_FALSE, &normal.m[0][0]);
+  glUniformMatrix4fv(m_program->texture_matrix, 1, GL_FALSE,
+                     &s.get(TransformKind::Texture).m[0][0]);
 }
 
 void GlDevice::apply_lights() {
@@ -242,29 +300,20 @@ void GlDevice::apply_lights() {
     ++count;
   }
   if (count > 0)
-    glUniform4fv(m_program.lights, count * kLightVec4s, data);
+    glUniform4fv(m_program->lights, count * kLightVec4s, data);
   m_light_count = count;
 }
 
 void GlDevice::apply_lighting() {
   const DeviceState &s = state();
-  const bool from_vertex = s.get(RenderState::ColorVertex) != 0;
-  auto source = [&](RenderState r) {
-    return from_vertex && s.get(r) == static_cast<uint32_t>(MaterialSource::Color1) ? 1 : 0;
-  };
-  glUniform4i(m_program.vertex_flags, s.get(RenderState::Lighting) != 0 ? 1 : 0,
-              s.get(RenderState::NormalizeNormals) != 0 ? 1 : 0,
-              s.get(StageState::TextureTransformFlags) != 0 ? 1 : 0, m_light_count);
-  glUniform4i(m_program.sources, source(RenderState::DiffuseMaterialSource),
-              source(RenderState::AmbientMaterialSource),
-              source(RenderState::EmissiveMaterialSource), 0);
+  glUniform1i(m_program->light_count, m_light_count);
   const ColorValue ambient = ColorFromArgb(s.get(RenderState::Ambient));
-  glUniform4f(m_program.ambient, ambient.r, ambient.g, ambient.b, ambient.a);
+  glUniform4f(m_program->ambient, ambient.r, ambient.g, ambient.b, ambient.a);
   const Material &m = s.material;
   const float material[12] = {m.diffuse.r,  m.diffuse.g,  m.diffuse.b,  m.diffuse.a,
                               m.ambient.r,  m.ambient.g,  m.ambient.b,  m.ambient.a,
                               m.emissive.r, m.emissive.g, m.emissive.b, m.emissive.a};
-  glUniform4fv(m_program.material, 3, material);
+  glUniform4fv(m_program->material, 3, material);
 }
 
 bool GlDevice::premultiplied_output() const {
@@ -294,21 +343,7 @@ void GlDevice::apply_blend() {
 }
 
 void GlDevice::apply_fragment() {
-  const DeviceState &s = state();
-  const TextureInfo *texture = texture_info(s.texture);
-  const int kind = !texture ? 0 : texture->alpha == Alpha::Premultiplied ? 2 : 1;
-  glUniform4i(m_program.stage, static_cast<GLint>(s.get(StageState::ColorOp)),
-              static_cast<GLint>(s.get(StageState::ColorArg1)),
-              static_cast<GLint>(s.get(StageState::ColorArg2)),
-              static_cast<GLint>(s.get(StageState::AlphaOp)));
-  glUniform4i(m_program.stage2, static_cast<GLint>(s.get(StageState::AlphaArg1)),
-              static_cast<GLint>(s.get(StageState::AlphaArg2)), kind,
-              s.get(RenderState::ShadeMode) == static_cast<uint32_t>(Shade::Flat) ? 1 : 0);
-  const uint32_t func = s.get(RenderState::AlphaTestEnable) != 0
-                            ? s.get(RenderState::AlphaFunc)
-                            : static_cast<uint32_t>(Compare::Always);
-  glUniform2i(m_program.alpha_test, static_cast<GLint>(func),
-              static_cast<GLint>(s.get(RenderState::AlphaRef)));
+  glUniform1i(m_program->alpha_ref, static_cast<GLint>(state().get(RenderState::AlphaRef)));
 }
 
 } // namespace plat::gpu::gl

@@ -1,11 +1,15 @@
 #include "platform/gpu/gl/gl_program.h"
 
+#include <string>
+#include <utility>
+
 namespace plat::gpu::gl {
 namespace {
 
 // Matrices are loaded as given (rows of row-vector matrices); GLSL reads them as columns, so
 // "M * v" computes the row product v · M of the 3D engine.
-constexpr const char *kVertexShader = R"(#version 330 core
+// Sources follow a "#version" line and the key's "#define"s.
+constexpr const char *kVertexShader = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_color;
@@ -16,8 +20,7 @@ uniform mat4 u_world_view;
 uniform mat4 u_normal_matrix;
 uniform mat4 u_texture_matrix;
 uniform vec2 u_pixel_offset;
-uniform ivec4 u_vertex_flags; // lighting, normalize normals, texture transform, light count
-uniform ivec4 u_sources;      // diffuse, ambient, emissive taken from the vertex colour (1)
+uniform int u_light_count;
 uniform vec4 u_ambient;
 uniform vec4 u_material[3];   // diffuse, ambient, emissive
 // Per light, in view space: diffuse; ambient; position (w: 1 point, 2 spot, 3 directional);
@@ -34,10 +37,10 @@ vec4 lit_color() {
   float nn = dot(n, n);
   if (nn < 1e-30)
     n = vec3(0.0); // no diffuse term, and no NaN from normalizing
-  else if (u_vertex_flags.y != 0)
+  else if (NORMALIZE != 0)
     n *= inversesqrt(nn);
   vec3 ambient = vec3(0.0), diffuse = vec3(0.0);
-  for (int i = 0; i < u_vertex_flags.w; ++i) {
+  for (int i = 0; i < u_light_count; ++i) {
     vec4 position = u_lights[6 * i + 2], direction = u_lights[6 * i + 3];
     vec4 attenuation = u_lights[6 * i + 4], spot = u_lights[6 * i + 5];
     vec3 l;
@@ -63,9 +66,9 @@ vec4 lit_color() {
     ambient += u_lights[6 * i + 1].rgb * f;
     diffuse += u_lights[6 * i].rgb * (max(dot(n, l), 0.0) * f);
   }
-  vec4 md = u_sources.x != 0 ? a_color : u_material[0];
-  vec4 ma = u_sources.y != 0 ? a_color : u_material[1];
-  vec4 me = u_sources.z != 0 ? a_color : u_material[2];
+  vec4 md = DIFFUSE_FROM_VERTEX != 0 ? a_color : u_material[0];
+  vec4 ma = AMBIENT_FROM_VERTEX != 0 ? a_color : u_material[1];
+  vec4 me = EMISSIVE_FROM_VERTEX != 0 ? a_color : u_material[2];
   return clamp(vec4(ma.rgb * (u_ambient.rgb + ambient) + md.rgb * diffuse + me.rgb, md.a), 0.0,
                1.0);
 }
@@ -77,23 +80,20 @@ void main() {
   clip.xy += u_pixel_offset * clip.w;
   clip.z = 2.0 * clip.z - clip.w;
   gl_Position = clip;
-  v_uv = u_vertex_flags.z != 0 ? (u_texture_matrix * vec4(a_uv, 1.0, 0.0)).xy : a_uv;
-  vec4 color = u_vertex_flags.x != 0 ? lit_color() : a_color;
+  v_uv = TEXTURE_TRANSFORM != 0 ? (u_texture_matrix * vec4(a_uv, 1.0, 0.0)).xy : a_uv;
+  vec4 color = LIGHTING != 0 ? lit_color() : a_color;
   v_color = color;
   v_flat_color = color;
 }
 )";
 
-constexpr const char *kFragmentShader = R"(#version 330 core
+constexpr const char *kFragmentShader = R"(
 in vec4 v_color;
 flat in vec4 v_flat_color;
 in vec2 v_uv;
 
 uniform sampler2D u_texture;
-uniform ivec4 u_stage;  // colour operation, colour arguments 1 and 2, alpha operation
-uniform ivec4 u_stage2; // alpha arguments 1 and 2, texture (0 none, 1 straight, 2 premultiplied),
-                        // flat shading
-uniform ivec2 u_alpha_test; // compare function (8 always), reference 0..255
+uniform int u_alpha_ref; // 0..255
 
 out vec4 o_color;
 
@@ -103,8 +103,8 @@ vec3 color_arg(int arg, vec3 d, vec3 t) { return arg == kTexture ? t : d; }
 float alpha_arg(int arg, float d, float t) { return arg == kTexture ? t : d; }
 
 bool alpha_passes(float alpha) {
-  float a = floor(alpha * 255.0 + 0.5), ref = float(u_alpha_test.y);
-  switch (u_alpha_test.x) {
+  float a = floor(alpha * 255.0 + 0.5), ref = float(u_alpha_ref);
+  switch (ALPHA_FUNC) {
   case 1: return false;
   case 2: return a < ref;
   case 3: return a == ref;
@@ -117,26 +117,26 @@ bool alpha_passes(float alpha) {
 }
 
 void main() {
-  vec4 d = u_stage2.w != 0 ? v_flat_color : v_color;
-  vec4 t = u_stage2.z != 0 ? texture(u_texture, v_uv) : vec4(1.0);
+  vec4 d = FLAT != 0 ? v_flat_color : v_color;
+  vec4 t = TEXTURE != 0 ? texture(u_texture, v_uv) : vec4(1.0);
   vec3 rgb;
-  if (u_stage.x == kSelectArg1)
-    rgb = color_arg(u_stage.y, d.rgb, t.rgb);
-  else if (u_stage.x == kSelectArg2)
-    rgb = color_arg(u_stage.z, d.rgb, t.rgb);
-  else if (u_stage.x == kModulate) {
+  if (COLOR_OP == kSelectArg1)
+    rgb = color_arg(COLOR_ARG1, d.rgb, t.rgb);
+  else if (COLOR_OP == kSelectArg2)
+    rgb = color_arg(COLOR_ARG2, d.rgb, t.rgb);
+  else if (COLOR_OP == kModulate) {
     // A premultiplied texel modulated by a straight colour: tex · (d.rgb · d.a, d.a).
-    vec3 dm = u_stage2.z == 2 ? d.rgb * d.a : d.rgb;
-    rgb = color_arg(u_stage.y, dm, t.rgb) * color_arg(u_stage.z, dm, t.rgb);
+    vec3 dm = TEXTURE == 2 ? d.rgb * d.a : d.rgb;
+    rgb = color_arg(COLOR_ARG1, dm, t.rgb) * color_arg(COLOR_ARG2, dm, t.rgb);
   } else
     rgb = d.rgb;
   float a;
-  if (u_stage.w == kSelectArg1)
-    a = alpha_arg(u_stage2.x, d.a, t.a);
-  else if (u_stage.w == kSelectArg2)
-    a = alpha_arg(u_stage2.y, d.a, t.a);
-  else if (u_stage.w == kModulate)
-    a = alpha_arg(u_stage2.x, d.a, t.a) * alpha_arg(u_stage2.y, d.a, t.a);
+  if (ALPHA_OP == kSelectArg1)
+    a = alpha_arg(ALPHA_ARG1, d.a, t.a);
+  else if (ALPHA_OP == kSelectArg2)
+    a = alpha_arg(ALPHA_ARG2, d.a, t.a);
+  else if (ALPHA_OP == kModulate)
+    a = alpha_arg(ALPHA_ARG1, d.a, t.a) * alpha_arg(ALPHA_ARG2, d.a, t.a);
   else
     a = d.a;
   if (!alpha_passes(a))
@@ -146,14 +146,14 @@ void main() {
 )";
 
 // A picture (top row first) copied pixel for pixel onto the whole current target.
-constexpr const char *kCopyVertexShader = R"(#version 330 core
+constexpr const char *kCopyVertexShader = R"(
 void main() {
   vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
   gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-constexpr const char *kCopyFragmentShader = R"(#version 330 core
+constexpr const char *kCopyFragmentShader = R"(
 uniform sampler2D u_source;
 uniform int u_height;
 out vec4 o_color;
@@ -178,9 +178,9 @@ GLuint Compile(GLenum type, const char *source) {
   return shader;
 }
 
-GLuint Link(const char *vertex, const char *fragment) {
-  const GLuint vs = Compile(GL_VERTEX_SHADER, vertex);
-  const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment);
+GLuint Link(const std::string &vertex, const std::string &fragment) {
+  const GLuint vs = Compile(GL_VERTEX_SHADER, vertex.c_str());
+  const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment.c_str());
   GLuint program = 0;
   if (vs && fs && (program = glCreateProgram()) != 0) {
     glAttachShader(program, vs);
@@ -200,10 +200,61 @@ GLuint Link(const char *vertex, const char *fragment) {
   return program;
 }
 
+// The key as constants: the compiler folds every branch on them away.
+std::string Header(const ProgramKey &key) {
+  const std::pair<const char *, int> defines[] = {
+      {"LIGHTING", key.lighting},
+      {"NORMALIZE", key.normalize},
+      {"TEXTURE_TRANSFORM", key.texture_transform},
+      {"DIFFUSE_FROM_VERTEX", key.diffuse_from_vertex},
+      {"AMBIENT_FROM_VERTEX", key.ambient_from_vertex},
+      {"EMISSIVE_FROM_VERTEX", key.emissive_from_vertex},
+      {"TEXTURE", key.texture},
+      {"FLAT", key.flat},
+      {"ALPHA_FUNC", key.alpha_func},
+      {"COLOR_OP", key.color_op},
+      {"COLOR_ARG1", key.color_arg1},
+      {"COLOR_ARG2", key.color_arg2},
+      {"ALPHA_OP", key.alpha_op},
+      {"ALPHA_ARG1", key.alpha_arg1},
+      {"ALPHA_ARG2", key.alpha_arg2},
+  };
+  std::string out = "#version 330 core\n";
+  for (const auto &[name, value] : defines)
+    out += "#define " + std::string(name) + " " + std::to_string(value) + "\n";
+  return out;
+}
+
 } // namespace
 
-bool BuildMainProgram(MainProgram &out) {
-  out.program = Link(kVertexShader, kFragmentShader);
+uint32_t ProgramKey::packed() const {
+  uint32_t k = 0;
+  int shift = 0;
+  auto put = [&](uint32_t value, int bits) {
+    k |= (value & ((1u << bits) - 1)) << shift;
+    shift += bits;
+  };
+  put(lighting, 1);
+  put(normalize, 1);
+  put(texture_transform, 1);
+  put(diffuse_from_vertex, 1);
+  put(ambient_from_vertex, 1);
+  put(emissive_from_vertex, 1);
+  put(texture, 2);
+  put(flat, 1);
+  put(alpha_func, 4);
+  put(color_op, 3);
+  put(color_arg1, 2);
+  put(color_arg2, 2);
+  put(alpha_op, 3);
+  put(alpha_arg1, 2);
+  put(alpha_arg2, 2);
+  return k;
+}
+
+bool BuildMainProgram(const ProgramKey &key, MainProgram &out) {
+  const std::string header = Header(key);
+  out.program = Link(header + kVertexShader, header + kFragmentShader);
   if (!out.program)
     return false;
   const GLuint p = out.program;
@@ -212,22 +263,19 @@ bool BuildMainProgram(MainProgram &out) {
   out.normal_matrix = glGetUniformLocation(p, "u_normal_matrix");
   out.texture_matrix = glGetUniformLocation(p, "u_texture_matrix");
   out.pixel_offset = glGetUniformLocation(p, "u_pixel_offset");
-  out.vertex_flags = glGetUniformLocation(p, "u_vertex_flags");
-  out.sources = glGetUniformLocation(p, "u_sources");
+  out.light_count = glGetUniformLocation(p, "u_light_count");
   out.ambient = glGetUniformLocation(p, "u_ambient");
   out.material = glGetUniformLocation(p, "u_material");
   out.lights = glGetUniformLocation(p, "u_lights");
-  out.stage = glGetUniformLocation(p, "u_stage");
-  out.stage2 = glGetUniformLocation(p, "u_stage2");
-  out.alpha_test = glGetUniformLocation(p, "u_alpha_test");
-  out.texture = glGetUniformLocation(p, "u_texture");
+  out.alpha_ref = glGetUniformLocation(p, "u_alpha_ref");
   glUseProgram(p);
-  glUniform1i(out.texture, 0);
+  glUniform1i(glGetUniformLocation(p, "u_texture"), 0);
   return true;
 }
 
 bool BuildCopyProgram(CopyProgram &out) {
-  out.program = Link(kCopyVertexShader, kCopyFragmentShader);
+  out.program = Link(std::string("#version 330 core\n") + kCopyVertexShader,
+                     std::string("#version 330 core\n") + kCopyFragmentShader);
   if (!out.program)
     return false;
   out.source = glGetUniformLocation(out.program, "u_source");
