@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/geometry.h"
+#include "platform/gpu/surface.h"
 #include "platform/pixels.h"
 #include "rtl/wide_string.h"
 
@@ -198,6 +199,11 @@ public:
   // window until the opacity rises again. Set on the display only when it changes.
   void set_opacity(uint8_t constant_alpha);
   uint8_t opacity() const { return m_opacity; }
+
+  // A surface the GPU device can show frames on, matching the window's visual; null when the
+  // window system has none for this window (the device then presents read-back pixels). The
+  // surface must be released before the window.
+  virtual std::unique_ptr<gpu::Surface> create_gpu_surface() { return nullptr; }
 
 protected:
   Window(EventLoop &loop, const WindowOptions &options, MessageHandler handler);

@@ -53,6 +53,7 @@ public:
   void set_flags(WindowFlags flags) override;
   bool activate() override;
   NativeWindow native_id() const override { return m_xid; }
+  std::unique_ptr<gpu::Surface> create_gpu_surface() override; // x11_gpu_surface.cpp
 
   ::Window xid() const { return m_xid; }
   int depth() const { return m_depth; }
@@ -266,6 +267,10 @@ private:
   std::unique_ptr<X11Selections> m_selections;
   std::unique_ptr<X11DropReceiver> m_drops;
 };
+
+// Ends the EGL display made on this connection for GPU surfaces, if any (x11_gpu_surface.cpp);
+// called before the connection closes.
+void ReleaseGpuDisplay(Display *display);
 
 // Copies an image of the screen's visual into opaque pixels.
 void ImageToPixels(const XImage &image, PixelBuffer &out);

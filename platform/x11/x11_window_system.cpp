@@ -136,6 +136,7 @@ X11WindowSystem::~X11WindowSystem() {
     XCloseIM(m_im);
   if (m_helper)
     XDestroyWindow(m_display, m_helper);
+  ReleaseGpuDisplay(m_display);
   XCloseDisplay(m_display);
 }
 
