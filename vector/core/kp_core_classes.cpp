@@ -10,6 +10,7 @@
 #include "vector/core/kp_visual_object.h"
 #include "vector/graphics/kp_canvas_gdiplus.h"
 #include "vector/graphics/kp_registry.h"
+#include "vector/graphics/kp_scene_services.h"
 #include "vector/graphics/kp_toolkit.h"
 #include "vector/graphics/kp_translation.h"
 
@@ -33,12 +34,25 @@ void RegisterPalette() {
        &TkpPositionAnimation::StaticClassInfo()});
 }
 
-// A visual brush paints its object through PaintTo, at the brush's opacity.
-void InstallVisualBrush() {
-  SetVisualPaintHook([](TComponent *visual, TkpCanvas *canvas, const TkpRect &rect, float opacity) {
+// What the toolkit below asks of the scene layer; the parent background keeps the default.
+class TkpCoreSceneServices final : public IkpSceneServices {
+public:
+  // A visual brush paints its object through PaintTo, at the brush's opacity.
+  void PaintVisual(TComponent *visual, TkpCanvas *canvas, const TkpRect &rect,
+                   float opacity) override {
     if (auto *object = dynamic_cast<TkpVisualObject *>(visual))
       object->PaintToWithOpacity(canvas, rect, opacity);
-  });
+  }
+  // A language change re-applies every scene's styles, and with them its texts.
+  void UpdateSceneLang(IplScene *scene) override {
+    if (scene)
+      scene->UpdateResource();
+  }
+};
+
+void InstallCoreSceneServices() {
+  static TkpCoreSceneServices services;
+  InstallSceneServices(services);
 }
 
 } // namespace
@@ -46,7 +60,7 @@ void InstallVisualBrush() {
 void RegisterCoreClasses() {
   RegisterStreamingClasses();
   RegisterPalette();
-  InstallVisualBrush();
+  InstallCoreSceneServices();
 }
 
 void RegisterCoreToolkit() {
@@ -56,15 +70,8 @@ void RegisterCoreToolkit() {
   added = true;
   AddToolkitStartup(TkpStartupStage::Classes, [] {
     RegisterStreamingClasses();
-    InstallVisualBrush();
+    InstallCoreSceneServices();
   });
-  AddToolkitStartup(TkpStartupStage::Palette, [] {
-    RegisterPalette();
-    // A language change re-applies every scene's styles, and with them its texts.
-    SetUpdateLangHook([](IplScene *scene) {
-      if (scene)
-        scene->UpdateResource();
-    });
-  });
+  AddToolkitStartup(TkpStartupStage::Palette, RegisterPalette);
   AddToolkitShutdown([] { FreeAniThread(); });
 }
