@@ -5,6 +5,7 @@
 #include "vector/core/kp_core_classes.h"
 #include "vector/core/kp_timer.h"
 #include "vector/graphics/kp_registry.h"
+#include "vector/graphics/kp_scene_services.h"
 #include "vector/graphics/kp_toolkit.h"
 #include "vector/graphics/kp_translation.h"
 
@@ -47,6 +48,8 @@ TEST(CoreStartup, TheToolkitRegistersTheCoreAndReachesScenesOnALanguageChange) {
   RegisterCoreToolkit();
   RegisterCoreToolkit(); // adds nothing twice
   ASSERT_TRUE(InitToolkit());
+  // Everything the toolkit asks of the scene layer is in place once start-up returns.
+  EXPECT_TRUE(SceneServicesInstalled());
   EXPECT_NE(FindClass("TkpObject"), nullptr);
   EXPECT_NE(FindClass("TkpFloatAnimation"), nullptr);
   {
@@ -65,6 +68,7 @@ TEST(CoreStartup, TheToolkitRegistersTheCoreAndReachesScenesOnALanguageChange) {
   }
   EXPECT_TRUE(SceneList().empty());
   DoneToolkit();
+  EXPECT_FALSE(SceneServicesInstalled());
   EXPECT_EQ(AniThread(), nullptr);
 }
 
