@@ -3,9 +3,13 @@
 #include "rtl/class_info.h"
 #include "vector/core/kp_animation.h"
 #include "vector/core/kp_animations.h"
+#include "vector/core/kp_effects.h"
+#include "vector/core/kp_image.h"
 #include "vector/core/kp_object.h"
 #include "vector/core/kp_position_animation.h"
 #include "vector/core/kp_scene.h"
+#include "vector/core/kp_shapes.h"
+#include "vector/core/kp_text.h"
 #include "vector/core/kp_timer.h"
 #include "vector/core/kp_visual_object.h"
 #include "vector/graphics/kp_canvas_gdiplus.h"
@@ -32,6 +36,15 @@ void RegisterPalette() {
        &TkpColorKeyAnimation::StaticClassInfo(), &TkpFloatKeyAnimation::StaticClassInfo(),
        &TkpPathAnimation::StaticClassInfo(), &TkpPathSwitcher::StaticClassInfo(),
        &TkpPositionAnimation::StaticClassInfo()});
+  RegisterObjectClasses(
+      "Effects", {&TkpShadowEffect::StaticClassInfo(), &TkpBlurEffect::StaticClassInfo(),
+                  &TkpGlowEffect::StaticClassInfo(), &TkpInnerGlowEffect::StaticClassInfo(),
+                  &TkpBevelEffect::StaticClassInfo(), &TkpReflectionEffect::StaticClassInfo()});
+  RegisterObjectClasses("Shapes",
+                        {&TkpLine::StaticClassInfo(), &TkpRectangle::StaticClassInfo(),
+                         &TkpRoundRect::StaticClassInfo(), &TkpBlurRoundRect::StaticClassInfo(),
+                         &TkpText::StaticClassInfo(), &TkpPath::StaticClassInfo(),
+                         &TkpImage::StaticClassInfo(), &TkpPaintBox::StaticClassInfo()});
 }
 
 // What the toolkit below asks of the scene layer; the parent background keeps the default.
