@@ -8,6 +8,8 @@
 #include "vector/core/kp_object.h"
 #include "vector/core/kp_position_animation.h"
 #include "vector/core/kp_scene.h"
+#include "vector/core/kp_scroll_arrows.h"
+#include "vector/core/kp_selection.h"
 #include "vector/core/kp_shapes.h"
 #include "vector/core/kp_text.h"
 #include "vector/core/kp_timer.h"
@@ -45,6 +47,11 @@ void RegisterPalette() {
                          &TkpRoundRect::StaticClassInfo(), &TkpBlurRoundRect::StaticClassInfo(),
                          &TkpText::StaticClassInfo(), &TkpPath::StaticClassInfo(),
                          &TkpImage::StaticClassInfo(), &TkpPaintBox::StaticClassInfo()});
+  RegisterObjectClasses(
+      "Shapes", {&TkpScrollArrowLeft::StaticClassInfo(), &TkpScrollArrowRight::StaticClassInfo()});
+  RegisterObjectClasses("Design",
+                        {&TkpSelection::StaticClassInfo(), &TkpSelectionPoint::StaticClassInfo(),
+                         &TkpDesignFrame::StaticClassInfo()});
 }
 
 // What the toolkit below asks of the scene layer; the parent background keeps the default.

@@ -158,8 +158,8 @@ bool SamePixels(const TkpBitmap &a, const TkpBitmap &b) {
 // Every pixel with coverage a becomes the colour at a / 255, premultiplied.
 void TintLikeTheEffect(TkpBitmap &b, TkpColor color) {
   for (int i = 0; i < b.Width() * b.Height(); ++i)
-    if (const uint32_t a = b->Bits()[i] >> 24)
-      b->Bits()[i] = plPremultyAlpha(plOpacity(color, a / 255.0f));
+    if (const uint32_t a = b.Bits()[i] >> 24)
+      b.Bits()[i] = plPremultyAlpha(plOpacity(color, a / 255.0f));
 }
 
 TEST(EffectProcessing, ADefaultShadowBlursWithRadiusFourAndTintsAtItsOpacity) {
@@ -209,7 +209,8 @@ TEST(EffectProcessing, ZeroOpacityShowsNothing) {
   auto glow = MakeEffect<TkpGlowEffect>();
   shadow->SetOpacity(0);
   glow->SetOpacity(0);
-  for (TkpEffect *effect : {static_cast<TkpEffect *>(shadow.get()), glow.get()}) {
+  for (TkpEffect *effect :
+       {static_cast<TkpEffect *>(shadow.get()), static_cast<TkpEffect *>(glow.get())}) {
     auto b = Picture(20, 20, 5, 5, 15, 15);
     effect->ProcessEffect(nullptr, b.get(), 1);
     EXPECT_TRUE(SamePixels(*b, TkpBitmap(20, 20)));
@@ -303,10 +304,10 @@ TEST(EffectProcessing, HugeStreamedBevelSizesAreSafe) {
 
 TEST(EffectProcessing, EmptyOrMissingBitmapsAreIgnored) {
   TkpBitmap empty;
-  for (TkpEffect *effect :
-       {static_cast<TkpEffect *>(new TkpShadowEffect(nullptr)), new TkpBlurEffect(nullptr),
-        new TkpGlowEffect(nullptr), new TkpInnerGlowEffect(nullptr), new TkpBevelEffect(nullptr),
-        new TkpReflectionEffect(nullptr)}) {
+  TkpEffect *made[] = {new TkpShadowEffect(nullptr), new TkpBlurEffect(nullptr),
+                       new TkpGlowEffect(nullptr),   new TkpInnerGlowEffect(nullptr),
+                       new TkpBevelEffect(nullptr),  new TkpReflectionEffect(nullptr)};
+  for (TkpEffect *effect : made) {
     effect->ProcessEffect(nullptr, &empty, 1);
     effect->ProcessEffect(nullptr, nullptr, 1);
     TObject::Free(effect);
@@ -415,10 +416,12 @@ protected:
   // Every published value of A equals B's.
   static void ExpectSameValues(const TkpEffect &a, const TkpEffect &b) {
     ASSERT_EQ(a.ClassInfo().Name(), b.ClassInfo().Name());
-    for (const TPropInfo *prop : a.ClassInfo().Properties())
+    for (const TPropInfo *prop : a.ClassInfo().Properties()) {
       if (prop->Kind() != TTypeKind::Class && prop->Kind() != TTypeKind::Method &&
-          prop->IsReadable())
+          prop->IsReadable()) {
         EXPECT_EQ(prop->GetValue(&a).ToString(), prop->GetValue(&b).ToString()) << prop->Name();
+      }
+    }
   }
   std::vector<TOwned<TTestBox>> roots;
 };

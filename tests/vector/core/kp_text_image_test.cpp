@@ -3,6 +3,7 @@
 
 #include "tests/vector/core/shape_fixture.h"
 
+#include "rtl/class_builder.h"
 #include "vector/core/kp_image.h"
 #include "vector/core/kp_text.h"
 #include "vector/graphics/kp_bitmap.h"

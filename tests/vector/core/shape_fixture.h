@@ -10,12 +10,12 @@
 #include <vector>
 
 struct TDrawCall {
-  std::string op; // "FillRect", "DrawRect", "DrawLine", "FillPath", "DrawPath", "DrawBitmap", ...
-  TkpRect rect;   // the rectangle drawn into (DrawLine: P1 and P2)
-  TkpRect source; // DrawBitmap's source rectangle
+  std::string op;   // "FillRect", "DrawRect", "DrawLine", "FillPath", "DrawPath", "DrawBitmap", ...
+  TkpRect rect{};   // the rectangle drawn into (DrawLine: P1 and P2)
+  TkpRect source{}; // DrawBitmap's source rectangle
   float x_radius = 0, y_radius = 0;
   bool high_speed = false;
-  TkpMatrix matrix; // MultyMatrix's argument
+  TkpMatrix matrix{}; // MultyMatrix's argument
 };
 
 class TShapeRecordingCanvas : public TkpCanvasGdiPlus {
