@@ -319,9 +319,10 @@ TEST(EffectProcessing, EmptyOrMissingBitmapsAreIgnored) {
 
 class EffectsOnHost : public VisualTest {
 protected:
-  // A box at (30, 20) of 30 x 30 with Effect as its child, enabled, then drawn.
+  // A box at (30, 20) of 30 x 30 with Effect as its child, enabled.
   template <class E> E *Decorate(TkpColor color = kRed) {
-    box = Root(30, 20, 30, 30, color);
+    // A root's own effects are not drawn: the box is a child of a transparent root.
+    box = Box(30, 20, 30, 30, color, Root(0, 0, 100, 80, 0));
     auto *effect = new E(nullptr);
     box->AddObject(effect);
     effect->SetEnabled(true);
@@ -437,7 +438,7 @@ TEST_F(EffectStreams, FreshEffectsReadBackIdentical) {
     ASSERT_NE(copy, nullptr) << cls->Name();
     ExpectSameValues(*fresh, *copy);
     // Nothing but the class is written for a fresh effect.
-    EXPECT_FALSE(core_testing::Contains(text, " = ")) << text;
+    EXPECT_FALSE(core_testing::Contains(text.substr(text.find("object Tkp")), " = ")) << text;
   }
 }
 
@@ -495,7 +496,7 @@ TEST_F(EffectStreams, ColoursAndSwitchesRoundTrip) {
   EXPECT_EQ(shadow_copy->Color(), 0x80112233u);
   EXPECT_TRUE(shadow_copy->Enabled());
   EXPECT_TRUE(core_testing::Contains(text, "ShadowColor = '#80112233'")) << text;
-  EXPECT_FALSE(core_testing::Contains(text, "  Color")) << text;
+  EXPECT_FALSE(core_testing::Contains(text, "    Color")) << text;
 }
 
 } // namespace

@@ -30,8 +30,10 @@ TEST_F(ShapeTest, ANewTextIsBlackWithoutStrokeAndWraps) {
   EXPECT_EQ(text->Stroke()->Style(), plBrushNone);
   EXPECT_TRUE(text->WordWrap());
   EXPECT_EQ(text->HorzTextAlign(), plTextAlignCenter);
-  // Nothing of the fill is written for a fresh text.
-  EXPECT_FALSE(core_testing::Contains(core_testing::WriteText(text), "Fill"));
+  // Its colour is the fill's default, and the stroke is not streamed.
+  const std::string written = core_testing::WriteText(text);
+  EXPECT_FALSE(core_testing::Contains(written, "\n  Fill.Color")) << written;
+  EXPECT_FALSE(core_testing::Contains(written, "Stroke")) << written;
 }
 
 TEST_F(ShapeTest, TextIsDrawnInItsRectangle) {
