@@ -77,6 +77,23 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"RightSameEdge",
                    {{vaRight, {0, 0, 10, 10}}, {vaRight, {0, 0, 10, 10}}},
                    {{80, 0, 10, 100}, {90, 0, 10, 100}}},
+        // The Most kinds take the outer strips first (bottom, left, right), then the others.
+        LayoutCase{
+            "MostKindsOutside",
+            {{vaLeft, {0, 0, 10, 10}},
+             {vaMostBottom, {0, 0, 10, 10}},
+             {vaMostLeft, {0, 0, 5, 5}},
+             {vaMostRight, {0, 0, 10, 10}},
+             {vaTop, {0, 0, 10, 10}}},
+            {{5, 10, 10, 80}, {0, 90, 100, 10}, {0, 0, 5, 90}, {90, 0, 10, 90}, {5, 0, 85, 10}}},
+        // Stacked by where they stand, not by child order: the higher top child first, the lower
+        // bottom child nearest the edge.
+        LayoutCase{"TopsByPositionBottomsByEdge",
+                   {{vaTop, {0, 50, 10, 10}},
+                    {vaTop, {0, 5, 10, 20}},
+                    {vaBottom, {0, 0, 10, 10}},
+                    {vaBottom, {0, 80, 10, 15}}},
+                   {{0, 20, 100, 10}, {0, 0, 100, 20}, {0, 75, 100, 10}, {0, 85, 100, 15}}},
         LayoutCase{"LeftAndBottom",
                    {{vaLeft, {0, 0, 10, 10}}, {vaBottom, {0, 0, 10, 25}}},
                    {{0, 0, 10, 75}, {0, 75, 100, 25}}},
@@ -112,6 +129,28 @@ INSTANTIATE_TEST_SUITE_P(
                    {{vaTop, {0, 0, 10, 20}, false}, {vaTop, {0, 0, 10, 30}}},
                    {{0, 0, 10, 20}, {0, 0, 100, 30}}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A child that sizes itself when laid out, as a text fits its lines: always 40 high.
+class TSelfSizingBox : public TTestBox {
+public:
+  using TTestBox::TTestBox;
+  void Realign() override { SetSizeWithoutChange(Width(), 40); }
+};
+
+TEST_F(VisualTest, TheSpaceConsumedFollowsTheSizeAChildTook) {
+  auto *parent = Root(0, 0, 100, 100);
+  parent->BeginUpdate();
+  auto *top = new TSelfSizingBox(nullptr);
+  top->SetBounds(0, 0, 10, 20);
+  parent->AddObject(top);
+  top->SetAlign(vaTop);
+  auto *client = Box(0, 0, 10, 10, 0xFF000000u, parent);
+  client->SetAlign(vaClient);
+  parent->EndUpdate();
+  EXPECT_EQ(top->Height(), 40);
+  EXPECT_EQ((TkpRect{client->Left(), client->Top(), client->Width(), client->Height()}),
+            (TkpRect{0, 40, 100, 60}));
+}
 
 TEST_F(VisualTest, AnObjectBelowTwoWideDoesNotLayOut) {
   for (const TkpRect size : {TkpRect{0, 0, 1, 100}, TkpRect{0, 0, 100, -1}}) {
