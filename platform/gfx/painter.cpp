@@ -77,6 +77,69 @@ bool usable(const Affine &m) {
 
 bool has_stops(const std::vector<GradientStop> &stops) { return !stops.empty(); }
 
+// Cairo walks a dash pattern in user units along the path it holds in fixed-point surface
+// coordinates, so the rounding of every segment is measured through the inverse transform
+// too: under a nearly flat transform a short arc walks billions of dashes. A pattern that
+// would take more periods than this is drawn solid; that fine, its gaps cannot show.
+constexpr double kMaxDashPeriods = 1 << 20;
+// What the rounding to fixed point may add to a segment, in surface pixels (generously).
+constexpr double kSegmentSlack = 1.0 / 64;
+// How far a curve's segments may stray from it, in surface pixels (Cairo's default).
+constexpr double kFlatness = 0.1;
+
+// The pen draws dashes: as the back end reads them, finite, none negative, not all zero.
+bool dashed(const Pen &pen) {
+  return !pen.dashes.empty() && std::all_of(pen.dashes.begin(), pen.dashes.end(), [](double d) {
+    return std::isfinite(d) && d >= 0;
+  }) && std::any_of(pen.dashes.begin(), pen.dashes.end(), [](double d) { return d > 0; });
+}
+
+// An upper estimate of the dash periods a stroke of Path walks under M: its length in user
+// units (curves by their control polygons) with each segment's rounding slack as the inverse
+// transform stretches it, over the period (user units).
+double dash_periods(const Path &path, const Affine &m, double period) {
+  // The least and most the transform stretches a length (its singular values).
+  const double sum = m.m11 * m.m11 + m.m12 * m.m12 + m.m21 * m.m21 + m.m22 * m.m22;
+  const double det = std::abs(m.m11 * m.m22 - m.m12 * m.m21);
+  const double most =
+      std::sqrt((sum + std::sqrt(std::max(0.0, (sum - 2 * det) * (sum + 2 * det)))) / 2);
+  const double least = most > 0 ? det / most : 0;
+  if (!(least > 0) || !(period > 0))
+    return HUGE_VAL;
+  auto distance = [](PointF a, PointF b) { return std::hypot(b.x - a.x, b.y - a.y); };
+  const std::span<const PointF> points = path.points();
+  double length = 0, segments = 0;
+  PointF at, start;
+  size_t p = 0;
+  for (Path::Verb verb : path.verbs()) {
+    switch (verb) {
+    case Path::Verb::Move:
+      at = start = points[p++];
+      break;
+    case Path::Verb::Line:
+      length += distance(at, points[p]);
+      segments += 1;
+      at = points[p++];
+      break;
+    case Path::Verb::Cubic: {
+      const double hull = distance(at, points[p]) + distance(points[p], points[p + 1]) +
+                          distance(points[p + 1], points[p + 2]);
+      length += hull;
+      segments += 1 + std::ceil(std::sqrt(hull * most / kFlatness));
+      at = points[p + 2];
+      p += 3;
+      break;
+    }
+    case Path::Verb::Close:
+      length += distance(at, start);
+      segments += 1;
+      at = start;
+      break;
+    }
+  }
+  return (length + segments * kSegmentSlack / least) / period;
+}
+
 bool visible(const Paint &paint) {
   return std::visit(
       [](const auto &p) {
@@ -322,6 +385,26 @@ void Painter::stroke_path(const Path &path, const Pen &pen, const Paint &paint) 
   reach.right += pen.width, reach.bottom += pen.width;
   if (!fits(reach))
     return;
+  if (dashed(pen)) {
+    // A hairline's dashes are surface pixels along the path as the surface holds it.
+    const bool hairline = pen.width <= 0;
+    double period = 0;
+    for (double d : pen.dashes)
+      period += d * (hairline ? 1 : pen.width);
+    Path surface_path;
+    if (hairline) {
+      surface_path = path;
+      surface_path.transform(m_state.transform);
+    }
+    const double periods = hairline ? dash_periods(surface_path, Affine{}, period)
+                                    : dash_periods(path, m_state.transform, period);
+    if (!(periods <= kMaxDashPeriods)) {
+      Pen solid = pen;
+      solid.dashes.clear();
+      on_stroke(path, solid, paint);
+      return;
+    }
+  }
   on_stroke(path, pen, paint);
 }
 

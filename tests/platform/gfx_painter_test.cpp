@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace plat::gfx {
 namespace {
@@ -410,6 +411,51 @@ TEST_F(PainterTest, BadDashesDrawSolid) {
     EXPECT_EQ(at(x, 1), kRed);
     EXPECT_EQ(at(x, 5), kRed);
   }
+}
+
+// The back end walks dashes in user units, one period after another; patterns with more
+// periods than could ever show are drawn solid, so a stroke ends however fine its dashes are
+// or however flat its transform.
+TEST_F(PainterTest, DashesTooFineToShowDrawSolid) {
+  Pen pen;
+  pen.width = 4;
+  pen.dashes = {0.125, 0.125}; // one unit per period
+  // 2e7 units squeezed into 16 pixels: 2e7 periods.
+  painter->set_transform(Affine::scaling(0.8e-6, 1).then(Affine::translation(2, 0)));
+  Path line;
+  line.move_to(0, 10);
+  line.line_to(2e7, 10);
+  painter->stroke_path(line, pen, SolidPaint{kRed});
+  for (int x = 2; x < 18; ++x)
+    EXPECT_EQ(at(x, 10), kRed) << x;
+  EXPECT_EQ(at(1, 10), 0u);
+  EXPECT_EQ(at(18, 10), 0u);
+}
+
+TEST_F(PainterTest, ADashedArcUnderANearlyFlatTransformDrawsWhatASolidOneDraws) {
+  // What a fuzzed canvas asked for: every point lands near one line, and the rounding of each
+  // segment, seen through the inverse transform, is billions of units long.
+  auto bits = [](uint32_t b) {
+    float f;
+    std::memcpy(&f, &b, sizeof f);
+    return static_cast<double>(f);
+  };
+  const Affine flat{bits(0x2c2099ffu), bits(0x03170000u), -10, -9.75, 28.25, 28.25};
+  Path arc;
+  arc.arc_to({9.375, 8.375, -2.375, 12.125}, 19, 15.25);
+  Pen pen;
+  pen.width = 28.25;
+  pen.cap = LineCap::Round;
+  pen.dashes = {28.25, 28.25, 28.25};
+  painter->set_transform(flat);
+  painter->stroke_path(arc, pen, SolidPaint{kRed});
+  const PixelBuffer dashed = buffer;
+  buffer = PixelBuffer(20, 20);
+  painter = make_painter(mutable_view(buffer));
+  painter->set_transform(flat);
+  pen.dashes.clear();
+  painter->stroke_path(arc, pen, SolidPaint{kRed});
+  EXPECT_EQ(dashed.pixels, buffer.pixels);
 }
 
 TEST_F(PainterTest, RoundCapsReachBeyondTheEnds) {
