@@ -10,6 +10,7 @@
 #include "forms/application.h"
 #include "forms/canvas.h"
 #include "forms/custom_control.h"
+#include "forms/drawn_menu.h"
 #include "forms/form.h"
 #include "forms/form_resources.h"
 #include "forms/forms_classes.h"
@@ -122,19 +123,6 @@ public:
   void ExitClick(TObject *) { Close(); }
 };
 
-// Until the window layer draws menus, a right click lists the menu on the standard output.
-class ListingPresenter : public TMenuPresenter {
-public:
-  TWeakRef<TMenuItem> Run(TPopupMenu &, const std::vector<TMenuEntry> &entries,
-                          TPoint pos) override {
-    std::printf("tamsel-demo: menu at %d,%d:", pos.X, pos.Y);
-    for (const TMenuEntry &e : entries)
-      std::printf(" [%s]", e.Separator ? "-" : WideToUtf8(StripHotkey(e.Caption)).c_str());
-    std::printf("\n");
-    return {};
-  }
-};
-
 constexpr const char *kDemoForm = R"(object DemoForm: TDemoForm
   Width = 640
   Height = 360
@@ -198,9 +186,9 @@ int main(int argc, char **argv) {
   app.SetHintHidePause(5000);
   RegisterFormsClasses();
   RegisterClass(TDemoPanel::StaticClassInfo());
-  ListingPresenter listing;
+  TDrawnMenuPresenter menus;
   if (!MenuPresenter())
-    SetMenuPresenter(&listing);
+    SetMenuPresenter(&menus);
   RegisterFormResource(TDemoForm::StaticClassInfo(), kDemoForm);
   TDemoForm *form = nullptr;
   if (!app.CreateForm(form)) {

@@ -1,0 +1,513 @@
+#include "forms/drawn_menu.h"
+
+#include "forms/application.h"
+#include "forms/canvas.h"
+#include "platform/gfx/painter.h"
+#include "platform/gfx/text_layout.h"
+#include "platform/messages.h"
+#include "platform/window.h"
+#include "rtl/wide_string.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cwctype>
+#include <utility>
+
+namespace {
+
+namespace gfx = plat::gfx;
+
+constexpr int kBorder = 1;       // the frame
+constexpr int kPad = 2;          // between the frame and the first and last entries
+constexpr int kItemHeight = 22;  // an item's row
+constexpr int kLineHeight = 7;   // a separator's row
+constexpr int kGutter = 26;      // left of the captions: check marks and radio dots
+constexpr int kArrowArea = 20;   // right of the captions and shortcuts: the sub-menu arrow
+constexpr int kShortcutGap = 28; // between the longest caption and the longest shortcut
+constexpr int kMinWidth = 96;
+constexpr int kOverlap = 3; // a sub-menu overlaps its parent level by this much
+// A menu may hold far more entries than fit on a screen; rows stop growing the window here.
+constexpr int kMaxExtent = 16384;
+
+gfx::FontSpec FontOf(const TMenuEntry &e) {
+  return {"DejaVu Sans", 12, e.Default ? gfx::kFontBold : gfx::kFontRegular};
+}
+
+gfx::TextFormat LineFormat(gfx::TextAlign align = gfx::TextAlign::Near) {
+  gfx::TextFormat format;
+  format.wrap = false;
+  format.align = align;
+  format.line_align = gfx::TextAlign::Center;
+  format.measure_trailing_spaces = true;
+  return format;
+}
+
+int TextWidth(const WideString &text, const gfx::FontSpec &font) {
+  if (text.empty())
+    return 0;
+  const gfx::RectF r = gfx::measure_text(WideToUtf8(text), font, {0, 0, 0, 0}, LineFormat());
+  return static_cast<int>(std::ceil(r.width()));
+}
+
+int RowHeight(const TMenuEntry &e) { return e.Separator ? kLineHeight : kItemHeight; }
+
+bool Selectable(const TMenuEntry &e) { return !e.Separator && e.Enabled; }
+
+bool HasSubmenu(const TMenuEntry &e) { return !e.Separator && !e.Items.empty(); }
+
+// Where the hot key stands in the caption without its "&" marks; -1 when it has none.
+int HotkeyPosition(const WideString &caption) {
+  int at = 0;
+  for (size_t i = 0; i < caption.size(); ++i, ++at) {
+    if (caption[i] != u'&')
+      continue;
+    if (i + 1 >= caption.size())
+      return -1;
+    if (caption[i + 1] != u'&')
+      return at;
+    ++i; // "&&" stands for one "&"
+  }
+  return -1;
+}
+
+WideChar Upper(WideChar c) { return static_cast<WideChar>(std::towupper(c)); }
+
+} // namespace
+
+struct TDrawnMenuPresenter::Level {
+  const std::vector<TMenuEntry> *entries = nullptr;
+  std::vector<int> tops; // each entry's row in client pixels
+  TRect bounds;          // screen pixels
+  int selected = -1;
+  std::unique_ptr<plat::Window> window;
+  plat::PixelBuffer pixels;
+
+  int Width() const { return bounds.Right - bounds.Left; }
+  int Height() const { return bounds.Bottom - bounds.Top; }
+  TRect Row(int index) const {
+    const TMenuEntry &e = (*entries)[static_cast<size_t>(index)];
+    const int top = tops[static_cast<size_t>(index)];
+    return {kBorder, top, Width() - kBorder, top + RowHeight(e)};
+  }
+};
+
+TDrawnMenuPresenter::TDrawnMenuPresenter() = default;
+TDrawnMenuPresenter::~TDrawnMenuPresenter() = default;
+
+plat::Window *TDrawnMenuPresenter::LevelWindow(int level) const {
+  return level >= 0 && level < LevelCount() ? m_levels[static_cast<size_t>(level)]->window.get()
+                                            : nullptr;
+}
+
+int TDrawnMenuPresenter::Selected(int level) const {
+  return level >= 0 && level < LevelCount() ? m_levels[static_cast<size_t>(level)]->selected : -1;
+}
+
+TRect TDrawnMenuPresenter::EntryRect(int level, int index) const {
+  if (level < 0 || level >= LevelCount())
+    return {};
+  const Level &l = *m_levels[static_cast<size_t>(level)];
+  if (index < 0 || index >= static_cast<int>(l.entries->size()))
+    return {};
+  return OffsetRect(l.Row(index), l.bounds.Left, l.bounds.Top);
+}
+
+TWeakRef<TMenuItem> TDrawnMenuPresenter::Run(TPopupMenu &, const std::vector<TMenuEntry> &entries,
+                                             TPoint pos) {
+  TApplication *app = Application;
+  if (m_running || entries.empty() || !app || !app->Loop() || !app->WindowSystem())
+    return {};
+  const TWeakRef<TApplication> app_ref(app);
+  m_system = app->WindowSystem();
+  // The window with the keyboard focus owns the menu and routes its keys here.
+  plat::Window *owner = m_system->find_window(m_system->foreground_window());
+  m_owner = owner ? owner->handle() : 0;
+  const bool was_active = app->Active();
+  m_running = true;
+  m_done = false;
+  m_armed = false;
+  m_chosen = {};
+
+  if (Level *top = OpenLevel(entries, {pos.X, pos.Y, pos.X, pos.Y}, false)) {
+    top->window->set_capture(true); // a press anywhere reaches the menu: outside, it cancels
+    while (!m_done) {
+      app->HandleMessage();
+      if (!app_ref || app->Terminated() || app->Loop()->quit_requested())
+        break;
+      if (was_active && !app->Active())
+        break; // another program took the focus
+    }
+    if (!m_levels.empty() && m_levels.front()->window)
+      m_levels.front()->window->set_capture(false);
+  }
+  CloseLevelsAbove(-1);
+  m_running = false;
+  m_system = nullptr;
+  m_owner = 0;
+  return std::exchange(m_chosen, {});
+}
+
+TDrawnMenuPresenter::Level *TDrawnMenuPresenter::OpenLevel(const std::vector<TMenuEntry> &entries,
+                                                           TRect anchor, bool submenu) {
+  auto level = std::make_unique<Level>();
+  level->entries = &entries;
+
+  // Size: the widest caption and the widest shortcut side by side, rows one under another.
+  int caption_width = 0, shortcut_width = 0, y = kBorder + kPad;
+  for (const TMenuEntry &e : entries) {
+    level->tops.push_back(y);
+    y = std::min(y + RowHeight(e), kMaxExtent);
+    if (e.Separator)
+      continue;
+    caption_width = std::max(caption_width, TextWidth(StripHotkey(e.Caption), FontOf(e)));
+    shortcut_width = std::max(shortcut_width, TextWidth(e.ShortCutText, FontOf(e)));
+  }
+  const int width =
+      std::clamp(kBorder + kGutter + caption_width +
+                     (shortcut_width ? kShortcutGap + shortcut_width : 0) + kArrowArea + kBorder,
+                 kMinWidth, kMaxExtent);
+  const int height = std::min(y + kPad + kBorder, kMaxExtent);
+
+  // Placement on the monitor of the anchor: the menu to the right of and below its point (a
+  // sub-menu beside its item), flipped to the other side where it would leave the work area.
+  const TPoint corner{anchor.Left, anchor.Top};
+  plat::IntRect area = plat::IntRect::FromSize(0, 0, kMaxExtent, kMaxExtent);
+  const std::vector<plat::Monitor> monitors = m_system->monitors();
+  for (const plat::Monitor &m : monitors)
+    if (corner.X >= m.bounds.left && corner.X < m.bounds.right && corner.Y >= m.bounds.top &&
+        corner.Y < m.bounds.bottom) {
+      area = m.work_area;
+      break;
+    }
+  if (area.width() == kMaxExtent && !monitors.empty())
+    area = monitors.front().work_area;
+  int left = submenu ? anchor.Right - kOverlap : anchor.Left;
+  int top = submenu ? anchor.Top - kBorder - kPad : anchor.Top;
+  if (left + width > area.right)
+    left = submenu ? anchor.Left - width + kOverlap : anchor.Left - width;
+  if (top + height > area.bottom)
+    top = submenu ? area.bottom - height : anchor.Top - height;
+  left = std::max(left, area.left);
+  top = std::max(top, area.top);
+  level->bounds = Bounds(left, top, width, height);
+
+  plat::WindowOptions options;
+  options.class_name = "TamselMenu";
+  options.bounds = plat::IntRect::FromSize(left, top, width, height);
+  options.kind = plat::WindowKind::Popup;
+  options.flags = plat::WindowFlags::Borderless | plat::WindowFlags::TopMost |
+                  plat::WindowFlags::NoActivate | plat::WindowFlags::ToolWindow;
+  options.owner = m_owner;
+  level->window = m_system->create_window(
+      options, [this](const plat::Message &message) { return Dispatch(message); });
+  if (!level->window)
+    return nullptr;
+  Level *made = level.get();
+  m_levels.push_back(std::move(level));
+  Paint(*made);
+  made->window->set_visible(true);
+  return made;
+}
+
+void TDrawnMenuPresenter::CloseLevelsAbove(int level) {
+  while (LevelCount() > level + 1)
+    m_levels.pop_back(); // the window goes with it
+}
+
+void TDrawnMenuPresenter::Paint(Level &level) {
+  const int width = level.Width(), height = level.Height();
+  if (level.pixels.width != width || level.pixels.height != height)
+    level.pixels = plat::PixelBuffer(width, height);
+  TCanvas canvas(plat::gfx::mutable_view(level.pixels));
+  canvas.FillRect({0, 0, width, height}, kBackground);
+  canvas.FrameRect({0, 0, width, height}, kFrame);
+  gfx::Painter *painter = canvas.Painter();
+  if (!painter)
+    return;
+  for (size_t i = 0; i < level.entries->size(); ++i) {
+    const TMenuEntry &e = (*level.entries)[i];
+    const TRect row = level.Row(static_cast<int>(i));
+    if (row.Top >= height)
+      break;
+    if (e.Separator) {
+      const int y = (row.Top + row.Bottom) / 2;
+      canvas.FillRect({row.Left + kGutter - 4, y, row.Right - 4, y + 1}, kSeparator);
+      continue;
+    }
+    const bool lit = static_cast<int>(i) == level.selected;
+    if (lit)
+      canvas.FillRect({row.Left + 2, row.Top, row.Right - 2, row.Bottom},
+                      e.Enabled ? kHighlight : kDisabledHighlight);
+    const TColor ink = !e.Enabled ? kDisabledText : lit ? kHighlightText : kText;
+    const gfx::SolidPaint paint{ink};
+    const double mid = (row.Top + row.Bottom) / 2.0;
+    painter->set_antialias(true);
+
+    if (e.Checked && e.Radio) {
+      gfx::Path dot;
+      dot.add_ellipse({row.Left + 9.5, mid - 3.5, row.Left + 16.5, mid + 3.5});
+      painter->fill_path(dot, paint, gfx::FillRule::Winding);
+    } else if (e.Checked) {
+      gfx::Path tick;
+      tick.move_to(row.Left + 8.5, mid);
+      tick.line_to(row.Left + 11.5, mid + 3.5);
+      tick.line_to(row.Left + 17.5, mid - 4);
+      gfx::Pen pen;
+      pen.width = 1.8;
+      pen.cap = gfx::LineCap::Round;
+      pen.join = gfx::LineJoin::Round;
+      painter->stroke_path(tick, pen, paint);
+    }
+
+    const gfx::FontSpec font = FontOf(e);
+    const WideString caption = StripHotkey(e.Caption);
+    const double text_left = row.Left + kGutter;
+    const gfx::RectF box{text_left, double(row.Top), double(row.Right - kArrowArea),
+                         double(row.Bottom)};
+    painter->fill_text(WideToUtf8(caption), font, box, LineFormat(), paint);
+    if (const int at = HotkeyPosition(e.Caption); at >= 0 && at < int(caption.size())) {
+      const int x0 = TextWidth(caption.substr(0, static_cast<size_t>(at)), font);
+      const int x1 = TextWidth(caption.substr(0, static_cast<size_t>(at) + 1), font);
+      const gfx::RectF text = gfx::measure_text(WideToUtf8(caption), font, box, LineFormat());
+      const int y = static_cast<int>(std::lround(text.bottom)) - 3;
+      canvas.FillRect({int(text_left) + x0, y, int(text_left) + std::max(x1, x0 + 1), y + 1}, ink);
+    }
+    if (!e.ShortCutText.empty())
+      painter->fill_text(WideToUtf8(e.ShortCutText), font, box, LineFormat(gfx::TextAlign::Far),
+                         paint);
+    if (HasSubmenu(e)) {
+      const double x = row.Right - 12.0;
+      gfx::Path arrow;
+      arrow.move_to(x, mid - 4);
+      arrow.line_to(x + 4, mid);
+      arrow.line_to(x, mid + 4);
+      arrow.close();
+      painter->fill_path(arrow, paint, gfx::FillRule::Winding);
+    }
+  }
+  if (level.window)
+    level.window->present(level.pixels.view(), plat::IntRect::FromSize(0, 0, width, height));
+}
+
+int TDrawnMenuPresenter::FindLevel(uint64_t target) const {
+  for (int i = 0; i < LevelCount(); ++i)
+    if (m_levels[static_cast<size_t>(i)]->window &&
+        m_levels[static_cast<size_t>(i)]->window->handle() == target)
+      return i;
+  return -1;
+}
+
+int64_t TDrawnMenuPresenter::Dispatch(const plat::Message &message) {
+  const int at = FindLevel(message.target);
+  if (at < 0 || (m_done && message.id != plat::msg::Paint))
+    return 0; // input after the choice waits for nothing
+  Level &level = *m_levels[static_cast<size_t>(at)];
+  namespace msg = plat::msg;
+  auto screen_point = [&] {
+    const plat::IntRect b = level.window->bounds();
+    return TPoint{b.left + plat::PointX(message.lparam), b.top + plat::PointY(message.lparam)};
+  };
+  switch (message.id) {
+  case msg::Paint: {
+    const plat::IntRect dirty = level.window->update_bounds();
+    if (!level.pixels.empty())
+      level.window->present(
+          level.pixels.view(),
+          dirty.empty() ? plat::IntRect::FromSize(0, 0, level.Width(), level.Height()) : dirty);
+    return 0;
+  }
+  case msg::MouseMove:
+    MouseAt(screen_point(), false, false);
+    return 0;
+  case msg::LButtonDown:
+  case msg::RButtonDown:
+  case msg::MButtonDown:
+  case msg::LButtonDblClk:
+  case msg::RButtonDblClk:
+  case msg::MButtonDblClk:
+    MouseAt(screen_point(), true, false);
+    return 0;
+  case msg::LButtonUp:
+  case msg::RButtonUp:
+  case msg::MButtonUp:
+    MouseAt(screen_point(), false, true);
+    return 0;
+  case msg::KeyDown:
+  case msg::SysKeyDown:
+    KeyDown(static_cast<int>(message.wparam));
+    return 0;
+  case msg::Char:
+  case msg::SysChar:
+    CharTyped(static_cast<WideChar>(message.wparam));
+    return 0;
+  default:
+    return 0;
+  }
+}
+
+bool TDrawnMenuPresenter::HitTest(TPoint screen, int &level, int &index) const {
+  for (int l = LevelCount() - 1; l >= 0; --l) {
+    const Level &lv = *m_levels[static_cast<size_t>(l)];
+    if (!PtInRect(lv.bounds, screen))
+      continue;
+    level = l;
+    index = -1;
+    const TPoint client{screen.X - lv.bounds.Left, screen.Y - lv.bounds.Top};
+    for (int i = 0; i < static_cast<int>(lv.entries->size()); ++i)
+      if (PtInRect(lv.Row(i), client))
+        index = i;
+    return true;
+  }
+  return false;
+}
+
+void TDrawnMenuPresenter::MouseAt(TPoint screen, bool pressed, bool released) {
+  int level = -1, index = -1;
+  if (!HitTest(screen, level, index)) {
+    if (pressed) {
+      Finish({}); // a press outside every level cancels
+      return;
+    }
+    // Outside: the innermost level's highlight goes (outer ones mark the open sub-menus).
+    Level &inner = *m_levels.back();
+    if (!released && inner.selected >= 0) {
+      inner.selected = -1;
+      Paint(inner);
+    }
+    return;
+  }
+  if (pressed)
+    m_armed = true;
+  const Level &at = *m_levels[static_cast<size_t>(level)];
+  const bool on_entry = index >= 0 && !(*at.entries)[static_cast<size_t>(index)].Separator;
+  if (!on_entry) {
+    if (level == LevelCount() - 1 && at.selected >= 0)
+      Select(level, -1, false, false);
+    return;
+  }
+  if (!released) {
+    m_armed = true;
+    Select(level, index, true, false);
+    return;
+  }
+  if (m_armed)
+    Activate(level, index, false);
+}
+
+void TDrawnMenuPresenter::Select(int level, int index, bool open, bool keyboard) {
+  Level &l = *m_levels[static_cast<size_t>(level)];
+  const bool same = l.selected == index;
+  // An open sub-menu stays while its own item keeps the highlight.
+  CloseLevelsAbove(same && index >= 0 ? level + 1 : level);
+  if (!same) {
+    l.selected = index;
+    Paint(l);
+  }
+  if (!open || index < 0 || LevelCount() > level + 1)
+    return;
+  const TMenuEntry &e = (*l.entries)[static_cast<size_t>(index)];
+  if (!HasSubmenu(e) || !e.Enabled)
+    return;
+  Level *sub = OpenLevel(e.Items, EntryRect(level, index), true);
+  if (sub && keyboard) {
+    for (int i = 0; i < static_cast<int>(e.Items.size()); ++i)
+      if (Selectable(e.Items[static_cast<size_t>(i)])) {
+        sub->selected = i;
+        Paint(*sub);
+        break;
+      }
+  }
+}
+
+void TDrawnMenuPresenter::Activate(int level, int index, bool keyboard) {
+  const TMenuEntry &e =
+      (*m_levels[static_cast<size_t>(level)]->entries)[static_cast<size_t>(index)];
+  if (!Selectable(e))
+    return;
+  if (HasSubmenu(e)) {
+    Select(level, index, true, keyboard);
+    return;
+  }
+  Finish(e.Item);
+}
+
+void TDrawnMenuPresenter::Finish(TWeakRef<TMenuItem> chosen) {
+  m_chosen = std::move(chosen);
+  m_done = true;
+}
+
+void TDrawnMenuPresenter::KeyDown(int key) {
+  namespace k = plat::key;
+  const int inner = LevelCount() - 1;
+  if (inner < 0)
+    return;
+  Level &l = *m_levels.back();
+  const int count = static_cast<int>(l.entries->size());
+  // The next enabled item from From in steps of Step, going round; -1 when there is none.
+  auto next = [&](int from, int step) {
+    for (int n = 1; n <= count; ++n) {
+      const int i = ((from + step * n) % count + count) % count;
+      if (Selectable((*l.entries)[static_cast<size_t>(i)]))
+        return i;
+    }
+    return -1;
+  };
+  switch (key) {
+  case k::Down:
+  case k::Up: {
+    const int step = key == k::Down ? 1 : -1;
+    const int from = l.selected >= 0 ? l.selected : key == k::Down ? -1 : count;
+    if (const int i = next(from, step); i >= 0)
+      Select(inner, i, false, true);
+    break;
+  }
+  case k::Home:
+  case k::End:
+    if (const int i = key == k::Home ? next(-1, 1) : next(count, -1); i >= 0)
+      Select(inner, i, false, true);
+    break;
+  case k::Right:
+    if (l.selected >= 0 && HasSubmenu((*l.entries)[static_cast<size_t>(l.selected)]))
+      Activate(inner, l.selected, true);
+    break;
+  case k::Left:
+    if (inner > 0)
+      CloseLevelsAbove(inner - 1);
+    break;
+  case k::Escape:
+    if (inner > 0)
+      CloseLevelsAbove(inner - 1);
+    else
+      Finish({});
+    break;
+  case k::Return:
+    if (l.selected >= 0)
+      Activate(inner, l.selected, true);
+    break;
+  default:
+    break;
+  }
+}
+
+void TDrawnMenuPresenter::CharTyped(WideChar c) {
+  if (c < 0x20 || m_levels.empty())
+    return; // control characters come with keys handled above
+  const int inner = LevelCount() - 1;
+  Level &l = *m_levels.back();
+  std::vector<int> matches;
+  for (int i = 0; i < static_cast<int>(l.entries->size()); ++i) {
+    const TMenuEntry &e = (*l.entries)[static_cast<size_t>(i)];
+    if (Selectable(e) && GetHotkey(e.Caption) && Upper(GetHotkey(e.Caption)) == Upper(c))
+      matches.push_back(i);
+  }
+  if (matches.empty())
+    return;
+  if (matches.size() == 1) {
+    Select(inner, matches.front(), false, true);
+    Activate(inner, matches.front(), true);
+    return;
+  }
+  // Several items share the key: the highlight moves to the next of them.
+  const auto after = std::upper_bound(matches.begin(), matches.end(), l.selected);
+  Select(inner, after == matches.end() ? matches.front() : *after, false, true);
+}
