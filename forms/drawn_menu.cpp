@@ -79,7 +79,7 @@ struct TDrawnMenuPresenter::Level {
   std::vector<int> tops; // each entry's row in client pixels
   TRect bounds;          // screen pixels
   int selected = -1;
-  std::unique_ptr<plat::Window> window;
+  plat::Window *window = nullptr; // the presenter's window for this depth
   plat::PixelBuffer pixels;
 
   int Width() const { return bounds.Right - bounds.Left; }
@@ -95,7 +95,7 @@ TDrawnMenuPresenter::TDrawnMenuPresenter() = default;
 TDrawnMenuPresenter::~TDrawnMenuPresenter() = default;
 
 plat::Window *TDrawnMenuPresenter::LevelWindow(int level) const {
-  return level >= 0 && level < LevelCount() ? m_levels[static_cast<size_t>(level)]->window.get()
+  return level >= 0 && level < LevelCount() ? m_levels[static_cast<size_t>(level)]->window
                                             : nullptr;
 }
 
@@ -137,10 +137,10 @@ TWeakRef<TMenuItem> TDrawnMenuPresenter::Run(TPopupMenu &, const std::vector<TMe
       if (was_active && !app->Active())
         break; // another program took the focus
     }
-    if (!m_levels.empty() && m_levels.front()->window)
-      m_levels.front()->window->set_capture(false);
+    top->window->set_capture(false);
   }
   CloseLevelsAbove(-1);
+  m_windows.clear();
   m_running = false;
   m_system = nullptr;
   m_owner = 0;
@@ -198,10 +198,19 @@ TDrawnMenuPresenter::Level *TDrawnMenuPresenter::OpenLevel(const std::vector<TMe
   options.flags = plat::WindowFlags::Borderless | plat::WindowFlags::TopMost |
                   plat::WindowFlags::NoActivate | plat::WindowFlags::ToolWindow;
   options.owner = m_owner;
-  level->window = m_system->create_window(
-      options, [this](const plat::Message &message) { return Dispatch(message); });
-  if (!level->window)
-    return nullptr;
+  // A depth keeps its window from one level to the next, so keys the system already routed
+  // to a closed level's window still reach the menu.
+  const size_t depth = m_levels.size();
+  if (depth < m_windows.size()) {
+    m_windows[depth]->set_bounds(options.bounds);
+  } else {
+    std::unique_ptr<plat::Window> window = m_system->create_window(
+        options, [this](const plat::Message &message) { return Dispatch(message); });
+    if (!window)
+      return nullptr;
+    m_windows.push_back(std::move(window));
+  }
+  level->window = m_windows[depth].get();
   Level *made = level.get();
   m_levels.push_back(std::move(level));
   Paint(*made);
@@ -210,8 +219,10 @@ TDrawnMenuPresenter::Level *TDrawnMenuPresenter::OpenLevel(const std::vector<TMe
 }
 
 void TDrawnMenuPresenter::CloseLevelsAbove(int level) {
-  while (LevelCount() > level + 1)
-    m_levels.pop_back(); // the window goes with it
+  while (LevelCount() > level + 1) {
+    m_levels.back()->window->set_visible(false);
+    m_levels.pop_back();
+  }
 }
 
 void TDrawnMenuPresenter::Paint(Level &level) {
@@ -285,37 +296,40 @@ void TDrawnMenuPresenter::Paint(Level &level) {
       painter->fill_path(arrow, paint, gfx::FillRule::Winding);
     }
   }
-  if (level.window)
-    level.window->present(level.pixels.view(), plat::IntRect::FromSize(0, 0, width, height));
+  level.window->present(level.pixels.view(), plat::IntRect::FromSize(0, 0, width, height));
 }
 
-int TDrawnMenuPresenter::FindLevel(uint64_t target) const {
-  for (int i = 0; i < LevelCount(); ++i)
-    if (m_levels[static_cast<size_t>(i)]->window &&
-        m_levels[static_cast<size_t>(i)]->window->handle() == target)
-      return i;
+int TDrawnMenuPresenter::FindDepth(uint64_t target) const {
+  for (size_t i = 0; i < m_windows.size(); ++i)
+    if (m_windows[i]->handle() == target)
+      return static_cast<int>(i);
   return -1;
 }
 
 int64_t TDrawnMenuPresenter::Dispatch(const plat::Message &message) {
-  const int at = FindLevel(message.target);
-  if (at < 0 || (m_done && message.id != plat::msg::Paint))
-    return 0; // input after the choice waits for nothing
-  Level &level = *m_levels[static_cast<size_t>(at)];
   namespace msg = plat::msg;
-  auto screen_point = [&] {
-    const plat::IntRect b = level.window->bounds();
-    return TPoint{b.left + plat::PointX(message.lparam), b.top + plat::PointY(message.lparam)};
-  };
-  switch (message.id) {
-  case msg::Paint: {
-    const plat::IntRect dirty = level.window->update_bounds();
-    if (!level.pixels.empty())
-      level.window->present(
+  const int depth = FindDepth(message.target);
+  if (depth < 0)
+    return 0;
+  const plat::Window &window = *m_windows[static_cast<size_t>(depth)];
+  if (message.id == msg::Paint) {
+    if (depth < LevelCount()) {
+      const Level &level = *m_levels[static_cast<size_t>(depth)];
+      const plat::IntRect dirty = window.update_bounds();
+      m_windows[static_cast<size_t>(depth)]->present(
           level.pixels.view(),
           dirty.empty() ? plat::IntRect::FromSize(0, 0, level.Width(), level.Height()) : dirty);
+    }
     return 0;
   }
+  if (m_done)
+    return 0; // input after the choice waits for nothing
+  auto screen_point = [&] {
+    const plat::IntRect b = window.bounds();
+    return TPoint{b.left + plat::PointX(message.lparam), b.top + plat::PointY(message.lparam)};
+  };
+  // Keys act on the innermost level, whichever level's window the system routed them to.
+  switch (message.id) {
   case msg::MouseMove:
     MouseAt(screen_point(), false, false);
     return 0;

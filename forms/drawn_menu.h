@@ -73,12 +73,14 @@ private:
   // Chooses an enabled leaf entry, or opens an enabled entry's sub-menu.
   void Activate(int level, int index, bool keyboard);
   void Finish(TWeakRef<TMenuItem> chosen);
-  int FindLevel(uint64_t target) const;
+  // Which depth's window a message came to; -1 for none of ours.
+  int FindDepth(uint64_t target) const;
   bool HitTest(TPoint screen, int &level, int &index) const;
 
   plat::WindowSystem *m_system = nullptr;
   uint64_t m_owner = 0; // the owner window's handle
   std::vector<std::unique_ptr<Level>> m_levels;
+  std::vector<std::unique_ptr<plat::Window>> m_windows; // one per depth, hidden while closed
   TWeakRef<TMenuItem> m_chosen;
   bool m_running = false;
   bool m_done = false;

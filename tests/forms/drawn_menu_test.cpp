@@ -228,6 +228,21 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"TheHotKeyOfADisabledItemDoesNothing", {-'f', key::Return}, ""}),
     [](const testing::TestParamInfo<KeyCase> &info) { return std::string(info.param.name); });
 
+TEST_F(DrawnMenuTest, KeysAlreadyRoutedToAClosingSubMenuStillCount) {
+  Run({100, 100}, {[&] {
+                     Press(key::Down);
+                     Press(key::Right);
+                   },
+                   [&] {
+                     ASSERT_EQ(presenter.LevelCount(), 2);
+                     // All three go to the sub-menu's window; the first closes it.
+                     Press(key::Left);
+                     Press(key::Down);
+                     Press(key::Return);
+                   }});
+  EXPECT_EQ(Clicked(), (std::vector<std::string>{"Open"}));
+}
+
 TEST_F(DrawnMenuTest, TheMouseHighlightsOpensSubMenusAndChooses) {
   Run({100, 100}, {[&] { screen.move_mouse(Centre(0, kPrint)); },
                    [&] {
