@@ -301,11 +301,15 @@ void TCustomForm::SetLayered(bool value) {
     ApplyWindowFlags();
 }
 
-void TCustomForm::PresentLayered(const plat::PixelsView &pixels, uint8_t alpha) {
+void TCustomForm::PresentLayered(const plat::PixelsView &pixels, uint8_t alpha,
+                                 const TRect &area) {
   if (!m_window || pixels.empty())
     return;
   m_layered_alpha = alpha;
-  m_window->present_layered(pixels, WindowOpacity());
+  m_window->present_layered(
+      pixels, plat::LayeredUpdate{WindowOpacity(),
+                                  plat::IntRect{area.Left, area.Top, area.Right, area.Bottom},
+                                  std::nullopt});
 }
 
 // --- showing -------------------------------------------------------------------------------

@@ -86,8 +86,9 @@ public:
   bool Layered() const { return m_layered; }
   void SetLayered(bool value);
   // Shows Pixels (client-sized, premultiplied) as a layered window, scaled by Alpha and, with
-  // AlphaBlend, by AlphaBlendValue. Nothing without a window.
-  void PresentLayered(const plat::PixelsView &pixels, uint8_t alpha);
+  // AlphaBlend, by AlphaBlendValue. Nothing without a window. Area is the part that changed
+  // (client pixels); empty sends the whole picture.
+  void PresentLayered(const plat::PixelsView &pixels, uint8_t alpha, const TRect &area = {});
   // The opacity the window shows with: AlphaBlendValue with AlphaBlend, times the alpha of
   // the last layered picture.
   uint8_t WindowOpacity() const;

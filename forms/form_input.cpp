@@ -75,6 +75,10 @@ int64_t TCustomForm::WndProc(const plat::Message &message) {
     case plat::msg::SysChar:
       HandleChar(message);
       return 0;
+    case plat::msg::ImeStartComposition:
+      if (TWinControl *focused = ActiveControl(); focused && focused != this)
+        focused->ImeStartComposition();
+      return 0;
     default:
       if (message.id >= plat::msg::MouseMove && message.id <= plat::msg::MButtonDblClk)
         HandleMouse(message);

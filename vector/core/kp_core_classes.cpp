@@ -3,11 +3,14 @@
 #include "rtl/class_info.h"
 #include "vector/core/kp_animation.h"
 #include "vector/core/kp_animations.h"
+#include "vector/core/kp_custom_scene.h"
 #include "vector/core/kp_effects.h"
+#include "vector/core/kp_frame.h"
 #include "vector/core/kp_image.h"
 #include "vector/core/kp_object.h"
 #include "vector/core/kp_position_animation.h"
 #include "vector/core/kp_scene.h"
+#include "vector/core/kp_scene_seams.h"
 #include "vector/core/kp_scroll_arrows.h"
 #include "vector/core/kp_selection.h"
 #include "vector/core/kp_shapes.h"
@@ -24,12 +27,15 @@ namespace {
 
 // For streaming, without a palette category.
 void RegisterStreamingClasses() {
-  for (const TClassInfo *cls : {&TkpObject::StaticClassInfo(), &TkpTimer::StaticClassInfo(),
-                                &TkpVisualObject::StaticClassInfo()})
+  for (const TClassInfo *cls :
+       {&TkpObject::StaticClassInfo(), &TkpTimer::StaticClassInfo(),
+        &TkpVisualObject::StaticClassInfo(), &TkpCustomScene::StaticClassInfo(),
+        &TkpScene::StaticClassInfo(), &TKestleMain::StaticClassInfo()})
     RegisterClass(*cls);
 }
 
 void RegisterPalette() {
+  RegisterObjectClasses("Layout", {&TkpFrame::StaticClassInfo()});
   RegisterObjectClasses(
       "Animations",
       {&TkpColorAnimation::StaticClassInfo(), &TkpGradientAnimation::StaticClassInfo(),
@@ -54,7 +60,7 @@ void RegisterPalette() {
                          &TkpDesignFrame::StaticClassInfo()});
 }
 
-// What the toolkit below asks of the scene layer; the parent background keeps the default.
+// What the toolkit below asks of the scene layer.
 class TkpCoreSceneServices final : public IkpSceneServices {
 public:
   // A visual brush paints its object through PaintTo, at the brush's opacity.
@@ -62,6 +68,27 @@ public:
                    float opacity) override {
     if (auto *object = dynamic_cast<TkpVisualObject *>(visual))
       object->PaintToWithOpacity(canvas, rect, opacity);
+  }
+  // Under a transparent flush of a scene's buffer: what lies behind the scene window (its
+  // parent's painting and the controls before it). Parent is the scene's message target; Area is
+  // in the client pixels of the form's window the buffer goes to.
+  void PaintParentBackground(plat::Handle parent, plat::gfx::MutablePixels dest,
+                             const plat::IntRect &area) override {
+    for (IplScene *scene : SceneList()) {
+      auto *host = dynamic_cast<TkpCustomScene *>(scene->GetComponent());
+      if (!host || host->MessageHandle() != parent)
+        continue;
+      const plat::IntRect part = area.intersected({0, 0, dest.width, dest.height});
+      if (part.empty())
+        return;
+      const plat::gfx::MutablePixels view{dest.row(part.top) + part.left, part.width(),
+                                          part.height(), dest.stride};
+      const TPoint offset = host->FormOffset();
+      host->PaintParentBackground(view, {part.left - offset.X, part.top - offset.Y,
+                                         part.right - offset.X, part.bottom - offset.Y});
+      return;
+    }
+    IkpSceneServices::PaintParentBackground(parent, dest, area);
   }
   // A language change re-applies every scene's styles, and with them its texts.
   void UpdateSceneLang(IplScene *scene) override {
@@ -93,5 +120,8 @@ void RegisterCoreToolkit() {
     InstallCoreSceneServices();
   });
   AddToolkitStartup(TkpStartupStage::Palette, RegisterPalette);
-  AddToolkitShutdown([] { FreeAniThread(); });
+  AddToolkitShutdown([] {
+    FreeOpenPopups();
+    FreeAniThread();
+  });
 }

@@ -1,0 +1,741 @@
+// TkpCustomScene: creation, the message target, painting and presenting, the roots, the
+// properties and their streaming.
+
+#include "vector/core/kp_custom_scene.h"
+
+#include "rtl/class_builder.h"
+#include "rtl/filer.h"
+#include "rtl/numbers.h"
+
+#include "forms/application.h"
+#include "forms/canvas.h"
+#include "forms/form.h"
+#include "forms/size_constraints.h"
+#include "vector/core/kp_frame.h"
+#include "vector/core/kp_later_classes.h"
+#include "vector/core/kp_visual_object.h"
+#include "vector/graphics/kp_brush.h"
+#include "vector/graphics/kp_canvas.h"
+#include "vector/graphics/kp_canvas_class.h"
+#include "vector/graphics/kp_canvas_gdiplus.h"
+#include "vector/graphics/kp_path_data.h"
+#include "vector/graphics/kp_pen.h"
+#include "vector/graphics/kp_registry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+TkpRect UnionOf(const std::vector<TkpRect> &rects) {
+  TkpRect all = rects.front();
+  for (const TkpRect &r : rects)
+    all = {std::min(all.Left, r.Left), std::min(all.Top, r.Top), std::max(all.Right, r.Right),
+           std::max(all.Bottom, r.Bottom)};
+  return all;
+}
+
+int WholeCoord(float v) {
+  if (!std::isfinite(v))
+    return 0;
+  return static_cast<int>(std::clamp<double>(std::trunc(v), -(1 << 30), 1 << 30));
+}
+
+bool Meets(const TkpRect &a, const TkpRect &b) {
+  // Overlapping or touching.
+  return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
+}
+
+} // namespace
+
+TkpCustomScene::TkpCustomScene(TComponent *owner) : TCustomControl(owner) {
+  RegisterScene(this);
+  SetShowHint(true);
+  m_design_time = HasState(csDesigning);
+  SetControlStyle({csCaptureMouse, csClickEvents, csDoubleClicks, csOpaque});
+  OnDragOver = TDragOverEvent::Bind<&TkpCustomScene::SceneDragOver>(this);
+  OnDragDrop = TDragDropEvent::Bind<&TkpCustomScene::SceneDragDrop>(this);
+  const TkpCanvasClass &cls = DefaultCanvasClass();
+  if (cls.Create && cls.Free) {
+    m_canvas = cls.Create(0, 0);
+    m_canvas_free = cls.Free;
+  } else {
+    m_canvas = TkpCanvasGdiPlus::Create(0, 0);
+    m_canvas_free = [](TkpCanvas *canvas) { TObject::Free(canvas); };
+  }
+  m_fill = MakeOwned<TkpBrush>(plBrushNone, 0xFF000000u);
+  m_fill->OnChange = TNotifyEvent::Bind<&TkpCustomScene::FillChanged>(this);
+  SetBounds(Left(), Top(), 100, 100);
+  m_guider_line = MakeOwned<XPen>();
+  m_guider_line->SetColor(0xFFFF0000u);
+  m_guider_line->SetStyle(plDashDash);
+  m_guider_line->OnChange = TNotifyEvent::Bind<&TkpCustomScene::GuiderLineChanged>(this);
+  Constraints()->SetMinWidth(32);
+  Constraints()->SetMinHeight(32);
+  m_updates.reserve(32);
+  m_pending.reserve(32);
+  // The scene's own message target stands for its window: WM_ADDUPDATERECT goes there, and the
+  // canvas names it as the window whose background a transparent flush shows.
+  m_loop = Application && Application->Loop() ? Application->Loop() : plat::EventLoop::main();
+  if (m_loop && m_loop->is_loop_thread()) {
+    const TWeakRef<TkpCustomScene> self(this);
+    m_message_handle = m_loop->create_target([self](const plat::Message &message) -> int64_t {
+      TkpCustomScene *scene = self.Get();
+      return scene ? scene->HandleMessage(message) : 0;
+    });
+    if (m_canvas)
+      m_canvas->SetParent(m_message_handle);
+  }
+}
+
+TkpCustomScene::~TkpCustomScene() {
+  UnregisterScene(this);
+  if (m_canvas && m_canvas_free)
+    m_canvas_free(m_canvas);
+}
+
+void TkpCustomScene::BeforeDestruction() {
+  m_hovered.Reset();
+  m_focused.Reset();
+  m_captured.Reset();
+  if (TkpFrame *frame = FrameLink())
+    frame->SetSceneObject(nullptr);
+  m_frame_link.Reset();
+  DeleteChildren();
+  RemoveDropTarget();
+  if (m_loop && m_message_handle)
+    m_loop->destroy_target(m_message_handle);
+  m_message_handle = 0;
+  UnregisterScene(this);
+  Super::BeforeDestruction();
+}
+
+int64_t TkpCustomScene::HandleMessage(const plat::Message &message) {
+  if (message.id != WM_ADDUPDATERECT)
+    return 0;
+  try {
+    // Every rectangle queued in this turn is in the list: the duplicates go, one pass draws.
+    if (m_loop)
+      m_loop->remove_pending(m_message_handle, WM_ADDUPDATERECT);
+    Draw();
+  } catch (...) {
+  }
+  return 0;
+}
+
+TkpObject *TkpCustomScene::Hosted(const TWeakRef<TkpObject> &ref) const {
+  TkpObject *object = ref.Get();
+  return object && object->Scene() == static_cast<const IplScene *>(this) ? object : nullptr;
+}
+
+TCustomForm *TkpCustomScene::ParentForm() const {
+  return dynamic_cast<TCustomForm *>(Parent());
+}
+
+TWinControl *TkpCustomScene::OwnerControl() const {
+  if (auto *owner = dynamic_cast<TWinControl *>(Owner()))
+    return owner;
+  return GetParentForm(this);
+}
+
+bool TkpCustomScene::IsLayered() const {
+  return m_transparency && !m_design_time && ParentForm() != nullptr;
+}
+
+// --- the window ------------------------------------------------------------------------------
+
+void TkpCustomScene::MakeParentLayered(bool layered) {
+  if (TCustomForm *form = ParentForm(); form && !m_design_time)
+    form->SetLayered(layered);
+}
+
+void TkpCustomScene::SetParent(TWinControl *value) {
+  Super::SetParent(value);
+  if (m_transparency)
+    MakeParentLayered(true);
+}
+
+void TkpCustomScene::CreateHandle() {
+  if (m_canvas)
+    m_canvas->ResizeBuffer(Width(), Height());
+  RealignRoot();
+  if (IsLayered()) {
+    MakeParentLayered(true);
+    AddUpdateRect({0, 0, 65535, 65535});
+  } else {
+    AddUpdateRect({0, 0, static_cast<float>(Width()), static_cast<float>(Height())});
+  }
+  Super::CreateHandle();
+}
+
+void TkpCustomScene::CreateWnd() {
+  Super::CreateWnd();
+  if (m_enabled_drag_drop)
+    InstallDropTarget();
+}
+
+void TkpCustomScene::DestroyWnd() {
+  RemoveDropTarget();
+  Super::DestroyWnd();
+}
+
+void TkpCustomScene::Loaded() {
+  Super::Loaded();
+  m_default_cursor = Cursor();
+  if (m_snap_to_lines)
+    m_snap_to_grid = false;
+  // One full redraw shortly after a streamed scene has loaded.
+  if (m_loop) {
+    const TWeakRef<TkpCustomScene> self(this);
+    m_loop->start_one_shot(plat::Millis(1), [self] {
+      if (TkpCustomScene *scene = self.Get())
+        scene->AddUpdateRect({0, 0, 65535, 65535});
+    });
+  }
+  if (TkpVisualObject *active = ActiveControl())
+    active->SetFocus();
+}
+
+void TkpCustomScene::SetBounds(int left, int top, int width, int height) {
+  Super::SetBounds(left, top, width, height);
+  if (m_canvas && HandleAllocated()) {
+    m_canvas->ResizeBuffer(Width(), Height());
+    RealignRoot();
+  }
+}
+
+void TkpCustomScene::SetParentBackground(bool value) {
+  TControlStyle style = ControlStyle();
+  if (value)
+    style.Exclude(csOpaque);
+  else
+    style.Include(csOpaque);
+  SetControlStyle(style);
+  Super::SetParentBackground(value);
+}
+
+void TkpCustomScene::ShowingChanged() {
+  Super::ShowingChanged();
+  if (Showing())
+    AddUpdateRect({0, 0, static_cast<float>(Width()), static_cast<float>(Height())});
+}
+
+// --- dirty rectangles ------------------------------------------------------------------------
+
+void TkpCustomScene::AddUpdateRect(const TkpRect &rect) {
+  if (m_disable_update || HasState(csLoading) || !HandleAllocated() || IsFreeing() ||
+      HasState(csDestroying) || !m_canvas || (m_canvas->Buffered() && !m_canvas->BufferBits()))
+    return;
+  if (rect.Right - rect.Left == 0 || rect.Bottom - rect.Top == 0)
+    return;
+  if (!std::isfinite(rect.Left) || !std::isfinite(rect.Top) || !std::isfinite(rect.Right) ||
+      !std::isfinite(rect.Bottom))
+    return;
+  // Whole pixels: left and top cut, right and bottom cut and one more.
+  const TkpRect r{static_cast<float>(WholeCoord(rect.Left)),
+                  static_cast<float>(WholeCoord(rect.Top)),
+                  static_cast<float>(WholeCoord(rect.Right) + 1),
+                  static_cast<float>(WholeCoord(rect.Bottom) + 1)};
+  if (!Meets(r, {0, 0, static_cast<float>(Width()), static_cast<float>(Height())}))
+    return;
+  if (IsLayered()) {
+    (m_drawing ? m_pending : m_updates).push_back(r);
+    if (m_loop && m_message_handle)
+      m_loop->post(m_message_handle, WM_ADDUPDATERECT);
+    return;
+  }
+  // Marked on the form; one asked for while a pass runs is painted by the next pass.
+  InvalidateRect({WholeCoord(r.Left), WholeCoord(r.Top), WholeCoord(r.Right), WholeCoord(r.Bottom)});
+}
+
+TkpRect TkpCustomScene::GetUpdateRect(int index) {
+  if (index < 0 || index >= GetUpdateRectsCount())
+    return {};
+  return m_updates[static_cast<size_t>(index)];
+}
+
+void TkpCustomScene::QueueFullRedraw() {
+  m_updates.clear();
+  AddUpdateRect({0, 0, static_cast<float>(Width()), static_cast<float>(Height())});
+}
+
+void TkpCustomScene::FullUpdate() {
+  m_disable_update = false;
+  if (m_drawing)
+    return;
+  m_updates.assign(1, TkpRect{0, 0, static_cast<float>(Width()), static_cast<float>(Height())});
+  if (IsLayered()) {
+    Draw();
+  } else if (HandleAllocated()) {
+    Invalidate();
+    Update();
+  }
+}
+
+void TkpCustomScene::UpdateBuffer() { FullUpdate(); }
+
+void TkpCustomScene::EndUpdate() {
+  m_disable_update = false;
+  if (IsLayered())
+    QueueFullRedraw();
+  else
+    Invalidate();
+}
+
+// --- the draw pass ---------------------------------------------------------------------------
+
+void TkpCustomScene::Paint() {
+  // The form's paint pass: what it asks to paint becomes the dirty list, drawn into the buffer
+  // and copied onto the form's picture.
+  TCanvas *canvas = Super::Canvas();
+  if (!canvas || IsLayered())
+    return;
+  m_updates.clear();
+  const TPoint origin = canvas->Origin();
+  const TRect client = ClientRect();
+  for (const TRect &clip : canvas->SurfaceClip()) {
+    const TRect r = IntersectRect(OffsetRect(clip, -origin.X, -origin.Y), client);
+    if (!IsRectEmpty(r))
+      m_updates.push_back({static_cast<float>(r.Left), static_cast<float>(r.Top),
+                           static_cast<float>(r.Right), static_cast<float>(r.Bottom)});
+  }
+  m_paint_canvas = canvas;
+  Draw();
+  m_paint_canvas = nullptr;
+}
+
+void TkpCustomScene::PrepareBackground() {
+  TkpCanvas &canvas = *m_canvas;
+  const bool on_form = ParentForm() != nullptr;
+  const TkpBrushStyle style = m_fill->Style();
+  auto fill = [&] {
+    canvas.Fill()->Assign(m_fill.get());
+    canvas.FillRect({-1, -1, static_cast<float>(Width() + 1), static_cast<float>(Height() + 1)}, 0,
+                    0, AllCorners, 1, plCornerRound);
+  };
+  if (ParentBackground()) {
+    canvas.Fill()->SetStyle(plBrushNone);
+    for (const TkpRect &r : m_updates)
+      canvas.ClearRect(r, 0);
+  } else if (!m_transparency || on_form) {
+    if (style == plBrushNone || (style == plBrushSolid && (m_fill->SolidColor() >> 24) == 0)) {
+      const uint32_t color = m_transparency ? 0 : (m_fill->SolidColor() & 0x00FFFFFFu);
+      for (const TkpRect &r : m_updates)
+        canvas.ClearRect(r, color);
+    } else {
+      fill();
+    }
+  } else if (style != plBrushNone) {
+    fill();
+  } else if (uint32_t *bits = canvas.BufferBits()) {
+    // A transparent scene on a control: what lies behind it is painted into the buffer.
+    const TkpRect all = UnionOf(m_updates);
+    const TRect area = IntersectRect({WholeCoord(all.Left), WholeCoord(all.Top),
+                                      WholeCoord(all.Right), WholeCoord(all.Bottom)},
+                                     {0, 0, canvas.Width(), canvas.Height()});
+    if (!IsRectEmpty(area)) {
+      const plat::gfx::MutablePixels view{
+          bits + static_cast<size_t>(area.Top) * canvas.Width() + area.Left,
+          area.Right - area.Left, area.Bottom - area.Top, canvas.Width()};
+      PaintParentBackground(view, area);
+    }
+  }
+}
+
+void TkpCustomScene::PaintParentBackground(plat::gfx::MutablePixels dest, const TRect &area) {
+  if (!Parent() || dest.empty())
+    return;
+  TCanvas target(dest);
+  TControl::PaintParentBackground(target, area);
+}
+
+void TkpCustomScene::Draw() {
+  if (HasState(csLoading) || (FrameLink() && !m_design_time) || m_drawing || m_updates.empty())
+    return;
+  m_drawing = true;
+  ++m_draw_count;
+  const TWeakRef<TkpCustomScene> self(this);
+  TRect presented;
+  try {
+    if (m_updates.size() > 20)
+      m_updates.assign(1, UnionOf(m_updates));
+    const TkpRect all = UnionOf(m_updates);
+    presented = {WholeCoord(all.Left), WholeCoord(all.Top), WholeCoord(all.Right),
+                 WholeCoord(all.Bottom)};
+    TkpCanvas *canvas = m_canvas;
+    if (canvas && canvas->BeginScene()) {
+      canvas->ResetClipRect();
+      canvas->SetMatrix(TkpMatrix{});
+      canvas->SetClipRects(m_updates);
+      PrepareBackground();
+      canvas->SetStrokeThickness(1);
+      canvas->SetStrokeCap(plCapFlat);
+      canvas->SetStrokeJoin(plJoinMiter);
+      canvas->SetStrokeDash(plDashSolid);
+      canvas->Stroke()->SetStyle(plBrushSolid);
+      canvas->Fill()->SetStyle(plBrushSolid);
+      PaintSceneRoots(*this, m_roots, *canvas);
+      if (self && m_show_update_rects) {
+        canvas->ResetClipRect();
+        canvas->SetMatrix(TkpMatrix{});
+        canvas->Stroke()->SetStyle(plBrushSolid);
+        canvas->Stroke()->SetSolidColor(0x9000FF00u);
+        canvas->SetStrokeThickness(1);
+        for (const TkpRect &r : m_updates)
+          canvas->DrawRect(r, 0, 0, AllCorners, 0.5f, plCornerRound);
+      }
+      if (self) {
+        canvas->ResetClipRect();
+        canvas->EndScene();
+      }
+    }
+    if (self) {
+      if (IsLayered())
+        UpdateLayer(presented);
+      else
+        CopyToPaintCanvas();
+    }
+  } catch (...) {
+  }
+  if (!self)
+    return;
+  m_updates.swap(m_pending);
+  m_pending.clear();
+  m_drawing = false;
+}
+
+void TkpCustomScene::CopyToPaintCanvas() {
+  TCanvas *canvas = m_paint_canvas;
+  if (!canvas || !m_canvas || !m_canvas->BufferBits())
+    return;
+  const plat::PixelsView pixels{m_canvas->BufferBits(), m_canvas->Width(), m_canvas->Height(),
+                                m_canvas->Width()};
+  const bool blend = ParentBackground();
+  for (const TkpRect &r : m_updates) {
+    const TRect rect{WholeCoord(r.Left), WholeCoord(r.Top), WholeCoord(r.Right),
+                     WholeCoord(r.Bottom)};
+    if (!blend) {
+      canvas->CopyPixels(pixels, rect, {rect.Left, rect.Top});
+      continue;
+    }
+    // The parent's painting lies under the scene already: the buffer goes over it.
+    const plat::gfx::MutablePixels target = canvas->Target();
+    const TPoint origin = canvas->Origin();
+    for (const TRect &clip : canvas->SurfaceClip()) {
+      const TRect part = IntersectRect(
+          IntersectRect(clip, OffsetRect(rect, origin.X, origin.Y)),
+          {origin.X, origin.Y, origin.X + pixels.width, origin.Y + pixels.height});
+      for (int y = part.Top; y < part.Bottom; ++y) {
+        uint32_t *dst = target.row(y);
+        const uint32_t *src = pixels.data + static_cast<size_t>(y - origin.Y) * pixels.stride;
+        for (int x = part.Left; x < part.Right; ++x) {
+          const uint32_t s = src[x - origin.X], d = dst[x];
+          const uint32_t keep = 255 - (s >> 24);
+          uint32_t out = 0;
+          for (int shift = 0; shift < 32; shift += 8)
+            out |= std::min<uint32_t>(255, ((s >> shift) & 0xFF) + ((d >> shift) & 0xFF) * keep /
+                                                                       255)
+                   << shift;
+          dst[x] = out;
+        }
+      }
+    }
+  }
+}
+
+void TkpCustomScene::UpdateLayer(const TRect &area) {
+  if (m_design_time || m_disable_update)
+    return;
+  TCustomForm *form = ParentForm();
+  if (!form || !form->Window() || !m_canvas || !m_canvas->BufferBits())
+    return;
+  const uint8_t alpha =
+      !m_layer_visible ? 0
+      : m_opacity >= 1 ? 255
+                       : static_cast<uint8_t>(Round(static_cast<double>(m_opacity) * 255));
+  const plat::PixelsView pixels{m_canvas->BufferBits(), m_canvas->Width(), m_canvas->Height(),
+                                m_canvas->Width()};
+  form->PresentLayered(pixels, alpha,
+                       IntersectRect(area, {0, 0, m_canvas->Width(), m_canvas->Height()}));
+}
+
+// --- roots -----------------------------------------------------------------------------------
+
+TkpObject *TkpCustomScene::Children(int index) const {
+  if (index < 0 || index >= Count())
+    return nullptr;
+  return m_roots[static_cast<size_t>(index)];
+}
+
+void TkpCustomScene::AddObject(TkpObject *object) {
+  if (!object || IsFreeing())
+    return;
+  object->SetParent(nullptr);
+  if (object->Scene() && object->Scene() != this)
+    object->Scene()->RemoveObject(object);
+  if (object->Scene() != this)
+    m_roots.push_back(object);
+  object->SetNewScene(this);
+  if (object->IsVisual() && !HasState(csDestroying)) {
+    auto *visual = static_cast<TkpVisualObject *>(object);
+    visual->RecalcUpdateRect();
+    visual->RecalcAbsolute();
+    visual->Repaint();
+    RealignRoot();
+  }
+}
+
+void TkpCustomScene::RemoveObject(TkpObject *object) {
+  const auto it = std::find(m_roots.begin(), m_roots.end(), object);
+  if (it == m_roots.end())
+    return;
+  if (HandleAllocated() && !IsFreeing()) {
+    if (IsLayered())
+      QueueFullRedraw();
+    else
+      Invalidate();
+  }
+  object->SetNewScene(nullptr);
+  SceneNotification(object, TOperation::opRemove);
+  const auto again = std::find(m_roots.begin(), m_roots.end(), object);
+  if (again != m_roots.end())
+    m_roots.erase(again);
+}
+
+void TkpCustomScene::DeleteChildren() {
+  while (!m_roots.empty()) {
+    TkpObject *root = m_roots.front();
+    m_roots.erase(m_roots.begin());
+    root->SetNewScene(nullptr);
+    root->Free();
+  }
+}
+
+void TkpCustomScene::RealignRoot() {
+  TkpObject *first = Root();
+  if (!first || !first->IsVisual())
+    return;
+  auto *root = static_cast<TkpVisualObject *>(first);
+  const float angle = root->RotateAngle();
+  const float sx = root->Scale()->X() != 0 ? root->Scale()->X() : 1;
+  const float sy = root->Scale()->Y() != 0 ? root->Scale()->Y() : 1;
+  const float w = static_cast<float>(Width()), h = static_cast<float>(Height());
+  if (angle != 90 && angle != -90 && angle != -270 && angle != 270) {
+    root->SetBounds(0, 0, w / sx, h / sy);
+  } else {
+    const int d = Width() - Height();
+    root->SetBounds(static_cast<float>(d) / 2, static_cast<float>(-d) / 2, h / sy, w / sx);
+  }
+}
+
+void TkpCustomScene::GetChildren(const TGetChildProc &proc, TComponent *root) {
+  Super::GetChildren(proc, root);
+  for (TkpObject *object : std::vector<TkpObject *>(m_roots))
+    if (object->Stored())
+      proc(object);
+}
+
+void TkpCustomScene::InitiateAction() {
+  Super::InitiateAction();
+  // The idle update reaches the actions of visible controls in the tree.
+  TkpObject *first = Root();
+  if (!first || !first->IsVisual())
+    return;
+  std::vector<TkpObject *> all;
+  first->AddObjectsToList(all);
+  for (TkpObject *object : all)
+    if (object->IsVisual() && IsLaterClass(object, TkpLaterClass::Control) &&
+        static_cast<TkpVisualObject *>(object)->CheckParentVisible())
+      if (auto *control = dynamic_cast<TControl *>(static_cast<TObject *>(object)))
+        control->InitiateAction();
+}
+
+void TkpCustomScene::SetStyle(TkpResources *value) {
+  if (value == m_style)
+    return;
+  m_style = value;
+  UpdateResource();
+}
+
+void TkpCustomScene::UpdateResource() {
+  if (TkpObject *root = Root())
+    root->UpdateResource();
+}
+
+// --- focus, capture, the notification --------------------------------------------------------
+
+void TkpCustomScene::SetCaptured(TkpObject *object) {
+  if (!object && !Hosted(m_captured)) {
+    m_captured.Reset();
+    return;
+  }
+  m_captured = TWeakRef<TkpObject>(object);
+  if (TCustomForm *form = GetParentForm(this))
+    form->SetCaptureControl(object ? this : nullptr);
+}
+
+void TkpCustomScene::SetFocused(TkpObject *object) {
+  TkpObject *old = Hosted(m_focused);
+  if (object == old)
+    return;
+  m_focused.Reset();
+  if (old)
+    old->KillFocus();
+  m_focused = TWeakRef<TkpObject>(object);
+  if (object)
+    object->EnterFocus();
+}
+
+TkpVisualObject *TkpCustomScene::ActiveControl() const {
+  TkpObject *object = m_active_control.Get();
+  return object && object->IsVisual() ? static_cast<TkpVisualObject *>(object) : nullptr;
+}
+
+void TkpCustomScene::SetActiveControl(TkpVisualObject *value) {
+  if (value == ActiveControl())
+    return;
+  m_active_control = TWeakRef<TkpObject>(value);
+  if (value && !HasState(csLoading))
+    value->SetFocus();
+}
+
+TkpControl *TkpCustomScene::GetActiveControl() {
+  // The control class lives in a higher layer; a control is a visual object first (single
+  // inheritance), so the same address names both.
+  TkpVisualObject *active = ActiveControl();
+  return active && IsLaterClass(active, TkpLaterClass::Control)
+             ? reinterpret_cast<TkpControl *>(active)
+             : nullptr;
+}
+
+void TkpCustomScene::SceneNotification(TComponent *component, TOperation operation) {
+  if (operation != TOperation::opRemove || !component)
+    return;
+  for (TWeakRef<TkpObject> *ref : {&m_captured, &m_focused, &m_hovered, &m_active_control})
+    if (ref->Get() == component)
+      ref->Reset();
+  if (m_frame_link.Get() == component)
+    m_frame_link.Reset();
+}
+
+TkpPoint TkpCustomScene::LocalToScreen(const TkpPoint &point) {
+  const TPoint p = ClientToScreen({WholeCoord(point.X), WholeCoord(point.Y)});
+  return {static_cast<float>(p.X), static_cast<float>(p.Y)};
+}
+
+// --- frames ----------------------------------------------------------------------------------
+
+TkpFrame *TkpCustomScene::FrameLink() const { return dynamic_cast<TkpFrame *>(m_frame_link.Get()); }
+
+void TkpCustomScene::SetFrameLink(TkpFrame *frame) { m_frame_link = TWeakRef<TObject>(frame); }
+
+TCustomForm *TkpCustomScene::FrameForm() const {
+  return dynamic_cast<TCustomForm *>(m_frame_form.Get());
+}
+
+void TkpCustomScene::SetFrameForm(TCustomForm *form) { m_frame_form = TWeakRef<TObject>(form); }
+
+// --- properties ------------------------------------------------------------------------------
+
+void TkpCustomScene::SetTransparency(bool value) {
+  if (!StoreChanged(m_transparency, value))
+    return;
+  // The parent form follows: layered for a transparent scene, and back again.
+  MakeParentLayered(value);
+  AddUpdateRect({0, 0, 10000, 10000});
+}
+
+void TkpCustomScene::SetOpacity(float value) {
+  if (std::isnan(value))
+    value = 0;
+  value = std::clamp(value, 0.0f, 1.0f);
+  if (!StoreChanged(m_opacity, value))
+    return;
+  if (IsLayered())
+    UpdateLayer();
+}
+
+void TkpCustomScene::SetLayerVisible(bool value) {
+  if (StoreChanged(m_layer_visible, value) && IsLayered())
+    UpdateLayer();
+}
+
+void TkpCustomScene::SetFill(const TkpBrush *value) {
+  if (value)
+    m_fill->Assign(value);
+}
+
+void TkpCustomScene::FillChanged(TObject *) { QueueFullRedraw(); }
+
+void TkpCustomScene::SetGuiderLine(const XPen *value) {
+  if (value)
+    m_guider_line->Assign(value);
+}
+
+void TkpCustomScene::GuiderLineChanged(TObject *) {
+  if (IsLayered())
+    QueueFullRedraw();
+  else if (HandleAllocated())
+    Invalidate();
+}
+
+void TkpCustomScene::SetDesignSnapGridShow(bool value) {
+  if (StoreChanged(m_snap_grid_show, value))
+    QueueFullRedraw();
+}
+
+void TkpCustomScene::SetDesignSnapGridSize(float value) {
+  if (std::isnan(value) || value == m_snap_grid_size)
+    return;
+  m_snap_grid_size = std::max(value, 0.01f);
+}
+
+void TkpCustomScene::DefineProperties(TFiler &filer) {
+  Super::DefineProperties(filer);
+  auto flag = [&](const char *name, bool *field, bool keep) {
+    filer.DefineProperty(
+        name,
+        [this, field, keep](TReader &reader) {
+          bool value = false;
+          if (reader.Format().ReadBoolean(value))
+            *field = keep || m_design_time ? value : false;
+          else
+            reader.Format().SkipValue();
+        },
+        [field](TWriter &writer) { writer.Format().WriteBoolean(*field); }, true);
+  };
+  flag("DesignSnapGridShow", &m_snap_grid_show, false);
+  flag("DesignSnapToGrid", &m_snap_to_grid, true);
+  flag("DesignSnapToLines", &m_snap_to_lines, true);
+}
+
+bool GetAbsoluteVisible(TkpVisualObject *object) {
+  if (!object)
+    return false;
+  TkpVisualObject *parent = object->VisualParent();
+  if (parent && !GetAbsoluteVisible(parent))
+    return false;
+  return object->Visible();
+}
+
+TAMSEL_PUBLISH(TkpCustomScene, b) {
+  b.Bool("AllowDrag", &Self::AllowDrag, &Self::SetAllowDrag).Default(true);
+  b.Object("GuiderLine", &Self::GuiderLine, &Self::SetGuiderLine);
+  b.Float("Opacity", &Self::Opacity, &Self::SetOpacity).Default(1.0f).Stored([](const Self &o) {
+    return o.Opacity() != 1;
+  });
+  b.Bool("MagneticBorders", &Self::MagneticBorders, &Self::SetMagneticBorders).Default(false);
+  b.Event("OnEndDragForm", &Self::OnEndDragForm);
+  b.Event("OnEndMouseUp", &Self::OnEndMouseUp);
+  b.Event("OnDesignMouseDown", &Self::OnDesignMouseDown);
+  b.Bool("LayerVisible", &Self::LayerVisible, &Self::SetLayerVisible).Default(true);
+  b.Bool("EnabledDragDrop", &Self::EnabledDragDrop, &Self::SetEnabledDragDrop).Default(true);
+  b.Bool("DisableAnimation", &Self::DisableAnimation, &Self::SetDisableAnimation).Default(false);
+  b.Bool("AnimatedCaret", &Self::AnimatedCaret, &Self::SetAnimatedCaret).Default(true);
+  b.Object("Fill", &Self::Fill, &Self::SetFill);
+  b.Bool("Transparency", &Self::Transparency, &Self::SetTransparency).Default(false);
+  b.Object("ActiveControl", &Self::ActiveControl, &Self::SetActiveControl);
+}
+
+TAMSEL_PUBLISH(TkpScene, b) {}
+TAMSEL_PUBLISH(TKestleMain, b) {}

@@ -1,0 +1,482 @@
+// TkpCustomScene: keys, characters, input-method text, the mouse, the wheel, hover, hints, Tab
+// navigation, dragging and resizing the owner form, magnetic borders and size grips.
+
+#include "vector/core/kp_custom_scene.h"
+
+#include "forms/application.h"
+#include "forms/form.h"
+#include "forms/screen.h"
+#include "platform/messages.h"
+#include "vector/core/kp_scene_seams.h"
+#include "vector/core/kp_visual_object.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+TkpVisualObject *AsVisual(TkpObject *object) {
+  return object && object->IsVisual() ? static_cast<TkpVisualObject *>(object) : nullptr;
+}
+
+bool IsRootDialogKey(uint16_t key) {
+  switch (key) {
+  case plat::key::Escape:
+  case plat::key::Return:
+  case plat::key::Left:
+  case plat::key::Up:
+  case plat::key::Right:
+  case plat::key::Down:
+  case plat::key::Home:
+  case plat::key::End:
+  case plat::key::Add:
+  case plat::key::Subtract:
+    return true;
+  default:
+    return false;
+  }
+}
+
+TCursor ResizeCursor(TkpResizeStyle kind) {
+  return kind == xrsHorz ? crSizeWE : kind == xrsVert ? crSizeNS : crSizeNWSE;
+}
+
+int Cut(double v) {
+  if (!std::isfinite(v))
+    return 0;
+  return static_cast<int>(std::clamp<double>(std::trunc(v), -(1 << 30), 1 << 30));
+}
+
+bool Eligible(TkpVisualObject *object) {
+  return object && object->CheckParentVisible() && object->CanFocused() &&
+         object->GetAbsoluteEnabled();
+}
+
+} // namespace
+
+TkpPoint TkpCustomScene::Snapped(float x, float y) const {
+  if (!m_snap_to_grid || m_snap_grid_size == 0)
+    return {x, y};
+  return {std::trunc(x / m_snap_grid_size) * m_snap_grid_size,
+          std::trunc(y / m_snap_grid_size) * m_snap_grid_size};
+}
+
+TkpVisualObject *TkpCustomScene::ObjectByPoint(float x, float y) {
+  return SceneObjectByPoint(*this, m_roots, x, y);
+}
+
+// --- keys --------------------------------------------------------------------------------------
+
+void TkpCustomScene::KeyDown(uint16_t &Key, TShiftState Shift) {
+  Super::KeyDown(Key, Shift);
+  if (Key != 0)
+    KeyDown(Key, u'\0', Shift);
+}
+
+void TkpCustomScene::KeyUp(uint16_t &Key, TShiftState Shift) {
+  Super::KeyUp(Key, Shift);
+  if (Key != 0)
+    KeyUp(Key, u'\0', Shift);
+}
+
+void TkpCustomScene::KeyPress(WideChar &Key) {
+  const TWeakRef<TkpCustomScene> self(this);
+  TShiftState shift;
+  if (plat::WindowSystem *system = Application ? Application->WindowSystem() : nullptr) {
+    if (system->is_key_down(plat::key::Shift))
+      shift.Include(ssShift);
+    if (system->is_key_down(plat::key::Control))
+      shift.Include(ssCtrl);
+    if (system->is_key_down(plat::key::Menu))
+      shift.Include(ssAlt);
+  }
+  // Control characters of the editing shortcuts reach objects as their letters.
+  char16_t letter = 0;
+  switch (Key) {
+  case 1:
+    letter = u'a';
+    break;
+  case 3:
+    letter = u'c';
+    break;
+  case 22:
+    letter = u'v';
+    break;
+  case 24:
+    letter = u'x';
+    break;
+  case 26:
+    letter = u'z';
+    break;
+  default:
+    break;
+  }
+  if (letter) {
+    KeyDown(0, letter, shift);
+    if (self)
+      KeyUp(0, letter, shift);
+  } else if (Key != u'\r') { // Enter reaches objects as a key
+    KeyDown(0, Key, shift);
+  }
+  if (self)
+    Super::KeyPress(Key);
+}
+
+void TkpCustomScene::KeyDown(uint16_t key, char16_t key_char, TShiftState shift) {
+  try {
+    const TWeakRef<TkpCustomScene> self(this);
+    if (IsRootDialogKey(key)) {
+      TkpVisualObject *root = AsVisual(Root());
+      if (!root)
+        return;
+      root->DialogKey(key, shift);
+      if (key == 0 || !self)
+        return;
+    }
+    if (key == plat::key::Escape) {
+      for (TComponent *c = Owner(); c; c = c->Owner())
+        if (auto *form = dynamic_cast<TCustomForm *>(c); form && form->Modal()) {
+          form->SetModalResult(mrCancel);
+          return;
+        }
+    }
+    if (key == plat::key::Tab && Root()) {
+      TkpVisualObject *root = AsVisual(Root());
+      if (!root)
+        return;
+      std::vector<TkpVisualObject *> list;
+      root->GetTabOrderList(list, true);
+      // Forward or backward from the focused object, wrapping, skipping what cannot take the
+      // focus; the focus stays when nothing else can.
+      const int n = static_cast<int>(list.size());
+      const auto at = std::find(list.begin(), list.end(), AsVisual(Focused()));
+      const int current = at == list.end() ? -1 : static_cast<int>(at - list.begin());
+      const bool forward = !shift.Contains(ssShift);
+      for (int step = 1; step <= n; ++step) {
+        int i;
+        if (current < 0)
+          i = forward ? step - 1 : n - step;
+        else
+          i = ((forward ? current + step : current - step) % n + n) % n;
+        if (i == current)
+          break;
+        if (Eligible(list[static_cast<size_t>(i)])) {
+          list[static_cast<size_t>(i)]->SetFocus();
+          break;
+        }
+      }
+      return;
+    }
+    if (TkpVisualObject *focused = AsVisual(Focused()))
+      focused->KeyDown(key, key_char, shift);
+  } catch (...) {
+  }
+}
+
+void TkpCustomScene::KeyUp(uint16_t key, char16_t key_char, TShiftState shift) {
+  try {
+    if (TkpVisualObject *focused = AsVisual(Focused()))
+      focused->KeyUp(key, key_char, shift);
+  } catch (...) {
+  }
+}
+
+// --- the input method ------------------------------------------------------------------------
+
+bool TkpCustomScene::ImeStartComposition() {
+  PlaceImeWindow();
+  return true;
+}
+
+void TkpCustomScene::PlaceImeWindow() {
+  TCustomForm *form = GetParentForm(this);
+  if (!form || !form->Window())
+    return;
+  TkpPoint at{0, 0};
+  if (TkpVisualObject *focused = AsVisual(Focused())) {
+    at = focused->LocalToAbsolute({0, 0});
+    at = {std::trunc(at.X), std::trunc(at.Y)};
+    if (auto *caret = dynamic_cast<IplTextCaret *>(focused)) {
+      const TkpPoint local = caret->GetImeCaretPoint();
+      at.X += std::trunc(local.X);
+      at.Y += std::trunc(local.Y);
+    }
+  }
+  const TPoint offset = FormOffset();
+  form->Window()->set_ime_spot({Cut(at.X) + offset.X, Cut(at.Y) + offset.Y});
+}
+
+// --- the mouse -------------------------------------------------------------------------------
+
+void TkpCustomScene::SetHovered(TkpVisualObject *object) {
+  TkpVisualObject *old = AsVisual(Hovered());
+  if (old == object)
+    return;
+  m_hovered.Reset();
+  const TWeakRef<TkpVisualObject> next(object);
+  if (old)
+    old->MouseLeave();
+  if ((object = next.Get()) && object->Scene() == this) {
+    m_hovered = TWeakRef<TkpObject>(object);
+    object->MouseEnter();
+  }
+}
+
+void TkpCustomScene::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  const TWeakRef<TkpCustomScene> self(this);
+  Super::MouseDown(Button, Shift, X, Y);
+  if (!self)
+    return;
+  try {
+    if (!m_design_time && CanFocus())
+      SetFocus();
+    if (!self)
+      return;
+    m_mouse_pos = {static_cast<float>(X), static_cast<float>(Y)};
+    m_snapped_pos = Snapped(m_mouse_pos.X, m_mouse_pos.Y);
+    TkpVisualObject *object = ObjectByPoint(m_snapped_pos.X, m_snapped_pos.Y);
+    if (!object) {
+      if (Button == mbLeft && m_allow_drag)
+        BeginDrag();
+      return;
+    }
+    if (dynamic_cast<IplSizeGrip *>(object)) {
+      SetCursor(ResizeCursor(m_resize_kind));
+      BeginResize();
+      return;
+    }
+    const TWeakRef<TkpVisualObject> target(object);
+    const TkpPoint local = object->AbsoluteToLocal(m_snapped_pos);
+    object->MouseDown(Button, Shift, local.X, local.Y);
+    if (!self || !(object = target.Get()))
+      return;
+    if (object->DragMode() == plDragAutomatic)
+      object->BeginAutoDrag();
+    else if (Button == mbLeft && object->AllowDrag() && m_allow_drag)
+      BeginDrag();
+  } catch (...) {
+  }
+}
+
+void TkpCustomScene::EndFormDrag(bool) {
+  m_dragging = false;
+  m_resizing = false;
+}
+
+void TkpCustomScene::MouseMove(TShiftState Shift, int X, int Y) {
+  const TWeakRef<TkpCustomScene> self(this);
+  Super::MouseMove(Shift, X, Y);
+  if (!self)
+    return;
+  try {
+    TCursor cursor = m_default_cursor;
+    if (m_drag_ended) {
+      m_drag_ended = false;
+      EndFormDrag(true);
+    }
+    TWinControl *owner = OwnerControl();
+    if (m_dragging && owner) {
+      const TPoint now = owner->ScreenToClient(ClientToScreen({X, Y}));
+      const int dx = Cut(now.X - m_drag_origin.X), dy = Cut(now.Y - m_drag_origin.Y);
+      TRect moved = OffsetRect(owner->BoundsRect(), dx, dy);
+      TPoint at{moved.Left, moved.Top};
+      if (m_magnetic_borders)
+        GetMagBorders(moved, false, at);
+      // The form keeps its own size while it moves.
+      owner->SetBounds(at.X, at.Y, owner->Width(), owner->Height());
+      return;
+    }
+    if (m_resizing && owner) {
+      const int width = Cut(std::nearbyint(X - m_mouse_pos.X + m_resize_width));
+      const int height = Cut(std::nearbyint(Y - m_mouse_pos.Y + m_resize_height));
+      m_resize_width = width;
+      m_resize_height = height;
+      if (m_resize_kind == xrsHorz)
+        owner->SetWidth(width);
+      else if (m_resize_kind == xrsVert)
+        owner->SetHeight(height);
+      else
+        owner->SetBounds(owner->Left(), owner->Top(), width, height);
+      if (self)
+        SetCursor(ResizeCursor(m_resize_kind));
+      m_mouse_pos = {static_cast<float>(X), static_cast<float>(Y)};
+      return;
+    }
+    m_mouse_pos = {static_cast<float>(X), static_cast<float>(Y)};
+    m_snapped_pos = Snapped(m_mouse_pos.X, m_mouse_pos.Y);
+    if (TkpVisualObject *captured = AsVisual(Captured())) {
+      const TkpPoint local = captured->AbsoluteToLocal(m_snapped_pos);
+      captured->MouseMove(Shift, local.X, local.Y, 0, 0);
+      return;
+    }
+    TkpVisualObject *object = ObjectByPoint(m_snapped_pos.X, m_snapped_pos.Y);
+    if (object) {
+      SetHint(object->ShowHint() ? object->Hint() : WideString());
+      if (auto *grip = dynamic_cast<IplSizeGrip *>(object)) {
+        m_resize_kind = grip->GetResizeStyle();
+        cursor = ResizeCursor(m_resize_kind);
+      } else {
+        cursor = object->Cursor();
+      }
+      const TWeakRef<TkpVisualObject> target(object);
+      SetHovered(object);
+      if (!self)
+        return;
+      if ((object = target.Get())) {
+        const TkpPoint local = object->AbsoluteToLocal(m_snapped_pos);
+        object->MouseMove(Shift, local.X, local.Y, 0, 0);
+      }
+    } else {
+      SetHovered(nullptr);
+    }
+    if (self)
+      SetCursor(cursor);
+  } catch (...) {
+  }
+}
+
+void TkpCustomScene::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  const TWeakRef<TkpCustomScene> self(this);
+  Super::MouseUp(Button, Shift, X, Y);
+  if (!self)
+    return;
+  try {
+    if (m_drag_ended) {
+      m_drag_ended = false;
+      EndFormDrag(true);
+    }
+    bool allowed = true;
+    if (m_dragging) {
+      m_dragging = false;
+      OnEndDragForm(this);
+      if (!self)
+        return;
+      if (TWinControl *owner = OwnerControl())
+        allowed = owner->Left() == m_owner_origin.X && owner->Top() == m_owner_origin.Y;
+    }
+    m_resizing = false;
+    TkpVisualObject *object = AsVisual(Captured());
+    const bool captured = object != nullptr;
+    if (!object)
+      object = ObjectByPoint(m_snapped_pos.X, m_snapped_pos.Y);
+    if (object) {
+      const TWeakRef<TkpVisualObject> target(object);
+      const TkpPoint local = object->AbsoluteToLocal(m_snapped_pos);
+      object->SetClickAllowed(allowed);
+      object->MouseUp(Button, Shift, local.X, local.Y);
+      if ((object = target.Get()))
+        object->SetClickAllowed(true);
+      if (captured || !self)
+        return;
+    }
+    OnEndMouseUp(this);
+  } catch (...) {
+  }
+}
+
+bool TkpCustomScene::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+  const TWeakRef<TkpCustomScene> self(this);
+  bool handled = Super::DoMouseWheel(Shift, WheelDelta, MousePos);
+  if (!self || m_design_time)
+    return handled;
+  try {
+    if (TkpVisualObject *captured = AsVisual(Captured())) {
+      captured->MouseWheel(Shift, WheelDelta, handled);
+      return handled;
+    }
+    TWeakRef<TkpVisualObject> target(ObjectByPoint(m_snapped_pos.X, m_snapped_pos.Y));
+    while (TkpVisualObject *object = target.Get()) {
+      object->MouseWheel(Shift, WheelDelta, handled);
+      if (handled || !(object = target.Get()))
+        break;
+      target = TWeakRef<TkpVisualObject>(object->VisualParent());
+    }
+  } catch (...) {
+  }
+  return handled;
+}
+
+void TkpCustomScene::MouseLeave() {
+  const TWeakRef<TkpCustomScene> self(this);
+  Super::MouseLeave();
+  if (self)
+    DoMouseLeave();
+}
+
+void TkpCustomScene::DoMouseLeave() {
+  try {
+    SetHovered(nullptr);
+  } catch (...) {
+  }
+}
+
+bool TkpCustomScene::HintShow(THintInfo &Info) {
+  const TWeakRef<TkpCustomScene> self(this);
+  bool show = Super::HintShow(Info);
+  if (!self)
+    return false;
+  Info.HintStr.clear();
+  try {
+    const TkpPoint at = Snapped(static_cast<float>(Info.CursorPos.X),
+                                static_cast<float>(Info.CursorPos.Y));
+    if (TkpVisualObject *object = ObjectByPoint(at.X, at.Y); object && object->ShowHint()) {
+      Info.HintStr = object->Hint();
+      const TkpRect r = object->GetAbsoluteRect();
+      Info.CursorRect = {Cut(r.Left), Cut(r.Top), Cut(r.Right), Cut(r.Bottom)};
+    }
+  } catch (...) {
+    Info.HintStr.clear();
+  }
+  return show && !Info.HintStr.empty();
+}
+
+// --- moving and resizing the owner form --------------------------------------------------------
+
+void TkpCustomScene::BeginDrag() {
+  if (Parent() && Parent()->Tag() == 65535)
+    return;
+  TWinControl *owner = OwnerControl();
+  if (!owner)
+    return;
+  m_dragging = true;
+  m_owner_origin = {owner->Left(), owner->Top()};
+  const TPoint at = owner->ScreenToClient(ClientToScreen(
+      {static_cast<int>(m_mouse_pos.X), static_cast<int>(m_mouse_pos.Y)}));
+  m_drag_origin = {static_cast<float>(at.X), static_cast<float>(at.Y)};
+}
+
+void TkpCustomScene::BeginResize() {
+  TWinControl *owner = OwnerControl();
+  if (!owner)
+    return;
+  m_resizing = true;
+  const TPoint at = owner->ScreenToClient(ClientToScreen(
+      {static_cast<int>(m_mouse_pos.X), static_cast<int>(m_mouse_pos.Y)}));
+  m_drag_origin = {static_cast<float>(at.X), static_cast<float>(at.Y)};
+  m_resize_width = owner->Width();
+  m_resize_height = owner->Height();
+}
+
+void TkpCustomScene::GetMagBorders(TRect rect, bool clamp, TPoint &point) {
+  TWinControl *owner = OwnerControl();
+  const int width = owner ? owner->Width() : rect.Right - rect.Left;
+  const int height = owner ? owner->Height() : rect.Bottom - rect.Top;
+  auto snap = [&](const TRect &area) {
+    if ((rect.Left < area.Left + 15 && rect.Left > area.Left - 10) ||
+        (clamp && rect.Left < area.Left))
+      rect.Left = area.Left;
+    if ((rect.Top < area.Top + 15 && rect.Top > area.Top - 10) || (clamp && rect.Top < area.Top))
+      rect.Top = area.Top;
+    if ((rect.Bottom > area.Bottom - 15 && rect.Bottom < area.Bottom + 10) ||
+        (clamp && rect.Bottom > area.Bottom))
+      rect.Top = area.Bottom - height;
+    if ((rect.Right > area.Right - 15 && rect.Right < area.Right + 10) ||
+        (clamp && rect.Right > area.Right))
+      rect.Left = area.Right - width;
+  };
+  if (Screen) {
+    snap(Screen->MonitorFromRect(rect).WorkareaRect);
+    snap(Screen->DesktopRect());
+  }
+  point = {rect.Left, rect.Top};
+}

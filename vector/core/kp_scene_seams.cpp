@@ -1,0 +1,63 @@
+#include "vector/core/kp_scene_seams.h"
+
+#include "vector/core/kp_object.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+std::vector<TWeakRef<TkpObject>> &Popups() {
+  static std::vector<TWeakRef<TkpObject>> list;
+  return list;
+}
+
+void DropFreed() {
+  auto &list = Popups();
+  list.erase(std::remove_if(list.begin(), list.end(), [](const auto &r) { return !r.Get(); }),
+             list.end());
+}
+
+} // namespace
+
+void AddOpenPopup(TkpObject *popup) {
+  DropFreed();
+  if (!popup)
+    return;
+  const TWeakRef<TkpObject> ref(popup);
+  if (std::find(Popups().begin(), Popups().end(), ref) == Popups().end())
+    Popups().push_back(ref);
+}
+
+void RemoveOpenPopup(TkpObject *popup) {
+  auto &list = Popups();
+  const TWeakRef<TkpObject> ref(popup);
+  list.erase(std::remove(list.begin(), list.end(), ref), list.end());
+  DropFreed();
+}
+
+int OpenPopupCount() {
+  DropFreed();
+  return static_cast<int>(Popups().size());
+}
+
+TkpObject *OpenPopups(int index) {
+  DropFreed();
+  if (index < 0 || index >= static_cast<int>(Popups().size()))
+    return nullptr;
+  return Popups()[static_cast<size_t>(index)].Get();
+}
+
+void CloseAllPopups() {
+  // A copy: closing takes each popup out of the list, and a handler may open or free others.
+  const std::vector<TWeakRef<TkpObject>> open = Popups();
+  for (auto it = open.rbegin(); it != open.rend(); ++it)
+    if (auto *popup = dynamic_cast<IplOpenPopup *>(it->Get())) {
+      try {
+        popup->ClosePopup();
+      } catch (...) {
+      }
+    }
+}
+
+void FreeOpenPopups() { Popups().clear(); }
