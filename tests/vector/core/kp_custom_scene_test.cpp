@@ -1,0 +1,250 @@
+// The scene window on the headless window system: dirty rectangles, coalescing, repaints during
+// a pass, the layered parent, a transparent scene on a panel, presentation by area.
+
+#include "tests/vector/core/scene_window_fixture.h"
+
+#include "forms/canvas.h"
+#include "forms/custom_control.h"
+#include "rtl/class_builder.h"
+#include "vector/core/kp_scene_seams.h"
+#include "vector/graphics/kp_brush.h"
+#include "vector/graphics/kp_canvas.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using core_testing::Near;
+using core_testing::SceneWindowTest;
+
+constexpr TkpColor kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu;
+
+// A root that records the dirty rectangles of each pass it is painted in.
+class TPassProbe : public TkpVisualObject {
+  TAMSEL_CLASS(TPassProbe, TkpVisualObject)
+public:
+  using TkpVisualObject::TkpVisualObject;
+  void Paint() override {
+    std::vector<TkpRect> rects;
+    for (int i = 0; i < Scene()->GetUpdateRectsCount(); ++i)
+      rects.push_back(Scene()->GetUpdateRect(i));
+    passes.push_back(rects);
+    if (on_paint)
+      on_paint();
+  }
+  std::vector<std::vector<TkpRect>> passes;
+  std::function<void()> on_paint;
+};
+TAMSEL_PUBLISH(TPassProbe, b) {}
+
+// A plain coloured control, for a scene that lies on a panel over a sibling.
+class TColorPanel : public TCustomControl {
+  TAMSEL_CLASS(TColorPanel, TCustomControl)
+public:
+  using TCustomControl::TCustomControl;
+};
+TAMSEL_PUBLISH(TColorPanel, b) {}
+
+class SceneWindowPaint : public SceneWindowTest {
+protected:
+  TPassProbe *Probe() {
+    auto *probe = new TPassProbe(nullptr);
+    host->AddObject(probe); // the first root: it fills the scene and meets every rectangle
+    return probe;
+  }
+};
+
+TEST_F(SceneWindowPaint, RectanglesAreWidenedToWholePixelsAndKeptWholeWhenTheyStickOut) {
+  MakeForm(Bounds(100, 100, 200, 150), true);
+  TPassProbe *probe = Probe();
+  Pump();
+  probe->passes.clear();
+  host->AddUpdateRect({0.2f, 0.7f, 10.5f, 20.0f});
+  host->AddUpdateRect({190, 140, 260, 210});   // sticks out: kept whole
+  host->AddUpdateRect({300, 300, 320, 320});   // wholly outside: nothing
+  host->AddUpdateRect({5, 5, 5, 40});          // no width: nothing
+  EXPECT_EQ(host->GetUpdateRectsCount(), 2);
+  Pump();
+  ASSERT_EQ(probe->passes.size(), 1u);
+  ASSERT_EQ(probe->passes[0].size(), 2u);
+  const TkpRect a = probe->passes[0][0], b = probe->passes[0][1];
+  EXPECT_EQ(a.Left, 0);
+  EXPECT_EQ(a.Top, 0);
+  EXPECT_EQ(a.Right, 11);
+  EXPECT_EQ(a.Bottom, 21);
+  EXPECT_EQ(b.Right, 261);
+  EXPECT_EQ(b.Bottom, 211);
+  EXPECT_EQ(host->GetUpdateRectsCount(), 0); // emptied when the pass ended
+}
+
+TEST_F(SceneWindowPaint, TenRectanglesPostTenMessagesAndDrawOnceAndPresentOnlyTheirArea) {
+  MakeForm(Bounds(100, 100, 300, 200), true);
+  HostBox(10, 10, 40, 40, kRed);
+  Pump();
+  const int draws = host->DrawCount();
+  const size_t presents = Window()->presents().size();
+  for (int i = 0; i < 10; ++i)
+    host->AddUpdateRect({static_cast<float>(10 + i), 10, static_cast<float>(20 + i), 20});
+  EXPECT_TRUE(loop.has_pending(host->MessageHandle(), WM_ADDUPDATERECT));
+  Pump();
+  EXPECT_EQ(host->DrawCount(), draws + 1);
+  ASSERT_EQ(Window()->presents().size(), presents + 1);
+  const plat::PresentRecord &last = Window()->presents().back();
+  EXPECT_TRUE(last.layered);
+  EXPECT_EQ(last.area.left, 10);
+  EXPECT_EQ(last.area.top, 10);
+  EXPECT_EQ(last.area.right, 30);
+  EXPECT_EQ(last.area.bottom, 21);
+  EXPECT_TRUE(Near(Shown(15, 15), kRed));
+  EXPECT_EQ(Shown(100, 100), 0u); // transparent where nothing is painted
+}
+
+struct UnionCase {
+  int rects;
+  size_t in_pass;
+};
+class SceneWindowUnion : public SceneWindowPaint, public testing::WithParamInterface<UnionCase> {};
+
+TEST_P(SceneWindowUnion, MoreThanTwentyRectanglesBecomeTheirUnion) {
+  MakeForm(Bounds(0, 0, 300, 200), true);
+  TPassProbe *probe = Probe();
+  Pump();
+  probe->passes.clear();
+  for (int i = 0; i < GetParam().rects; ++i)
+    host->AddUpdateRect(
+        {static_cast<float>(i * 10), 0, static_cast<float>(i * 10 + 5), static_cast<float>(5)});
+  Pump();
+  ASSERT_EQ(probe->passes.size(), 1u);
+  ASSERT_EQ(probe->passes[0].size(), GetParam().in_pass);
+  if (GetParam().in_pass == 1) {
+    EXPECT_EQ(probe->passes[0][0].Right, (GetParam().rects - 1) * 10 + 6);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Counts, SceneWindowUnion, testing::Values(UnionCase{20, 20},
+                                                                   UnionCase{21, 1}));
+
+TEST_F(SceneWindowPaint, RepaintsAskedForDuringAPassAreDrawnByTheNext) {
+  for (bool transparent : {true, false}) {
+    MakeForm(Bounds(0, 0, 200, 100), transparent);
+    TPassProbe *probe = Probe();
+    TTestBox *late = HostBox(120, 10, 30, 30, kBlue);
+    Pump();
+    probe->passes.clear();
+    late->SetColor(kGreen);
+    bool asked = false;
+    probe->on_paint = [&] {
+      if (!asked) {
+        asked = true;
+        late->Repaint(); // the box changes while the pass runs
+      }
+    };
+    host->AddUpdateRect({0, 0, 10, 10});
+    Pump();
+    Pump();
+    EXPECT_EQ(probe->passes.size(), 2u) << transparent;
+    const TkpColor shown = Shown(130, 20);
+    EXPECT_TRUE(Near(shown, kGreen)) << transparent << " " << std::hex << shown;
+    form->Free();
+    Pump();
+  }
+}
+
+TEST_F(SceneWindowPaint, OpaqueSceneCopiesItsDirtyAreaIntoTheFormsPicture) {
+  MakeForm(Bounds(0, 0, 200, 100), false);
+  host->Fill()->SetStyle(plBrushSolid);
+  host->Fill()->SetSolidColor(kBlue);
+  HostBox(20, 20, 30, 30, kRed);
+  Pump();
+  EXPECT_FALSE(form->Layered());
+  EXPECT_TRUE(Near(Shown(25, 25), kRed));
+  EXPECT_TRUE(Near(Shown(150, 80), kBlue));
+  const size_t presents = Window()->presents().size();
+  host->AddUpdateRect({20, 20, 30, 30});
+  Pump();
+  ASSERT_GT(Window()->presents().size(), presents);
+  const plat::PresentRecord &last = Window()->presents().back();
+  EXPECT_FALSE(last.layered);
+  EXPECT_LE(last.area.width() * last.area.height(), 11 * 11);
+}
+
+TEST_F(SceneWindowPaint, TransparencyMakesTheParentFormLayeredAndBackBothWays) {
+  // Set before the window exists: the form's first window is layered.
+  MakeForm(Bounds(0, 0, 120, 80), true);
+  EXPECT_TRUE(form->Layered());
+  EXPECT_TRUE(plat::HasFlag(Window()->flags(), plat::WindowFlags::Layered));
+  const int made = Window()->recreate_count();
+  host->SetTransparency(false);
+  Pump();
+  EXPECT_FALSE(form->Layered());
+  EXPECT_FALSE(plat::HasFlag(Window()->flags(), plat::WindowFlags::Layered));
+  EXPECT_EQ(Window()->recreate_count(), made + 1);
+  host->SetTransparency(true); // after the window exists: re-created layered
+  Pump();
+  EXPECT_TRUE(plat::HasFlag(Window()->flags(), plat::WindowFlags::Layered));
+  EXPECT_EQ(Window()->recreate_count(), made + 2);
+  HostBox(0, 0, 20, 20, kRed);
+  Pump();
+  EXPECT_TRUE(Window()->presents().back().layered);
+  EXPECT_TRUE(Near(Shown(5, 5), kRed));
+}
+
+TEST_F(SceneWindowPaint, OpacityAndLayerVisibleGiveTheLayersConstantAlpha) {
+  MakeForm(Bounds(0, 0, 120, 80), true);
+  host->SetOpacity(0.5f);
+  EXPECT_EQ(Window()->constant_alpha(), 128);
+  host->SetLayerVisible(false);
+  EXPECT_EQ(Window()->constant_alpha(), 0);
+  host->SetOpacity(1.5f);
+  EXPECT_EQ(host->Opacity(), 1.0f);
+  EXPECT_EQ(Window()->constant_alpha(), 0);
+  host->SetLayerVisible(true);
+  EXPECT_EQ(Window()->constant_alpha(), 255);
+}
+
+TEST_F(SceneWindowPaint, TransparentSceneOnAPanelPaintsThePanelAndTheSiblingBehindIt) {
+  form = CreateNew<TForm>(&app);
+  form->SetBoundsRect(Bounds(0, 0, 200, 120));
+  form->SetColor(0xFF808080u);
+  auto *panel = new TColorPanel(form);
+  panel->SetBounds(0, 0, 200, 120);
+  panel->SetColor(0xFF00FF00u);
+  panel->SetParent(form);
+  auto *sibling = new TColorPanel(form);
+  sibling->SetBounds(20, 20, 40, 40);
+  sibling->SetColor(0xFF0000FFu);
+  sibling->SetParent(panel);
+  host = new TKestleMain(form);
+  host->SetTransparency(true);
+  host->SetBounds(10, 10, 100, 80);
+  host->SetParent(panel);
+  form->Show();
+  forms.emplace_back(form);
+  HostBox(60, 50, 20, 20, kRed);
+  Pump();
+  EXPECT_FALSE(form->Layered()); // never layered on a panel
+  EXPECT_TRUE(Near(Shown(35, 35), kBlue));  // the sibling under the scene
+  EXPECT_TRUE(Near(Shown(100, 20), kGreen)); // the panel under the scene
+  EXPECT_TRUE(Near(Shown(75, 65), kRed));   // the scene's own object
+  // The buffer itself holds what lies behind (the background was painted into it).
+  EXPECT_TRUE(Near(core_testing::Unpremultiply(host->Canvas()->BufferBits()[25 * 100 + 25]),
+                   kBlue));
+}
+
+TEST_F(SceneWindowPaint, ATransparentFlushShowsWhatLiesBehindTheScene) {
+  form = CreateNew<TForm>(&app);
+  form->SetBoundsRect(Bounds(0, 0, 100, 60));
+  form->SetColor(0xFF00FF00u);
+  host = new TKestleMain(form);
+  host->SetBounds(10, 10, 50, 40);
+  host->SetParent(form);
+  form->Show();
+  forms.emplace_back(form);
+  Pump();
+  TkpCanvas *canvas = host->Canvas();
+  ASSERT_NE(canvas->BufferBits(), nullptr);
+  canvas->ClearRect({0, 0, 50, 40}, 0); // fully transparent
+  canvas->FlushBufferRect(true, 10, 10, form->Window(), {0, 0, 20, 20});
+  EXPECT_TRUE(Near(Shown(15, 15), kGreen));
+}
+
+} // namespace
