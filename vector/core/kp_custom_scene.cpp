@@ -46,7 +46,23 @@ bool Meets(const TkpRect &a, const TkpRect &b) {
   return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
 }
 
+// The pen of the guider-line frames: red dashes unless changed, which its table says, so a
+// stream holds only what differs.
+class TkpGuiderLinePen : public XPen {
+  TAMSEL_CLASS(TkpGuiderLinePen, XPen)
+public:
+  TkpGuiderLinePen() {
+    SetColor(0xFFFF0000u);
+    SetStyle(plDashDash);
+  }
+};
+
 } // namespace
+
+TAMSEL_PUBLISH(TkpGuiderLinePen, b) {
+  b.Integer("Color", &Self::Color, &Self::SetColor).Default(0xFFFF0000u);
+  b.Enum("Style", &Self::Style, &Self::SetStyle).Default(plDashDash);
+}
 
 TkpCustomScene::TkpCustomScene(TComponent *owner) : TCustomControl(owner) {
   RegisterScene(this);
@@ -66,12 +82,8 @@ TkpCustomScene::TkpCustomScene(TComponent *owner) : TCustomControl(owner) {
   m_fill = MakeOwned<TkpBrush>(plBrushNone, 0xFF000000u);
   m_fill->OnChange = TNotifyEvent::Bind<&TkpCustomScene::FillChanged>(this);
   SetBounds(Left(), Top(), 100, 100);
-  m_guider_line = MakeOwned<XPen>();
-  m_guider_line->SetColor(0xFFFF0000u);
-  m_guider_line->SetStyle(plDashDash);
+  m_guider_line = MakeOwned<TkpGuiderLinePen>();
   m_guider_line->OnChange = TNotifyEvent::Bind<&TkpCustomScene::GuiderLineChanged>(this);
-  Constraints()->SetMinWidth(32);
-  Constraints()->SetMinHeight(32);
   m_updates.reserve(32);
   m_pending.reserve(32);
   // The scene's own message target stands for its window: WM_ADDUPDATERECT goes there, and the
@@ -719,6 +731,8 @@ bool GetAbsoluteVisible(TkpVisualObject *object) {
 }
 
 TAMSEL_PUBLISH(TkpCustomScene, b) {
+  // The scene shows its objects' hints whatever its parent says.
+  b.Bool("ParentShowHint", &Self::ParentShowHint, &Self::SetParentShowHint).Default(false);
   b.Bool("AllowDrag", &Self::AllowDrag, &Self::SetAllowDrag).Default(true);
   b.Object("GuiderLine", &Self::GuiderLine, &Self::SetGuiderLine);
   b.Float("Opacity", &Self::Opacity, &Self::SetOpacity).Default(1.0f).Stored([](const Self &o) {
