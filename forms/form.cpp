@@ -301,8 +301,7 @@ void TCustomForm::SetLayered(bool value) {
     ApplyWindowFlags();
 }
 
-void TCustomForm::PresentLayered(const plat::PixelsView &pixels, uint8_t alpha,
-                                 const TRect &area) {
+void TCustomForm::PresentLayered(const plat::PixelsView &pixels, uint8_t alpha, const TRect &area) {
   if (!m_window || pixels.empty())
     return;
   m_layered_alpha = alpha;

@@ -140,9 +140,7 @@ TkpObject *TkpCustomScene::Hosted(const TWeakRef<TkpObject> &ref) const {
   return object && object->Scene() == static_cast<const IplScene *>(this) ? object : nullptr;
 }
 
-TCustomForm *TkpCustomScene::ParentForm() const {
-  return dynamic_cast<TCustomForm *>(Parent());
-}
+TCustomForm *TkpCustomScene::ParentForm() const { return dynamic_cast<TCustomForm *>(Parent()); }
 
 TWinControl *TkpCustomScene::OwnerControl() const {
   if (auto *owner = dynamic_cast<TWinControl *>(Owner()))
@@ -257,7 +255,8 @@ void TkpCustomScene::AddUpdateRect(const TkpRect &rect) {
     return;
   }
   // Marked on the form; one asked for while a pass runs is painted by the next pass.
-  InvalidateRect({WholeCoord(r.Left), WholeCoord(r.Top), WholeCoord(r.Right), WholeCoord(r.Bottom)});
+  InvalidateRect(
+      {WholeCoord(r.Left), WholeCoord(r.Top), WholeCoord(r.Right), WholeCoord(r.Bottom)});
 }
 
 TkpRect TkpCustomScene::GetUpdateRect(int index) {
@@ -342,13 +341,13 @@ void TkpCustomScene::PrepareBackground() {
   } else if (uint32_t *bits = canvas.BufferBits()) {
     // A transparent scene on a control: what lies behind it is painted into the buffer.
     const TkpRect all = UnionOf(m_updates);
-    const TRect area = IntersectRect({WholeCoord(all.Left), WholeCoord(all.Top),
-                                      WholeCoord(all.Right), WholeCoord(all.Bottom)},
-                                     {0, 0, canvas.Width(), canvas.Height()});
+    const TRect area = IntersectRect(
+        {WholeCoord(all.Left), WholeCoord(all.Top), WholeCoord(all.Right), WholeCoord(all.Bottom)},
+        {0, 0, canvas.Width(), canvas.Height()});
     if (!IsRectEmpty(area)) {
       const plat::gfx::MutablePixels view{
-          bits + static_cast<size_t>(area.Top) * canvas.Width() + area.Left,
-          area.Right - area.Left, area.Bottom - area.Top, canvas.Width()};
+          bits + static_cast<size_t>(area.Top) * canvas.Width() + area.Left, area.Right - area.Left,
+          area.Bottom - area.Top, canvas.Width()};
       PaintParentBackground(view, area);
     }
   }
@@ -434,9 +433,9 @@ void TkpCustomScene::CopyToPaintCanvas() {
     const plat::gfx::MutablePixels target = canvas->Target();
     const TPoint origin = canvas->Origin();
     for (const TRect &clip : canvas->SurfaceClip()) {
-      const TRect part = IntersectRect(
-          IntersectRect(clip, OffsetRect(rect, origin.X, origin.Y)),
-          {origin.X, origin.Y, origin.X + pixels.width, origin.Y + pixels.height});
+      const TRect part =
+          IntersectRect(IntersectRect(clip, OffsetRect(rect, origin.X, origin.Y)),
+                        {origin.X, origin.Y, origin.X + pixels.width, origin.Y + pixels.height});
       for (int y = part.Top; y < part.Bottom; ++y) {
         uint32_t *dst = target.row(y);
         const uint32_t *src = pixels.data + static_cast<size_t>(y - origin.Y) * pixels.stride;
@@ -445,9 +444,9 @@ void TkpCustomScene::CopyToPaintCanvas() {
           const uint32_t keep = 255 - (s >> 24);
           uint32_t out = 0;
           for (int shift = 0; shift < 32; shift += 8)
-            out |= std::min<uint32_t>(255, ((s >> shift) & 0xFF) + ((d >> shift) & 0xFF) * keep /
-                                                                       255)
-                   << shift;
+            out |=
+                std::min<uint32_t>(255, ((s >> shift) & 0xFF) + ((d >> shift) & 0xFF) * keep / 255)
+                << shift;
           dst[x] = out;
         }
       }
@@ -461,10 +460,10 @@ void TkpCustomScene::UpdateLayer(const TRect &area) {
   TCustomForm *form = ParentForm();
   if (!form || !form->Window() || !m_canvas || !m_canvas->BufferBits())
     return;
-  const uint8_t alpha =
-      !m_layer_visible ? 0
-      : m_opacity >= 1 ? 255
-                       : static_cast<uint8_t>(Round(static_cast<double>(m_opacity) * 255));
+  const uint8_t alpha = !m_layer_visible ? 0
+                        : m_opacity >= 1
+                            ? 255
+                            : static_cast<uint8_t>(Round(static_cast<double>(m_opacity) * 255));
   const plat::PixelsView pixels{m_canvas->BufferBits(), m_canvas->Width(), m_canvas->Height(),
                                 m_canvas->Width()};
   form->PresentLayered(pixels, alpha,

@@ -48,10 +48,10 @@ inline constexpr uint32_t WM_ADDUPDATERECT = 1147;
 class TkpCustomScene : public TCustomControl, public IplScene {
   TAMSEL_CLASS(TkpCustomScene, TCustomControl)
 public:
+  using TControl::BeginDrag;
   using TCustomControl::Notification;
   using TWinControl::KeyDown;
   using TWinControl::KeyUp;
-  using TControl::BeginDrag;
 
   explicit TkpCustomScene(TComponent *owner);
   ~TkpCustomScene() override;

@@ -60,8 +60,7 @@ public:
     m_scene.Reset();
     return Over(&data, screen);
   }
-  plat::DropEffect drag_over(const plat::DropData &data, plat::IntPoint screen,
-                             uint32_t) override {
+  plat::DropEffect drag_over(const plat::DropData &data, plat::IntPoint screen, uint32_t) override {
     return Over(&data, screen);
   }
   void drag_leave() override {
@@ -83,7 +82,8 @@ private:
     TCustomForm *form = m_form.Get();
     if (!form)
       return nullptr;
-    TControl *hit = form->ControlAtPos(form->ScreenToClient({screen.x, screen.y}), false, true, true);
+    TControl *hit =
+        form->ControlAtPos(form->ScreenToClient({screen.x, screen.y}), false, true, true);
     for (TControl *c = hit; c; c = c->Parent())
       if (auto *scene = dynamic_cast<TkpCustomScene *>(c))
         return scene->EnabledDragDrop() ? scene : nullptr;
@@ -122,14 +122,15 @@ void TkpCustomScene::RemoveDropTarget() {
     return;
   m_drop_target_ours = false;
   TCustomForm *form = GetParentForm(this);
-  if (!form || !form->Window() || !dynamic_cast<TkpSceneDropTarget *>(form->Window()->drop_target()))
+  if (!form || !form->Window() ||
+      !dynamic_cast<TkpSceneDropTarget *>(form->Window()->drop_target()))
     return;
   // The target stays while another scene of the form still takes drops.
   std::vector<TWinControl *> controls;
   form->GetTabOrderList(controls);
   for (TWinControl *c : controls)
-    if (auto *scene = dynamic_cast<TkpCustomScene *>(c); scene && scene != this &&
-                                                         scene->m_drop_target_ours)
+    if (auto *scene = dynamic_cast<TkpCustomScene *>(c);
+        scene && scene != this && scene->m_drop_target_ours)
       return;
   form->Window()->set_drop_target(nullptr);
 }
@@ -156,8 +157,8 @@ uint32_t TkpCustomScene::DragEnter(const plat::DropData &data, TPoint point) {
 
 uint32_t TkpCustomScene::DragOver(TPoint point) {
   try {
-    TkpVisualObject *root = Root() && Root()->IsVisual() ? static_cast<TkpVisualObject *>(Root())
-                                                         : nullptr;
+    TkpVisualObject *root =
+        Root() && Root()->IsVisual() ? static_cast<TkpVisualObject *>(Root()) : nullptr;
     if (!root || !g_drop_held)
       return 0;
     const TPoint client = ScreenToClient(point);
@@ -235,8 +236,8 @@ void TkpCustomScene::SceneDragOver(TObject *, TObject *Source, int X, int Y, TDr
                                    bool &Accept) {
   Accept = false;
   try {
-    TkpVisualObject *root = Root() && Root()->IsVisual() ? static_cast<TkpVisualObject *>(Root())
-                                                         : nullptr;
+    TkpVisualObject *root =
+        Root() && Root()->IsVisual() ? static_cast<TkpVisualObject *>(Root()) : nullptr;
     if (!root)
       return;
     TkpDragObject object;

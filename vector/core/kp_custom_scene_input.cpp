@@ -417,8 +417,8 @@ bool TkpCustomScene::HintShow(THintInfo &Info) {
     return false;
   Info.HintStr.clear();
   try {
-    const TkpPoint at = Snapped(static_cast<float>(Info.CursorPos.X),
-                                static_cast<float>(Info.CursorPos.Y));
+    const TkpPoint at =
+        Snapped(static_cast<float>(Info.CursorPos.X), static_cast<float>(Info.CursorPos.Y));
     if (TkpVisualObject *object = ObjectByPoint(at.X, at.Y); object && object->ShowHint()) {
       Info.HintStr = object->Hint();
       const TkpRect r = object->GetAbsoluteRect();
@@ -440,8 +440,8 @@ void TkpCustomScene::BeginDrag() {
     return;
   m_dragging = true;
   m_owner_origin = {owner->Left(), owner->Top()};
-  const TPoint at = owner->ScreenToClient(ClientToScreen(
-      {static_cast<int>(m_mouse_pos.X), static_cast<int>(m_mouse_pos.Y)}));
+  const TPoint at = owner->ScreenToClient(
+      ClientToScreen({static_cast<int>(m_mouse_pos.X), static_cast<int>(m_mouse_pos.Y)}));
   m_drag_origin = {static_cast<float>(at.X), static_cast<float>(at.Y)};
 }
 
@@ -450,8 +450,8 @@ void TkpCustomScene::BeginResize() {
   if (!owner)
     return;
   m_resizing = true;
-  const TPoint at = owner->ScreenToClient(ClientToScreen(
-      {static_cast<int>(m_mouse_pos.X), static_cast<int>(m_mouse_pos.Y)}));
+  const TPoint at = owner->ScreenToClient(
+      ClientToScreen({static_cast<int>(m_mouse_pos.X), static_cast<int>(m_mouse_pos.Y)}));
   m_drag_origin = {static_cast<float>(at.X), static_cast<float>(at.Y)};
   m_resize_width = owner->Width();
   m_resize_height = owner->Height();

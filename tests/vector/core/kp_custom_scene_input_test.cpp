@@ -93,14 +93,15 @@ TEST_F(SceneInput, KeysAndCharactersReachTheFocusedObject) {
   MakeForm(Bounds(0, 0, 200, 100), true);
   TTestBox *box = Focusable(10);
   std::vector<std::string> log;
-  box->OnKeyDown = TkpKeyEvent::FromFunction(
-      [&](TObject *, uint16_t &key, char16_t &ch, TShiftState shift) {
+  box->OnKeyDown =
+      TkpKeyEvent::FromFunction([&](TObject *, uint16_t &key, char16_t &ch, TShiftState shift) {
         log.push_back("down " + std::to_string(key) + " " + std::to_string(int(ch)) +
                       (shift.Contains(ssCtrl) ? " ctrl" : ""));
       });
-  box->OnKeyUp = TkpKeyEvent::FromFunction([&](TObject *, uint16_t &key, char16_t &ch, TShiftState) {
-    log.push_back("up " + std::to_string(key) + " " + std::to_string(int(ch)));
-  });
+  box->OnKeyUp =
+      TkpKeyEvent::FromFunction([&](TObject *, uint16_t &key, char16_t &ch, TShiftState) {
+        log.push_back("up " + std::to_string(key) + " " + std::to_string(int(ch)));
+      });
   Pump();
   Click(15, 15); // the scene takes the keyboard focus
   box->SetFocus();
@@ -114,7 +115,7 @@ TEST_F(SceneInput, KeysAndCharactersReachTheFocusedObject) {
   Pump();
   screen.key_up(plat::key::Control);
   EXPECT_EQ(log, (std::vector<std::string>{"down 81 0", "up 81 0", "down 17 0 ctrl",
-                                            "down 0 99 ctrl", "up 0 99"}));
+                                           "down 0 99 ctrl", "up 0 99"}));
 }
 
 struct TabCase {
@@ -143,27 +144,26 @@ TEST_P(SceneTab, TabAndShiftTabMoveAmongFocusableObjectsWithWrapAround) {
   host->KeyDown(plat::key::Tab, u'\0', c.backwards ? TShiftState{ssShift} : TShiftState{});
   EXPECT_EQ(host->Focused(), boxes[c.expected]) << c.name;
 }
-INSTANTIATE_TEST_SUITE_P(
-    Table, SceneTab,
-    testing::Values(TabCase{"one stays", 1, -1, -1, 0, false, 0},
-                    TabCase{"two moves", 2, -1, -1, 0, false, 1},
-                    TabCase{"two wraps", 2, -1, -1, 1, false, 0},
-                    TabCase{"two back", 2, -1, -1, 0, true, 1},
-                    TabCase{"three next", 3, -1, -1, 1, false, 2},
-                    TabCase{"three back", 3, -1, -1, 1, true, 0},
-                    TabCase{"three wraps", 3, -1, -1, 2, false, 0},
-                    TabCase{"three back wraps", 3, -1, -1, 0, true, 2},
-                    TabCase{"hidden skipped", 3, 1, -1, 0, false, 2},
-                    TabCase{"disabled skipped", 3, -1, 1, 2, true, 0},
-                    TabCase{"none focused", 3, -1, -1, -1, false, 0},
-                    TabCase{"none focused back", 3, -1, -1, -1, true, 2}),
-    [](const testing::TestParamInfo<TabCase> &info) {
-      std::string name = info.param.name;
-      for (char &ch : name)
-        if (ch == ' ')
-          ch = '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Table, SceneTab,
+                         testing::Values(TabCase{"one stays", 1, -1, -1, 0, false, 0},
+                                         TabCase{"two moves", 2, -1, -1, 0, false, 1},
+                                         TabCase{"two wraps", 2, -1, -1, 1, false, 0},
+                                         TabCase{"two back", 2, -1, -1, 0, true, 1},
+                                         TabCase{"three next", 3, -1, -1, 1, false, 2},
+                                         TabCase{"three back", 3, -1, -1, 1, true, 0},
+                                         TabCase{"three wraps", 3, -1, -1, 2, false, 0},
+                                         TabCase{"three back wraps", 3, -1, -1, 0, true, 2},
+                                         TabCase{"hidden skipped", 3, 1, -1, 0, false, 2},
+                                         TabCase{"disabled skipped", 3, -1, 1, 2, true, 0},
+                                         TabCase{"none focused", 3, -1, -1, -1, false, 0},
+                                         TabCase{"none focused back", 3, -1, -1, -1, true, 2}),
+                         [](const testing::TestParamInfo<TabCase> &info) {
+                           std::string name = info.param.name;
+                           for (char &ch : name)
+                             if (ch == ' ')
+                               ch = '_';
+                           return name;
+                         });
 
 TEST_F(SceneInput, TabFromTheKeyboardMovesTheFocusInsideTheScene) {
   MakeForm(Bounds(0, 0, 300, 100), true);
@@ -320,7 +320,7 @@ TEST_P(SceneDrop, DropsFromOtherProgramsReachTheObjectWithEnterOverLeaveAndDrop)
   EXPECT_TRUE(screen.drop(at(70, 20)));
   Pump();
   EXPECT_EQ(log, (std::vector<std::string>{"enter a", "leave a", "enter b", "leave b", "enter b",
-                                            "drop b"}))
+                                           "drop b"}))
       << GetParam().name;
   EXPECT_EQ(files, GetParam().files);
   EXPECT_EQ(data, GetParam().files.empty() ? GetParam().text : GetParam().files.front());

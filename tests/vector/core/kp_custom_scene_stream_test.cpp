@@ -85,7 +85,7 @@ TEST_F(SceneStream, ADialogFormWithAKestleMainLoadsShowsAndWritesBackItsScene) {
   dialog->Show();
   Pump();
   EXPECT_EQ(static_cast<TkpVisualObject *>(layer)->Width(), 240); // the first root fills it
-  Advance(plat::Millis(5)); // the full redraw after loading
+  Advance(plat::Millis(5));                                       // the full redraw after loading
   Pump();
   EXPECT_TRUE(dialog->Layered());
   form = dialog;

@@ -60,9 +60,9 @@ TEST_F(SceneWindowPaint, RectanglesAreWidenedToWholePixelsAndKeptWholeWhenTheySt
   Pump();
   probe->passes.clear();
   host->AddUpdateRect({0.2f, 0.7f, 10.5f, 20.0f});
-  host->AddUpdateRect({190, 140, 260, 210});   // sticks out: kept whole
-  host->AddUpdateRect({300, 300, 320, 320});   // wholly outside: nothing
-  host->AddUpdateRect({5, 5, 5, 40});          // no width: nothing
+  host->AddUpdateRect({190, 140, 260, 210}); // sticks out: kept whole
+  host->AddUpdateRect({300, 300, 320, 320}); // wholly outside: nothing
+  host->AddUpdateRect({5, 5, 5, 40});        // no width: nothing
   EXPECT_EQ(host->GetUpdateRectsCount(), 2);
   Pump();
   ASSERT_EQ(probe->passes.size(), 1u);
@@ -120,8 +120,8 @@ TEST_P(SceneWindowUnion, MoreThanTwentyRectanglesBecomeTheirUnion) {
     EXPECT_EQ(probe->passes[0][0].Right, (GetParam().rects - 1) * 10 + 6);
   }
 }
-INSTANTIATE_TEST_SUITE_P(Counts, SceneWindowUnion, testing::Values(UnionCase{20, 20},
-                                                                   UnionCase{21, 1}));
+INSTANTIATE_TEST_SUITE_P(Counts, SceneWindowUnion,
+                         testing::Values(UnionCase{20, 20}, UnionCase{21, 1}));
 
 TEST_F(SceneWindowPaint, RepaintsAskedForDuringAPassAreDrawnByTheNext) {
   for (bool transparent : {true, false}) {
@@ -221,13 +221,13 @@ TEST_F(SceneWindowPaint, TransparentSceneOnAPanelPaintsThePanelAndTheSiblingBehi
   forms.emplace_back(form);
   HostBox(60, 50, 20, 20, kRed);
   Pump();
-  EXPECT_FALSE(form->Layered()); // never layered on a panel
-  EXPECT_TRUE(Near(Shown(35, 35), kBlue));  // the sibling under the scene
+  EXPECT_FALSE(form->Layered());             // never layered on a panel
+  EXPECT_TRUE(Near(Shown(35, 35), kBlue));   // the sibling under the scene
   EXPECT_TRUE(Near(Shown(100, 20), kGreen)); // the panel under the scene
-  EXPECT_TRUE(Near(Shown(75, 65), kRed));   // the scene's own object
+  EXPECT_TRUE(Near(Shown(75, 65), kRed));    // the scene's own object
   // The buffer itself holds what lies behind (the background was painted into it).
-  EXPECT_TRUE(Near(core_testing::Unpremultiply(host->Canvas()->BufferBits()[25 * 100 + 25]),
-                   kBlue));
+  EXPECT_TRUE(
+      Near(core_testing::Unpremultiply(host->Canvas()->BufferBits()[25 * 100 + 25]), kBlue));
 }
 
 TEST_F(SceneWindowPaint, ATransparentFlushShowsWhatLiesBehindTheScene) {
