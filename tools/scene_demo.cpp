@@ -1,0 +1,99 @@
+// tamsel-scene-demo: the 2D scene window on a borderless form. A TKestleMain, transparent, shows
+// a rounded card with a shadow, a caption, a picture, a button that reacts to hover and clicks
+// (with a hint) and a drop zone for files and texts from other programs. Dragging the card
+// moves the form; Esc ends the program.
+//
+//   tamsel-scene-demo [--screenshot FILE] [--exit-after MS]
+//
+// With --screenshot the program saves what the screen shows inside its window once the scene
+// has been presented, then ends.
+
+#include "forms/application.h"
+#include "forms/form.h"
+#include "forms/forms_classes.h"
+#include "forms/timer.h"
+#include "platform/event_loop.h"
+#include "platform/gfx/simple_paint.h"
+#include "platform/messages.h"
+#include "platform/x11/x11_window_system.h"
+#include "rtl/numbers.h"
+#include "tools/scene_demo_page.h"
+#include "vector/core/kp_core_classes.h"
+#include "vector/graphics/kp_toolkit.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+int main(int argc, char **argv) {
+  std::string screenshot;
+  int exit_after_ms = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc)
+      screenshot = argv[++i];
+    else if (!std::strcmp(argv[i], "--exit-after") && i + 1 < argc)
+      exit_after_ms = StrToIntDef(argv[++i], 0);
+  }
+
+  plat::EventLoop loop;
+  auto system = plat::open_x11_window_system(loop);
+  if (!system) {
+    std::fprintf(stderr, "tamsel-scene-demo: cannot open the X display (is DISPLAY set?)\n");
+    return 1;
+  }
+  TLocal<TApplication> app(nullptr);
+  app.SetWindowSystem(system.get());
+  app.SetTitle(u"Tamsel");
+  app.SetHintPause(300);
+  app.SetHintHidePause(5000);
+  RegisterFormsClasses();
+  RegisterCoreToolkit();
+  InitToolkit();
+
+  TForm *form = CreateNew<TForm>(&app);
+  form->SetCaption(u"Tamsel");
+  form->SetPosition(poScreenCenter);
+  form->SetKeyPreview(true);
+  form->OnKeyDown = TKeyEvent::FromFunction([form](TObject *, uint16_t &key, TShiftState) {
+    if (key == plat::key::Escape)
+      form->Close();
+  });
+  TSceneDemoPage page;
+  BuildSceneDemoPage(form, page);
+  page.scene->OnEndMouseUp = TNotifyEvent::FromFunction([&page](TObject *) {
+    if (page.clicks > 0)
+      std::printf("tamsel-scene-demo: %d click%s\n", page.clicks, page.clicks == 1 ? "" : "s");
+  });
+  form->Show();
+
+  int result = 0;
+  if (!screenshot.empty()) {
+    // Poll until the scene has been presented and the screen shows the card, then save and end.
+    auto *poll = new TTimer(&app);
+    poll->SetInterval(100);
+    int attempts = 0;
+    poll->OnTimer = TNotifyEvent::FromFunction([&](TObject *) {
+      plat::PixelBuffer shot;
+      const plat::IntRect area = form->Window() ? form->Window()->bounds() : plat::IntRect{};
+      if (page.scene->DrawCount() > 0 && system->grab_screen(area, shot) && !shot.empty() &&
+          shot.at(20, shot.height / 2) == kSceneDemoCard) {
+        result = plat::gfx::save_png(shot, screenshot) ? 0 : 1;
+        std::printf("tamsel-scene-demo: screenshot saved to %s\n", screenshot.c_str());
+        poll->SetEnabled(false);
+        app.Terminate();
+      } else if (++attempts > 50) {
+        std::fprintf(stderr, "tamsel-scene-demo: the window never appeared on screen\n");
+        result = 1;
+        poll->SetEnabled(false);
+        app.Terminate();
+      }
+    });
+  }
+  if (exit_after_ms > 0)
+    loop.start_one_shot(plat::Millis(exit_after_ms), [&] { app.Terminate(); });
+  app.Run();
+  form->Free();
+  loop.process_messages();
+  DoneToolkit();
+  return result;
+}
