@@ -61,7 +61,8 @@ public:
     canvas->Font()->SetFamily("DejaVu Sans");
     canvas->Font()->SetSize(size);
     canvas->Font()->SetStyle(bold ? plFontBold : plFontRegular);
-    canvas->Font()->SetColor(color);
+    canvas->Fill()->SetStyle(plBrushSolid); // text is filled with the canvas's fill
+    canvas->Fill()->SetSolidColor(color);
     canvas->FillText(GetLocalRect(), GetLocalRect(), text, true, GetAbsoluteOpacity(), align,
                      plTextAlignCenter);
   }

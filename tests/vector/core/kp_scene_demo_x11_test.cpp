@@ -51,6 +51,13 @@ TEST_F(SceneDemoX11, TheWindowShowsThePageWithPerPixelAlpha) {
   // The picture's centre is its bright inner ring.
   const uint32_t picture = Probe(32 + 48, 32 + 48);
   EXPECT_GT((picture >> 16) & 0xFF, 0xE0u) << std::hex << picture;
+  // The caption's white letters cross its middle line.
+  int white = 0;
+  for (int x = 160; x < 320; x += 2) {
+    const uint32_t p = Probe(x, 8 + 36 + 28);
+    white += ((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0 && (p & 0xFF) > 0xC0;
+  }
+  EXPECT_GT(white, 5);
 }
 
 TEST_F(SceneDemoX11, AnXTestClickOnTheButtonReachesOnClick) {
