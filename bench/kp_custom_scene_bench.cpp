@@ -66,7 +66,7 @@ BENCHMARK(BM_FullBufferCopy)->Unit(benchmark::kMicrosecond);
 // Range 0: the area holds parts of two boxes; range 1: it holds no object (what the host itself
 // costs and allocates).
 void BM_TransparentSceneDirty64(benchmark::State &state) {
-  const float at = state.range(0) == 0 ? 900 : 0;
+  const float at = state.range(0) == 0 ? 900 : 1840;
   const float top = state.range(0) == 0 ? 500 : 0;
   plat::EventLoop loop;
   plat::HeadlessWindowSystem screen(loop, {kWidth, kHeight});
