@@ -576,6 +576,60 @@ TEST_F(GpuPixel, TextureTransformCropsTheTexture) {
   EXPECT_EQ(p.at(1, 1), texels[2 * 4 + 2]);
 }
 
+// A red-green texture tiled twice over 8 pixels (u from 0 to 2) with nearest sampling: each
+// addressing mode repeats, mirrors or stretches it; linear sampling would mix the neighbours.
+struct AddressCase {
+  Address address;
+  const char *expected; // per pixel: R or G
+};
+class GpuPixelAddress : public GpuPixel, public testing::WithParamInterface<AddressCase> {};
+TEST_P(GpuPixelAddress, TilesTheTexture) {
+  auto d = Make(8, 1);
+  ASSERT_NE(d, nullptr);
+  PlainStates(*d);
+  UseTexture(*d, Texture(*d, 2, 1, {kRed, kGreen}), TextureOp::SelectArg1);
+  d->set_sampler_state(SamplerState::MagFilter, Filter::Point);
+  d->set_sampler_state(SamplerState::MinFilter, Filter::Point);
+  d->set_sampler_state(SamplerState::AddressU, GetParam().address);
+  d->set_sampler_state(SamplerState::AddressV, GetParam().address);
+  Clear(*d, kBlack);
+  Stream s(*d);
+  const Vertex v[] = {V(-0.5f, -0.5f, 0, kWhite, 0, 0), V(7.5f, -0.5f, 0, kWhite, 2, 0),
+                      V(7.5f, 0.5f, 0, kWhite, 2, 1), V(-0.5f, 0.5f, 0, kWhite, 0, 1)};
+  const uint16_t i[] = {0, 1, 3, 3, 1, 2};
+  ASSERT_TRUE(s.draw(Primitive::TriangleList, v, i));
+  const Picture p = ReadBack(*d);
+  for (int x = 0; x < 8; ++x)
+    EXPECT_EQ(p.at(x, 0), GetParam().expected[x] == 'R' ? kRed : kGreen) << "pixel " << x;
+}
+INSTANTIATE_TEST_SUITE_P(Modes, GpuPixelAddress,
+                         testing::Values(AddressCase{Address::Wrap, "RRGGRRGG"},
+                                         AddressCase{Address::Mirror, "RRGGGGRR"},
+                                         AddressCase{Address::Clamp, "RRGGGGGG"}));
+
+// Half-transparent red over grey: the normal state mixes, the additive one adds to what is there
+// (alpha blended with the same factors: a quarter plus what the background keeps).
+struct BlendCase {
+  Blend dest;
+  uint32_t expected;
+};
+class GpuPixelBlend : public GpuPixel, public testing::WithParamInterface<BlendCase> {};
+TEST_P(GpuPixelBlend, MixesOrAdds) {
+  auto d = Make(4, 4);
+  ASSERT_NE(d, nullptr);
+  PlainStates(*d);
+  d->set_render_state(RenderState::AlphaBlendEnable, 1u);
+  d->set_render_state(RenderState::SrcBlend, Blend::SrcAlpha);
+  d->set_render_state(RenderState::DestBlend, GetParam().dest);
+  Clear(*d, 0xFF404040u);
+  Stream s(*d);
+  ASSERT_TRUE(s.rect(0, 0, 4, 4, 0, 0x80FF0000u));
+  EXPECT_TRUE(Near(ReadBack(*d).at(2, 2), GetParam().expected, 1));
+}
+INSTANTIATE_TEST_SUITE_P(States, GpuPixelBlend,
+                         testing::Values(BlendCase{Blend::InvSrcAlpha, 0xBFA02020u},
+                                         BlendCase{Blend::One, 0xFFC04040u}));
+
 TEST_F(GpuPixel, ClearIgnoresTheWriteMasks) {
   auto d = Make(8, 8);
   ASSERT_NE(d, nullptr);
