@@ -739,6 +739,30 @@ TEST_F(GpuPixel, WriteTargetReplacesColourAndKeepsDepth) {
   }
 }
 
+// Two scenes' devices used in turn: each call works on its own device's context, whichever was
+// used last.
+TEST_F(GpuPixel, DevicesUsedInTurnKeepToTheirOwnTargets) {
+  auto a = Make(8, 8), b = Make(8, 8);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  PlainStates(*a);
+  PlainStates(*b);
+  Stream sa(*a), sb(*b);
+  Clear(*a, kRed);
+  Clear(*b, kGreen);
+  ASSERT_TRUE(sa.rect(0, 0, 4, 8, 0, kBlue));
+  UseTexture(*b, Texture(*b, 1, 1, {kWhite}), TextureOp::SelectArg1);
+  ASSERT_TRUE(sb.rect(4, 0, 8, 8, 0, kBlack));
+  const Picture pa = ReadBack(*a), pb = ReadBack(*b);
+  EXPECT_EQ(pa.at(2, 4), kBlue);
+  EXPECT_EQ(pa.at(6, 4), kRed);
+  EXPECT_EQ(pb.at(2, 4), kGreen);
+  EXPECT_EQ(pb.at(6, 4), kWhite); // the texture, which only B has
+  b.reset();                      // freeing one device leaves the other working
+  ASSERT_TRUE(sa.rect(4, 0, 8, 8, 0, kGreen));
+  EXPECT_EQ(ReadBack(*a).at(6, 4), kGreen);
+}
+
 TEST_F(GpuPixel, OffscreenTargetsOfAnySize) {
   auto d = Make(4, 4);
   ASSERT_NE(d, nullptr);
