@@ -238,6 +238,14 @@ TEST(CanvasSize, SidesAreAtLeastOnePixel) {
   TLocal<TStubCanvas> on_bitmap(&empty);
   EXPECT_EQ(on_bitmap.Width(), 1);
   EXPECT_EQ(on_bitmap.FrameBits(), nullptr); // a bitmap canvas keeps no frame copy
+
+  // The target bitmap is held weakly: freed first, it is gone from the canvas.
+  auto *target = new TdvBitmap(5, 3);
+  TLocal<TStubCanvas> on_target(target);
+  EXPECT_EQ(on_target.Bitmap(), target);
+  EXPECT_EQ(on_target.Width(), 5);
+  target->Free();
+  EXPECT_EQ(on_target.Bitmap(), nullptr);
 }
 
 // --- material
