@@ -4,6 +4,7 @@
 #include "vector/core/kp_animation.h"
 #include "vector/core/kp_animations.h"
 #include "vector/core/kp_custom_scene.h"
+#include "vector/core/kp_default_style.h"
 #include "vector/core/kp_effects.h"
 #include "vector/core/kp_frame.h"
 #include "vector/core/kp_image.h"
@@ -14,6 +15,7 @@
 #include "vector/core/kp_scroll_arrows.h"
 #include "vector/core/kp_selection.h"
 #include "vector/core/kp_shapes.h"
+#include "vector/core/kp_style_classes.h"
 #include "vector/core/kp_text.h"
 #include "vector/core/kp_timer.h"
 #include "vector/core/kp_visual_object.h"
@@ -32,6 +34,7 @@ void RegisterStreamingClasses() {
         &TkpVisualObject::StaticClassInfo(), &TkpCustomScene::StaticClassInfo(),
         &TkpScene::StaticClassInfo(), &TKestleMain::StaticClassInfo()})
     RegisterClass(*cls);
+  RegisterStyleClasses();
 }
 
 void RegisterPalette() {
@@ -122,6 +125,7 @@ void RegisterCoreToolkit() {
   AddToolkitStartup(TkpStartupStage::Palette, RegisterPalette);
   AddToolkitShutdown([] {
     FreeOpenPopups();
+    FreeDefaultStyle();
     FreeAniThread();
   });
 }

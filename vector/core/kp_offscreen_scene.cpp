@@ -3,6 +3,7 @@
 #include "rtl/class_builder.h"
 
 #include "vector/core/kp_object.h"
+#include "vector/core/kp_resources.h"
 #include "vector/core/kp_visual_object.h"
 #include "vector/graphics/kp_canvas.h"
 #include "vector/graphics/kp_canvas_class.h"
@@ -26,6 +27,9 @@ TkpOffscreenScene::~TkpOffscreenScene() {
 
 void TkpOffscreenScene::BeforeDestruction() {
   UnregisterScene(this);
+  if (m_style)
+    m_style->RemoveScene(this);
+  m_style = nullptr;
   DeleteChildren();
   Super::BeforeDestruction();
 }
@@ -171,13 +175,19 @@ TkpCanvas *TkpOffscreenScene::GetCanvas() {
 void TkpOffscreenScene::SetStyle(TkpResources *value) {
   if (value == m_style)
     return;
+  if (m_style)
+    m_style->RemoveScene(this);
   m_style = value;
+  if (m_style)
+    m_style->AddScene(this);
   UpdateResource();
 }
 
 void TkpOffscreenScene::UpdateResource() {
-  if (TkpObject *root = GetRoot())
-    root->UpdateResource();
+  const std::vector<TWeakRef<TkpObject>> roots(m_roots.begin(), m_roots.end());
+  for (const auto &root : roots)
+    if (TkpObject *live = root.Get())
+      live->UpdateResource();
 }
 
 TkpRect TkpOffscreenScene::GetUpdateRect(int index) {

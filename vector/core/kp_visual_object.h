@@ -183,6 +183,8 @@ public:
   bool Visible() const { return m_visible; }
   virtual void SetVisible(bool value);
   bool IsVisible() const { return m_visible; }
+  // The field alone: no repaint, no layout (a background hides its style copy while it paints).
+  void SetVisibleQuietly(bool value) { m_visible = value; }
   // The object and every visual ancestor are Visible.
   virtual bool CheckParentVisible();
   bool Enabled() const { return m_enabled; }

@@ -1,6 +1,7 @@
 #include "tests/vector/core/core_fixture.h"
 
 #include "rtl/class_builder.h"
+#include "vector/core/kp_control.h"
 #include "vector/graphics/kp_bitmap.h"
 #include "vector/graphics/kp_brush.h"
 #include "vector/graphics/kp_registry.h"
@@ -14,14 +15,6 @@
 namespace {
 
 using core_testing::CoreTest;
-
-// Stand-ins for classes of higher layers, found by their registered names.
-class TkpControl : public TkpObject {
-  TAMSEL_CLASS(TkpControl, TkpObject)
-public:
-  using TkpObject::TkpObject;
-};
-TAMSEL_PUBLISH(TkpControl, b) {}
 
 // A component that records the objects it hears leaving.
 class TListener : public TComponent {
@@ -299,7 +292,6 @@ public:
 TAMSEL_PUBLISH(TkpLayoutStandIn, b) {}
 
 TEST_F(CoreTest, ResourcesAreFoundOutsideNestedControlsOnly) {
-  RegisterClass(TkpControl::StaticClassInfo());
   auto *root = Make();
   auto *layout = Make<TkpLayoutStandIn>(root);
   auto *part = Make(layout);

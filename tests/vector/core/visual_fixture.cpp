@@ -64,7 +64,6 @@ void TTestCore::UnbindObject(TkpVisualObject *object) { std::erase(bound, object
 
 TAMSEL_PUBLISH(TTestCore, b) {}
 TAMSEL_PUBLISH(TkpControlBase, b) {}
-TAMSEL_PUBLISH(TkpControl, b) {}
 TAMSEL_PUBLISH(TkpPopup, b) {
   b.Bool("StaysOpen", &Self::StaysOpen, &Self::SetStaysOpen).Default(false);
   b.Method<&TkpPopup::PopupModal>("PopupModal");
@@ -82,7 +81,7 @@ VisualTest::VisualTest() {
   SetDefaultCanvasClass(cls);
   for (const TClassInfo *cls_info : {&TTestBox::StaticClassInfo(), &TTestEffect::StaticClassInfo(),
                                      &TkpControlBase::StaticClassInfo(),
-                                     &TkpControl::StaticClassInfo(), &TkpPopup::StaticClassInfo()})
+                                     &TkpPopup::StaticClassInfo()})
     RegisterClass(*cls_info);
 }
 

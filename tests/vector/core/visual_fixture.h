@@ -2,9 +2,10 @@
 // The visual object under test: the scene core's fixture with the toolkit's canvas class
 // installed, a box that paints, a solid-fill effect, a recording script runner and data-binding
 // core, and doubles of the classes of higher layers that the visual object recognises by name
-// (the widget base, the popup control, the control).
+// (the widget base, the popup control).
 
 #include "tests/vector/core/core_fixture.h"
+#include "vector/core/kp_control.h"
 #include "vector/core/kp_effect.h"
 #include "vector/core/kp_script_binding.h"
 #include "vector/core/kp_visual_object.h"
@@ -81,11 +82,6 @@ public:
 // Doubles of classes of higher layers, under their real names.
 class TkpControlBase : public TTestBox {
   TAMSEL_CLASS(TkpControlBase, TTestBox)
-public:
-  using TTestBox::TTestBox;
-};
-class TkpControl : public TTestBox {
-  TAMSEL_CLASS(TkpControl, TTestBox)
 public:
   using TTestBox::TTestBox;
 };

@@ -1,0 +1,53 @@
+#include "vector/core/kp_default_style.h"
+
+#include "rtl/streams.h"
+#include "vector/core/kp_object.h"
+#include "vector/graphics/kp_registry.h"
+
+// Generated at build time from data/style/ (see vector/core/CMakeLists.txt).
+extern const uint8_t kDefaultKpStyleData[];
+extern const size_t kDefaultKpStyleSize;
+
+namespace {
+
+struct DefaultStyleState {
+  TWeakRef<TkpObject> style;
+  std::span<const uint8_t> override_bytes;
+};
+
+DefaultStyleState &State() {
+  static DefaultStyleState state;
+  return state;
+}
+
+} // namespace
+
+std::span<const uint8_t> EmbeddedDefaultStyle() {
+  return {kDefaultKpStyleData, kDefaultKpStyleSize};
+}
+
+TkpObject *DefaultStyle() { return State().style.Get(); }
+
+TkpObject *LoadDefaultStyle() {
+  DefaultStyleState &state = State();
+  if (TkpObject *loaded = state.style.Get())
+    return loaded;
+  const std::span<const uint8_t> bytes =
+      state.override_bytes.empty() ? EmbeddedDefaultStyle() : state.override_bytes;
+  TBytesStream stream(bytes);
+  TComponent *read = CreateObjectFromBinStream(nullptr, stream);
+  auto *root = dynamic_cast<TkpObject *>(read);
+  if (!root) {
+    TObject::Free(read);
+    return nullptr;
+  }
+  state.style = TWeakRef<TkpObject>(root);
+  return root;
+}
+
+void FreeDefaultStyle() { TObject::Free(State().style.Get()); }
+
+void SetDefaultStyleStream(std::span<const uint8_t> bytes) {
+  FreeDefaultStyle();
+  State().override_bytes = bytes;
+}

@@ -1,0 +1,151 @@
+#include "vector/core/kp_resources.h"
+
+#include "rtl/class_builder.h"
+
+#include "platform/process.h"
+#include "rtl/filer.h"
+#include "rtl/streams.h"
+#include "util/data_folders.h"
+#include "vector/core/kp_object.h"
+#include "vector/core/kp_scene.h"
+#include "vector/core/kp_visual_object.h"
+#include "vector/graphics/kp_registry.h"
+#include "vector/graphics/kp_wide_string_list.h"
+
+#include <algorithm>
+
+std::string ProgramRelativePath(const std::string &file_name) {
+  if (file_name.empty())
+    return {};
+  if (file_name.front() == '/')
+    return file_name;
+  std::string folder = WideToUtf8(ProgramFolder);
+  if (folder.empty()) {
+    const std::string exe = plat::executable_path();
+    const size_t slash = exe.rfind('/');
+    if (slash == std::string::npos)
+      return {};
+    folder = exe.substr(0, slash + 1);
+  }
+  if (folder.back() != '/')
+    folder += '/';
+  return folder + file_name;
+}
+
+TkpResources::TkpResources(TComponent *owner)
+    : TComponent(owner), m_resource(MakeOwned<TkpWideStringList>()) {
+  m_resource->OnChange = TNotifyEvent::Bind<&TkpResources::ResourceChanged>(this);
+}
+
+TkpResources::~TkpResources() = default;
+
+void TkpResources::BeforeDestruction() {
+  // A scene must not keep a container that is gone.
+  const std::vector<IplScene *> scenes = std::move(m_scenes);
+  for (IplScene *scene : scenes)
+    if (scene->GetStyle() == this)
+      scene->SetStyle(nullptr);
+  m_root.reset();
+  Super::BeforeDestruction();
+}
+
+void TkpResources::Loaded() {
+  Super::Loaded();
+  LoadFile();
+}
+
+void TkpResources::SetFileName(const std::string &value) {
+  if (value == m_file_name)
+    return;
+  m_file_name = value;
+  if (!HasState(csLoading))
+    LoadFile();
+}
+
+bool TkpResources::LoadFile() {
+  const std::string path = ProgramRelativePath(m_file_name);
+  return !path.empty() && m_resource->LoadFromFile(Utf8ToWide(path));
+}
+
+void TkpResources::SetResource(const TkpWideStrings *value) {
+  if (value)
+    m_resource->Assign(value);
+}
+
+void TkpResources::TakeRoot(TkpObject *root) {
+  m_root.reset(root);
+  if (root && root->IsVisual())
+    static_cast<TkpVisualObject *>(root)->SetDesignHideAll(false);
+}
+
+void TkpResources::ResourceChanged(TObject *) {
+  m_root.reset();
+  const std::string text = WideToUtf8(m_resource->GetTextStr());
+  if (!text.empty()) {
+    TStringStream stream(text);
+    TComponent *read = CreateObjectFromStream(nullptr, stream);
+    auto *root = dynamic_cast<TkpObject *>(read);
+    if (!root)
+      TObject::Free(read);
+    TakeRoot(root);
+  }
+  UpdateScenes();
+}
+
+void TkpResources::ReadResourcesBin(TStream &stream) {
+  m_root.reset();
+  stream.SetPosition(0);
+  TComponent *read = CreateObjectFromBinStream(nullptr, stream);
+  auto *root = dynamic_cast<TkpObject *>(read);
+  if (!root) {
+    TObject::Free(read);
+    return;
+  }
+  TakeRoot(root);
+  UpdateScenes();
+}
+
+void TkpResources::DefineProperties(TFiler &filer) {
+  Super::DefineProperties(filer);
+  filer.DefineBinaryProperty(
+      "ResourcesBin", [this](TStream &stream) { ReadResourcesBin(stream); },
+      [this](TStream &stream) {
+        if (m_root)
+          m_root->SaveToBinStream(stream);
+      },
+      m_root != nullptr);
+}
+
+void TkpResources::FillStrings() {
+  if (!m_root)
+    return;
+  TMemoryStream stream;
+  m_root->SaveToStream(stream);
+  const std::span<const uint8_t> bytes = stream.Bytes();
+  TNotifyEvent handler = std::move(m_resource->OnChange);
+  m_resource->OnChange = {};
+  m_resource->SetTextStr(
+      Utf8ToWide(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size())));
+  m_resource->OnChange = std::move(handler);
+}
+
+void TkpResources::UpdateScenes() {
+  // A copy: a scene may leave while it re-applies.
+  const std::vector<IplScene *> scenes = m_scenes;
+  for (IplScene *scene : scenes)
+    if (std::find(m_scenes.begin(), m_scenes.end(), scene) != m_scenes.end())
+      scene->UpdateResource();
+}
+
+void TkpResources::AddScene(IplScene *scene) {
+  if (scene)
+    m_scenes.push_back(scene);
+}
+
+void TkpResources::RemoveScene(IplScene *scene) {
+  const auto it = std::find(m_scenes.begin(), m_scenes.end(), scene);
+  if (it != m_scenes.end())
+    m_scenes.erase(it);
+}
+
+TAMSEL_PUBLISH(TkpResources, b) { b.String("FileName", &Self::FileName, &Self::SetFileName); }
