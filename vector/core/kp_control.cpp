@@ -461,8 +461,9 @@ TAMSEL_PUBLISH(TkpControl, b) {
   b.Enum("HelpType", &Self::HelpType, &Self::SetHelpType)
       .Default(htContext)
       .Stored([](const Self &o) { return o.HelpStored(); });
-  b.String("HelpKeyword", &Self::HelpKeyword, &Self::SetHelpKeyword)
-      .Stored([](const Self &o) { return o.HelpStored() && !o.m_help_keyword.empty(); });
+  b.String("HelpKeyword", &Self::HelpKeyword, &Self::SetHelpKeyword).Stored([](const Self &o) {
+    return o.HelpStored() && !o.m_help_keyword.empty();
+  });
   b.Integer("HelpContext", &Self::HelpContext, &Self::SetHelpContext)
       .Default(0)
       .Stored([](const Self &o) { return o.HelpStored() && o.m_help_context != 0; });

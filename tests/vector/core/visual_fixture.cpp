@@ -79,9 +79,9 @@ VisualTest::VisualTest() {
   cls.Create = [](int w, int h) -> TkpCanvas * { return TkpCanvasGdiPlus::Create(w, h); };
   cls.Free = [](TkpCanvas *c) { TObject::Free(c); };
   SetDefaultCanvasClass(cls);
-  for (const TClassInfo *cls_info : {&TTestBox::StaticClassInfo(), &TTestEffect::StaticClassInfo(),
-                                     &TkpControlBase::StaticClassInfo(),
-                                     &TkpPopup::StaticClassInfo()})
+  for (const TClassInfo *cls_info :
+       {&TTestBox::StaticClassInfo(), &TTestEffect::StaticClassInfo(),
+        &TkpControlBase::StaticClassInfo(), &TkpPopup::StaticClassInfo()})
     RegisterClass(*cls_info);
 }
 
