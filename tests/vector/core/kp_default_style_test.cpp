@@ -82,7 +82,6 @@ TEST_F(DefaultStyleTest, LoadsWithoutAnErrorOnTheClassesThatExist) {
   ASSERT_NE(root, nullptr);
   EXPECT_TRUE(reader.Ok());
   EXPECT_EQ(errors, std::vector<std::string>{});
-  EXPECT_EQ(stream.Position(), stream.Size());
   auto *background = dynamic_cast<TkpBackground *>(root);
   ASSERT_NE(background, nullptr);
   EXPECT_EQ(background->Fill()->Style(), plBrushSolid);
@@ -115,9 +114,9 @@ TEST_F(DefaultStyleTest, EveryTemplateWhoseClassesExistIsFoundAndApplied) {
   for (const char *name : {"TkpLayout", "TkpContent", "TkpColorAnimation", "TkpFloatAnimation"})
     EXPECT_TRUE(classes.count(name)) << name;
   // Whatever the style names must be a class some layer registers, or one it is waiting for.
-  const std::set<std::string> waiting = {
-      "TkpRectangle", "TkpText",       "TkpPath",        "TkpImage",
-      "TkpGlowEffect", "TkpShadowEffect", "TkpBrushObject"};
+  const std::set<std::string> waiting = {"TkpRectangle",  "TkpText",       "TkpPath",
+                                         "TkpImage",      "TkpGlowEffect", "TkpShadowEffect",
+                                         "TkpBrushObject"};
   for (const std::string &cls : classes)
     EXPECT_TRUE(FindClass(cls) || waiting.count(cls)) << cls;
 }

@@ -48,7 +48,9 @@ std::string WText(const std::u16string &text) {
   return out;
 }
 
-std::string Text(const std::string &ascii) { return WText(std::u16string(ascii.begin(), ascii.end())); }
+std::string Text(const std::string &ascii) {
+  return WText(std::u16string(ascii.begin(), ascii.end()));
+}
 
 std::span<const uint8_t> Bytes(const std::string &s) {
   return {reinterpret_cast<const uint8_t *>(s.data()), s.size()};
@@ -114,18 +116,18 @@ TEST_P(LangStreamLengths, KeepWhatWasReadBeforeTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Checked, LangStreamLengths,
-    testing::Values(
-        ShortStreamCase{"Empty", "", false, 0, u""},
-        ShortStreamCase{"NoLanguages", Text("A") + Int(0), true, 0, u"A\r\n"},
-        ShortStreamCase{"NegativeCount", Text("A") + Int(-3), true, 0, u"A\r\n"},
-        ShortStreamCase{"CountBeyondTheLanguages", Text("A") + Int(3) + Text("de") + Text("x=y"),
-                        false, 1, u"A\r\n"},
-        ShortStreamCase{"LengthBeyondTheBytes", Text("A") + Int(1) + Int(1000) + "d\0", false, 0,
-                        u"A\r\n"},
-        ShortStreamCase{"HugeLength", Int(0x7FFFFFFF) + "A\0", false, 0, u""},
-        ShortStreamCase{"NegativeLength", Int(-1), false, 0, u""},
-        ShortStreamCase{"OddByte", Text("A") + Int(1) + Text("de") + Int(1) + "x", false, 0,
-                        u"A\r\n"}),
+    testing::Values(ShortStreamCase{"Empty", "", false, 0, u""},
+                    ShortStreamCase{"NoLanguages", Text("A") + Int(0), true, 0, u"A\r\n"},
+                    ShortStreamCase{"NegativeCount", Text("A") + Int(-3), true, 0, u"A\r\n"},
+                    ShortStreamCase{"CountBeyondTheLanguages",
+                                    Text("A") + Int(3) + Text("de") + Text("x=y"), false, 1,
+                                    u"A\r\n"},
+                    ShortStreamCase{"LengthBeyondTheBytes", Text("A") + Int(1) + Int(1000) + "d\0",
+                                    false, 0, u"A\r\n"},
+                    ShortStreamCase{"HugeLength", Int(0x7FFFFFFF) + "A\0", false, 0, u""},
+                    ShortStreamCase{"NegativeLength", Int(-1), false, 0, u""},
+                    ShortStreamCase{"OddByte", Text("A") + Int(1) + Text("de") + Int(1) + "x",
+                                    false, 0, u"A\r\n"}),
     [](const testing::TestParamInfo<ShortStreamCase> &info) {
       return std::string(info.param.label);
     });
