@@ -109,16 +109,12 @@ TEST_F(DefaultStyleTest, EveryTemplateWhoseClassesExistIsFoundAndApplied) {
     ASSERT_NE(button->StyleObject(), nullptr) << name;
     ++applied;
   }
-  // The core's own classes are always there.
-  EXPECT_GT(applied, 0);
   for (const char *name : {"TkpLayout", "TkpContent", "TkpColorAnimation", "TkpFloatAnimation"})
     EXPECT_TRUE(classes.count(name)) << name;
-  // Whatever the style names must be a class some layer registers, or one it is waiting for.
-  const std::set<std::string> waiting = {"TkpRectangle",  "TkpText",       "TkpPath",
-                                         "TkpImage",      "TkpGlowEffect", "TkpShadowEffect",
-                                         "TkpBrushObject"};
+  // The style names only classes the core registers: every template is whole today.
   for (const std::string &cls : classes)
-    EXPECT_TRUE(FindClass(cls) || waiting.count(cls)) << cls;
+    EXPECT_NE(FindClass(cls), nullptr) << cls;
+  EXPECT_EQ(applied, 124); // all but the brush resource "grad"
 }
 
 TEST_F(DefaultStyleTest, ABackgroundTakesItsTemplateByClassName) {
