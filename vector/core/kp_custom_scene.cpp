@@ -13,6 +13,7 @@
 #include "forms/size_constraints.h"
 #include "vector/core/kp_frame.h"
 #include "vector/core/kp_later_classes.h"
+#include "vector/core/kp_resources.h"
 #include "vector/core/kp_visual_object.h"
 #include "vector/graphics/kp_brush.h"
 #include "vector/graphics/kp_canvas.h"
@@ -113,6 +114,9 @@ void TkpCustomScene::BeforeDestruction() {
   if (TkpFrame *frame = FrameLink())
     frame->SetSceneObject(nullptr);
   m_frame_link.Reset();
+  if (m_style)
+    m_style->RemoveScene(this);
+  m_style = nullptr;
   DeleteChildren();
   RemoveDropTarget();
   if (m_loop && m_message_handle)
@@ -564,13 +568,21 @@ void TkpCustomScene::InitiateAction() {
 void TkpCustomScene::SetStyle(TkpResources *value) {
   if (value == m_style)
     return;
+  // The container's scene list lets it re-style us when it changes, and clear us when it goes.
+  if (m_style)
+    m_style->RemoveScene(this);
   m_style = value;
+  if (m_style)
+    m_style->AddScene(this);
   UpdateResource();
 }
 
 void TkpCustomScene::UpdateResource() {
-  if (TkpObject *root = Root())
-    root->UpdateResource();
+  // A root re-styled may free or add roots: work on weak copies.
+  const std::vector<TWeakRef<TkpObject>> roots(m_roots.begin(), m_roots.end());
+  for (const auto &root : roots)
+    if (TkpObject *live = root.Get())
+      live->UpdateResource();
 }
 
 // --- focus, capture, the notification --------------------------------------------------------
@@ -748,6 +760,7 @@ TAMSEL_PUBLISH(TkpCustomScene, b) {
   b.Object("Fill", &Self::Fill, &Self::SetFill);
   b.Bool("Transparency", &Self::Transparency, &Self::SetTransparency).Default(false);
   b.Object("ActiveControl", &Self::ActiveControl, &Self::SetActiveControl);
+  b.Object("Style", &Self::Style, &Self::SetStyle);
 }
 
 TAMSEL_PUBLISH(TkpScene, b) {}

@@ -192,6 +192,7 @@ public:
   TComponent *GetOwner() override { return Owner(); }
   TComponent *GetComponent() override { return this; }
   TkpResources *GetStyle() override { return m_style; }
+  TkpResources *Style() const { return m_style; }
   void SetStyle(TkpResources *value) override;
   bool GetTransparency() override { return m_transparency; }
   void UpdateResource() override;

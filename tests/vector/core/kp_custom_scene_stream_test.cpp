@@ -7,6 +7,7 @@
 #include "forms/form_resources.h"
 #include "rtl/class_builder.h"
 #include "vector/core/kp_frame.h"
+#include "vector/core/kp_resources.h"
 #include "vector/graphics/kp_brush.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,47 @@ TEST_F(SceneStream, ADialogFormWithAKestleMainLoadsShowsAndWritesBackItsScene) {
   EXPECT_EQ(again->Opacity(), 0.5f);
   ASSERT_EQ(again->Count(), 1);
   EXPECT_EQ(again->Root()->Children(0)->Name(), "Box1");
+}
+
+class TfrmStyled : public TForm {
+  TAMSEL_CLASS(TfrmStyled, TForm)
+public:
+  using TForm::TForm;
+};
+TAMSEL_PUBLISH(TfrmStyled, b) {}
+
+TEST_F(SceneStream, TheSceneJoinsItsStyleContainerAndForgetsItWhenEitherGoes) {
+  RegisterClass(TfrmStyled::StaticClassInfo());
+  ASSERT_TRUE(RegisterFormResource(TfrmStyled::StaticClassInfo(), R"(object frmStyled: TfrmStyled
+  object Resources1: TkpResources
+  end
+  object KestleMain1: TKestleMain
+    Style = Resources1
+  end
+end
+)"));
+  for (const bool scene_first : {false, true}) {
+    SCOPED_TRACE(scene_first ? "scene freed first" : "container freed first");
+    TfrmStyled *styled = nullptr;
+    app.CreateForm(styled);
+    ASSERT_NE(styled, nullptr);
+    forms.emplace_back(styled);
+    auto *scene = dynamic_cast<TKestleMain *>(styled->FindComponent("KestleMain1"));
+    auto *resources = dynamic_cast<TkpResources *>(styled->FindComponent("Resources1"));
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(resources, nullptr);
+    EXPECT_EQ(scene->Style(), resources);
+    EXPECT_EQ(resources->SceneCount(), 1);
+    EXPECT_TRUE(Contains(core_testing::WriteText(styled), "Style = Resources1"));
+    if (scene_first) {
+      scene->Free();
+      EXPECT_EQ(resources->SceneCount(), 0);
+    } else {
+      resources->Free();
+      EXPECT_EQ(scene->Style(), nullptr);
+    }
+    styled->Free();
+  }
 }
 
 TEST_F(SceneStream, OpacityIsClampedAndWrittenOnlyAwayFromOne) {
