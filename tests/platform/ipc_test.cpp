@@ -361,6 +361,33 @@ TEST_F(ConnectionSlots, IdleAndHalfSentSendersNeverShutANewSenderOut) {
   EXPECT_EQ(State(stalled), kClosed);
 }
 
+// Every slot taken by a sender whose text is being handled right now (its handler runs a loop of
+// its own): a newcomer is told the receiver is busy, not left with a bare close.
+TEST_F(ConnectionSlots, ASenderFindingEverySlotInUseIsAnsweredBusy) {
+  WindowClassListener::Options one_slot;
+  one_slot.max_connections = 1;
+  std::unique_ptr<WindowClassListener> busy;
+  int newcomer = -1, newcomer_state = -1;
+  const Handle holder = loop.create_target([&](const Message &m) -> int64_t {
+    if (m.id == msg::CopyData && newcomer < 0) {
+      newcomer = RawConnect(busy->socket_path());
+      fds.push_back(newcomer);
+      newcomer_state = State(newcomer); // the handler's own loop accepts the newcomer
+    }
+    return 0;
+  });
+  busy = std::make_unique<WindowClassListener>(loop, holder, "BusySlots", one_slot);
+  ASSERT_TRUE(busy->listening());
+  const int first = RawConnect(busy->socket_path());
+  fds.push_back(first);
+  const std::string frame = encode_text_frame("hold on");
+  ASSERT_EQ(send(first, frame.data(), frame.size(), MSG_NOSIGNAL), ssize_t(frame.size()));
+  EXPECT_EQ(State(first), kDelivered);
+  EXPECT_EQ(newcomer_state, 10 + static_cast<int>(AnswerStatus::Busy));
+  EXPECT_EQ(State(newcomer), kClosed);
+  EXPECT_EQ(State(first), kOpen); // the sender that was served keeps its slot
+}
+
 TEST_F(ConnectionSlots, SilentConnectionsTimeOut) {
   const int idle = Connect();
   const int stalled = Connect(encode_text_frame("cut").substr(0, 13));
