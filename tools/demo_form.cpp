@@ -22,6 +22,7 @@
 #include "platform/x11/x11_window_system.h"
 #include "rtl/class_builder.h"
 #include "rtl/numbers.h"
+#include "tools/demo_options.h"
 #include "util/version_utils.h"
 
 #include <cmath>
@@ -164,14 +165,7 @@ TAMSEL_PUBLISH(TDemoForm, b) {
 }
 
 int main(int argc, char **argv) {
-  std::string screenshot;
-  int exit_after_ms = 0;
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc)
-      screenshot = argv[++i];
-    else if (!std::strcmp(argv[i], "--exit-after") && i + 1 < argc)
-      exit_after_ms = StrToIntDef(argv[++i], 0);
-  }
+  const TDemoOptions options = ParseDemoOptions(argc, argv);
 
   plat::EventLoop loop;
   auto system = plat::open_x11_window_system(loop);
@@ -197,30 +191,12 @@ int main(int argc, char **argv) {
   }
 
   int result = 0;
-  if (!screenshot.empty()) {
-    // Poll until the form has been painted and the screen shows it, then save and end.
-    auto *poll = new TTimer(&app);
-    poll->SetInterval(100);
-    int attempts = 0;
-    poll->OnTimer = TNotifyEvent::FromFunction([&](TObject *) {
-      plat::PixelBuffer shot;
-      const plat::IntRect area = form->Window() ? form->Window()->bounds() : plat::IntRect{};
-      if (form->PaintCount() > 0 && system->grab_screen(area, shot) && !shot.empty() &&
-          shot.at(4, shot.height - 4) == (kStripColor | 0xFF000000u)) {
-        result = plat::gfx::save_png(shot, screenshot) ? 0 : 1;
-        std::printf("tamsel-demo: screenshot saved to %s\n", screenshot.c_str());
-        poll->SetEnabled(false);
-        app.Terminate();
-      } else if (++attempts > 50) {
-        std::fprintf(stderr, "tamsel-demo: the window never appeared on screen\n");
-        result = 1;
-        poll->SetEnabled(false);
-        app.Terminate();
-      }
-    });
-  }
-  if (exit_after_ms > 0)
-    loop.start_one_shot(plat::Millis(exit_after_ms), [&] { app.Terminate(); });
+  ArmDemoOptions(
+      options, "tamsel-demo", app, loop, *system, form, [form] { return form->PaintCount() > 0; },
+      [](const plat::PixelBuffer &shot) {
+        return shot.at(4, shot.height - 4) == (kStripColor | 0xFF000000u);
+      },
+      result);
   app.Run();
   SetMenuPresenter(nullptr);
   return result;

@@ -17,6 +17,7 @@
 #include "platform/messages.h"
 #include "platform/x11/x11_window_system.h"
 #include "rtl/numbers.h"
+#include "tools/demo_options.h"
 #include "tools/scene_demo_page.h"
 #include "vector/core/kp_core_classes.h"
 #include "vector/graphics/kp_toolkit.h"
@@ -26,14 +27,7 @@
 #include <string>
 
 int main(int argc, char **argv) {
-  std::string screenshot;
-  int exit_after_ms = 0;
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc)
-      screenshot = argv[++i];
-    else if (!std::strcmp(argv[i], "--exit-after") && i + 1 < argc)
-      exit_after_ms = StrToIntDef(argv[++i], 0);
-  }
+  const TDemoOptions options = ParseDemoOptions(argc, argv);
 
   plat::EventLoop loop;
   auto system = plat::open_x11_window_system(loop);
@@ -67,30 +61,11 @@ int main(int argc, char **argv) {
   form->Show();
 
   int result = 0;
-  if (!screenshot.empty()) {
-    // Poll until the scene has been presented and the screen shows the card, then save and end.
-    auto *poll = new TTimer(&app);
-    poll->SetInterval(100);
-    int attempts = 0;
-    poll->OnTimer = TNotifyEvent::FromFunction([&](TObject *) {
-      plat::PixelBuffer shot;
-      const plat::IntRect area = form->Window() ? form->Window()->bounds() : plat::IntRect{};
-      if (page.scene->DrawCount() > 0 && system->grab_screen(area, shot) && !shot.empty() &&
-          shot.at(20, shot.height / 2) == kSceneDemoCard) {
-        result = plat::gfx::save_png(shot, screenshot) ? 0 : 1;
-        std::printf("tamsel-scene-demo: screenshot saved to %s\n", screenshot.c_str());
-        poll->SetEnabled(false);
-        app.Terminate();
-      } else if (++attempts > 50) {
-        std::fprintf(stderr, "tamsel-scene-demo: the window never appeared on screen\n");
-        result = 1;
-        poll->SetEnabled(false);
-        app.Terminate();
-      }
-    });
-  }
-  if (exit_after_ms > 0)
-    loop.start_one_shot(plat::Millis(exit_after_ms), [&] { app.Terminate(); });
+  ArmDemoOptions(
+      options, "tamsel-scene-demo", app, loop, *system, form,
+      [&page] { return page.scene->DrawCount() > 0; },
+      [](const plat::PixelBuffer &shot) { return shot.at(20, shot.height / 2) == kSceneDemoCard; },
+      result);
   app.Run();
   form->Free();
   loop.process_messages();

@@ -114,9 +114,7 @@ void TkpCustomScene::BeforeDestruction() {
   if (TkpFrame *frame = FrameLink())
     frame->SetSceneObject(nullptr);
   m_frame_link.Reset();
-  if (m_style)
-    m_style->RemoveScene(this);
-  m_style = nullptr;
+  SwitchSceneStyle(this, m_style, nullptr);
   DeleteChildren();
   RemoveDropTarget();
   if (m_loop && m_message_handle)
@@ -566,24 +564,11 @@ void TkpCustomScene::InitiateAction() {
 }
 
 void TkpCustomScene::SetStyle(TkpResources *value) {
-  if (value == m_style)
-    return;
-  // The container's scene list lets it re-style us when it changes, and clear us when it goes.
-  if (m_style)
-    m_style->RemoveScene(this);
-  m_style = value;
-  if (m_style)
-    m_style->AddScene(this);
-  UpdateResource();
+  if (SwitchSceneStyle(this, m_style, value))
+    UpdateResource();
 }
 
-void TkpCustomScene::UpdateResource() {
-  // A root re-styled may free or add roots: work on weak copies.
-  const std::vector<TWeakRef<TkpObject>> roots(m_roots.begin(), m_roots.end());
-  for (const auto &root : roots)
-    if (TkpObject *live = root.Get())
-      live->UpdateResource();
-}
+void TkpCustomScene::UpdateResource() { UpdateRootResources(m_roots); }
 
 // --- focus, capture, the notification --------------------------------------------------------
 

@@ -27,9 +27,7 @@ TkpOffscreenScene::~TkpOffscreenScene() {
 
 void TkpOffscreenScene::BeforeDestruction() {
   UnregisterScene(this);
-  if (m_style)
-    m_style->RemoveScene(this);
-  m_style = nullptr;
+  SwitchSceneStyle(this, m_style, nullptr);
   DeleteChildren();
   Super::BeforeDestruction();
 }
@@ -173,22 +171,11 @@ TkpCanvas *TkpOffscreenScene::GetCanvas() {
 }
 
 void TkpOffscreenScene::SetStyle(TkpResources *value) {
-  if (value == m_style)
-    return;
-  if (m_style)
-    m_style->RemoveScene(this);
-  m_style = value;
-  if (m_style)
-    m_style->AddScene(this);
-  UpdateResource();
+  if (SwitchSceneStyle(this, m_style, value))
+    UpdateResource();
 }
 
-void TkpOffscreenScene::UpdateResource() {
-  const std::vector<TWeakRef<TkpObject>> roots(m_roots.begin(), m_roots.end());
-  for (const auto &root : roots)
-    if (TkpObject *live = root.Get())
-      live->UpdateResource();
-}
+void TkpOffscreenScene::UpdateResource() { UpdateRootResources(m_roots); }
 
 TkpRect TkpOffscreenScene::GetUpdateRect(int index) {
   if (index < 0 || index >= GetUpdateRectsCount())

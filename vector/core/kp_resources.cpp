@@ -148,4 +148,22 @@ void TkpResources::RemoveScene(IplScene *scene) {
     m_scenes.erase(it);
 }
 
+bool SwitchSceneStyle(IplScene *scene, TkpResources *&slot, TkpResources *value) {
+  if (value == slot)
+    return false;
+  if (slot)
+    slot->RemoveScene(scene);
+  slot = value;
+  if (slot)
+    slot->AddScene(scene);
+  return true;
+}
+
+void UpdateRootResources(const std::vector<TkpObject *> &roots) {
+  const std::vector<TWeakRef<TkpObject>> held(roots.begin(), roots.end());
+  for (const auto &root : held)
+    if (TkpObject *live = root.Get())
+      live->UpdateResource();
+}
+
 TAMSEL_PUBLISH(TkpResources, b) { b.String("FileName", &Self::FileName, &Self::SetFileName); }

@@ -66,3 +66,11 @@ private:
   std::vector<IplScene *> m_scenes;
   std::string m_file_name;
 };
+
+// A scene's Style setter: moves Scene from the container in Slot to Value's scene list (so the
+// container re-styles it when it changes and clears it when it goes) and stores Value. False when
+// Value is already there.
+bool SwitchSceneStyle(IplScene *scene, TkpResources *&slot, TkpResources *value);
+// A scene's UpdateResource: every root re-applies its styles. Roots re-styled may free or add
+// roots, so the walk holds weak copies.
+void UpdateRootResources(const std::vector<TkpObject *> &roots);

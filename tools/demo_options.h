@@ -1,0 +1,66 @@
+#pragma once
+// What the demo programs share: their two options, and the screenshot run that waits until the
+// window is on screen, saves what the screen shows inside it and ends the program.
+//
+//   demo [--screenshot FILE] [--exit-after MS]
+
+#include "forms/application.h"
+#include "forms/form.h"
+#include "forms/timer.h"
+#include "platform/event_loop.h"
+#include "platform/gfx/simple_paint.h"
+#include "platform/window.h"
+#include "rtl/numbers.h"
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+
+struct TDemoOptions {
+  std::string screenshot;
+  int exit_after_ms = 0;
+};
+
+inline TDemoOptions ParseDemoOptions(int argc, char **argv) {
+  TDemoOptions options;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc)
+      options.screenshot = argv[++i];
+    else if (!std::strcmp(argv[i], "--exit-after") && i + 1 < argc)
+      options.exit_after_ms = StrToIntDef(argv[++i], 0);
+  }
+  return options;
+}
+
+// Arms the options on App's loop. With a screenshot, polls until Ready says the form has been
+// painted and Shows finds the expected pixel on the screen, then saves the picture and ends;
+// Result becomes 1 when saving fails or the window never appears.
+inline void ArmDemoOptions(const TDemoOptions &options, const char *program, TApplication &app,
+                           plat::EventLoop &loop, const plat::WindowSystem &system,
+                           TCustomForm *form, std::function<bool()> ready,
+                           std::function<bool(const plat::PixelBuffer &)> shows, int &result) {
+  if (!options.screenshot.empty()) {
+    auto *poll = new TTimer(&app);
+    poll->SetInterval(100);
+    poll->OnTimer = TNotifyEvent::FromFunction([&options, program, &app, &system, form,
+                                                ready = std::move(ready), shows = std::move(shows),
+                                                &result, poll, attempts = 0](TObject *) mutable {
+      plat::PixelBuffer shot;
+      const plat::IntRect area = form->Window() ? form->Window()->bounds() : plat::IntRect{};
+      if (ready() && system.grab_screen(area, shot) && !shot.empty() && shows(shot)) {
+        result = plat::gfx::save_png(shot, options.screenshot) ? 0 : 1;
+        std::printf("%s: screenshot saved to %s\n", program, options.screenshot.c_str());
+      } else if (++attempts > 50) {
+        std::fprintf(stderr, "%s: the window never appeared on screen\n", program);
+        result = 1;
+      } else {
+        return;
+      }
+      poll->SetEnabled(false);
+      app.Terminate();
+    });
+  }
+  if (options.exit_after_ms > 0)
+    loop.start_one_shot(plat::Millis(options.exit_after_ms), [&app] { app.Terminate(); });
+}
