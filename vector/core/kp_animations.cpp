@@ -107,16 +107,7 @@ TkpGradientAnimation::~TkpGradientAnimation() = default;
 void TkpGradientAnimation::SetStartValue(const TkpGradient *value) { m_start->Assign(value); }
 void TkpGradientAnimation::SetStopValue(const TkpGradient *value) { m_stop->Assign(value); }
 
-void TkpGradientAnimation::Start() {
-  try {
-    ResolveTarget();
-    if (StartFromCurrent())
-      if (auto *current = dynamic_cast<TkpGradient *>(HeldObject()))
-        m_start->Assign(current);
-  } catch (...) {
-  }
-  TkpAnimation::Start();
-}
+void TkpGradientAnimation::Start() { StartFromHeld<TkpGradient>(*m_start); }
 
 void TkpGradientAnimation::ProcessAnimation() {
   auto *target = dynamic_cast<TkpGradient *>(HeldObject());
@@ -183,16 +174,7 @@ TkpRectAnimation::~TkpRectAnimation() = default;
 void TkpRectAnimation::SetStartValue(const TkpBounds *value) { m_start->Assign(value); }
 void TkpRectAnimation::SetStopValue(const TkpBounds *value) { m_stop->Assign(value); }
 
-void TkpRectAnimation::Start() {
-  try {
-    ResolveTarget();
-    if (StartFromCurrent())
-      if (auto *current = dynamic_cast<TPersistent *>(HeldObject()))
-        m_start->Assign(current);
-  } catch (...) {
-  }
-  TkpAnimation::Start();
-}
+void TkpRectAnimation::Start() { StartFromHeld<TPersistent>(*m_start); }
 
 void TkpRectAnimation::ProcessAnimation() {
   const float t = GetNormalizedTime();

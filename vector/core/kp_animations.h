@@ -48,6 +48,18 @@ protected:
   const TPropInfo *TargetProperty() const { return m_target.Property(); }
   const TkpPropertyTarget &Target() const { return m_target; }
   TObject *HeldObject() const { return m_target.HeldObject(Parent()); }
+  // Start for animations of a value object (Value: its class): with StartFromCurrent, the held
+  // object is copied into Start first. A target that cannot be resolved still starts.
+  template <class Value> void StartFromHeld(TPersistent &start) {
+    try {
+      ResolveTarget();
+      if (StartFromCurrent())
+        if (auto *current = dynamic_cast<Value *>(HeldObject()))
+          start.Assign(current);
+    } catch (...) {
+    }
+    TkpAnimation::Start();
+  }
   // The target property as a colour (a colour text or an integer); false for other kinds.
   bool ReadColor(TkpColor &color) const;
   void WriteColor(TkpColor color) const;

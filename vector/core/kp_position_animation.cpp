@@ -13,16 +13,7 @@ TkpPositionAnimation::~TkpPositionAnimation() = default;
 void TkpPositionAnimation::SetStartValue(const TkpPosition *value) { m_start->Assign(value); }
 void TkpPositionAnimation::SetStopValue(const TkpPosition *value) { m_stop->Assign(value); }
 
-void TkpPositionAnimation::Start() {
-  try {
-    ResolveTarget();
-    if (StartFromCurrent())
-      if (auto *current = dynamic_cast<TPersistent *>(HeldObject()))
-        m_start->Assign(current);
-  } catch (...) {
-  }
-  TkpAnimation::Start();
-}
+void TkpPositionAnimation::Start() { StartFromHeld<TPersistent>(*m_start); }
 
 void TkpPositionAnimation::ProcessAnimation() {
   auto *target = dynamic_cast<TPersistent *>(HeldObject());

@@ -259,18 +259,7 @@ void TkpVisualObject::SetWidth(float value) {
     m_width = -m_width;
     m_scale->SetX(-m_scale->X());
   }
-  // The rotation centre is a fraction of the size: a turned object needs its matrix again.
-  if (m_rotate_angle != 0)
-    MatrixChanged();
-  if (HasState(csLoading) || !Scene())
-    return;
-  UpdateEffects();
-  RecalcUpdateRect();
-  if (TkpVisualObject *parent = VisualParent())
-    if (m_align != vaNone || IsLaterClass(parent, TkpLaterClass::ScrollContent))
-      parent->Realign();
-  if (ChildrenCount() > 0)
-    Realign();
+  SizeChanged();
 }
 
 void TkpVisualObject::SetHeight(float value) {
@@ -285,6 +274,11 @@ void TkpVisualObject::SetHeight(float value) {
     m_height = -m_height;
     m_scale->SetY(-m_scale->Y());
   }
+  SizeChanged();
+}
+
+void TkpVisualObject::SizeChanged() {
+  // The rotation centre is a fraction of the size: a turned object needs its matrix again.
   if (m_rotate_angle != 0)
     MatrixChanged();
   if (HasState(csLoading) || !Scene())

@@ -444,6 +444,9 @@ protected:
   void StateTriggers(const char *trigger);
 
 private:
+  // After Width or Height changed: the matrix of a turned object, effects, the update rectangle
+  // and the layouts the size takes part in.
+  void SizeChanged();
   struct More; // rarely set values, made on first use
   More &MutableMore();
   void PositionChanged(TObject *sender);
