@@ -80,8 +80,10 @@ bool has_stops(const std::vector<GradientStop> &stops) { return !stops.empty(); 
 // Cairo walks a dash pattern in user units along the path it holds in fixed-point surface
 // coordinates, so the rounding of every segment is measured through the inverse transform
 // too: under a nearly flat transform a short arc walks billions of dashes. A pattern that
-// would take more periods than this is drawn solid; that fine, its gaps cannot show.
+// would take more periods than this, or more than a few per surface pixel of the path, is drawn
+// solid; that fine, its gaps cannot show.
 constexpr double kMaxDashPeriods = 1 << 20;
+constexpr double kMaxDashPeriodsPerPixel = 4;
 // What the rounding to fixed point may add to a segment, in surface pixels (generously).
 constexpr double kSegmentSlack = 1.0 / 64;
 // How far a curve's segments may stray from it, in surface pixels (Cairo's default).
@@ -391,14 +393,13 @@ void Painter::stroke_path(const Path &path, const Pen &pen, const Paint &paint) 
     double period = 0;
     for (double d : pen.dashes)
       period += d * (hairline ? 1 : pen.width);
-    Path surface_path;
-    if (hairline) {
-      surface_path = path;
-      surface_path.transform(m_state.transform);
-    }
+    Path surface_path = path;
+    surface_path.transform(m_state.transform);
     const double periods = hairline ? dash_periods(surface_path, Affine{}, period)
                                     : dash_periods(path, m_state.transform, period);
-    if (!(periods <= kMaxDashPeriods)) {
+    const double surface_length = dash_periods(surface_path, Affine{}, 1);
+    if (!(periods <= kMaxDashPeriods) ||
+        !(periods <= kMaxDashPeriodsPerPixel * surface_length + 64)) {
       Pen solid = pen;
       solid.dashes.clear();
       on_stroke(path, solid, paint);
