@@ -416,21 +416,39 @@ TEST_F(PainterTest, BadDashesDrawSolid) {
 // The back end walks dashes in user units, one period after another; patterns with more
 // periods than could ever show are drawn solid, so a stroke ends however fine its dashes are
 // or however flat its transform.
-TEST_F(PainterTest, DashesTooFineToShowDrawSolid) {
+struct FineDashCase {
+  const char *name;
+  double length;    // user units, squeezed into 16 pixels
+  double dashes[2]; // in widths of the pen (4)
+};
+
+class PainterFineDashes : public PainterTest, public testing::WithParamInterface<FineDashCase> {};
+
+TEST_P(PainterFineDashes, DrawSolid) {
   Pen pen;
   pen.width = 4;
-  pen.dashes = {0.125, 0.125}; // one unit per period
-  // 2e7 units squeezed into 16 pixels: 2e7 periods.
-  painter->set_transform(Affine::scaling(0.8e-6, 1).then(Affine::translation(2, 0)));
+  pen.dashes = {GetParam().dashes[0], GetParam().dashes[1]};
+  painter->set_transform(
+      Affine::scaling(16 / GetParam().length, 1).then(Affine::translation(2, 0)));
   Path line;
   line.move_to(0, 10);
-  line.line_to(2e7, 10);
+  line.line_to(GetParam().length, 10);
   painter->stroke_path(line, pen, SolidPaint{kRed});
   for (int x = 2; x < 18; ++x)
-    EXPECT_EQ(at(x, 10), kRed) << x;
-  EXPECT_EQ(at(1, 10), 0u);
-  EXPECT_EQ(at(18, 10), 0u);
+    EXPECT_EQ(at(x, 10), kRed) << GetParam().name << " at " << x;
+  EXPECT_EQ(at(1, 10), 0u) << GetParam().name;
+  EXPECT_EQ(at(18, 10), 0u) << GetParam().name;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Periods, PainterFineDashes,
+    testing::Values(
+        // More periods than any stroke may walk.
+        FineDashCase{"2e7 periods", 2e7, {0.125, 0.125}},
+        // Under that cap, but thousands per pixel: dashed, the pixels would come out a
+        // half-covered blend, and a fuzzed canvas wedged walking patterns like it.
+        FineDashCase{"1e5 periods", 1e5, {0.125, 0.125}},
+        FineDashCase{"a few hundred periods", 400, {0.125, 0.125}}));
 
 TEST_F(PainterTest, ADashedArcUnderANearlyFlatTransformDrawsWhatASolidOneDraws) {
   // What a fuzzed canvas asked for: every point lands near one line, and the rounding of each
