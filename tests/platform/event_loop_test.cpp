@@ -287,6 +287,9 @@ TEST(RunOnUiThread, AWorkerNeverPostsToALoopBeingDestroyed) {
   });
   for (int i = 0; i < 1000; ++i) {
     plat::EventLoop loop; // becomes the main loop, then goes while the worker keeps posting
+    // Drain up to a quit of our own: a worker posting without pause may outrun the draining
+    // on a slow (sanitised, loaded) machine.
+    loop.post_task([&loop] { loop.quit(); });
     loop.process_messages();
   }
   stop = true;
