@@ -138,6 +138,7 @@ void TCustomForm::CreateWindowHandle() {
   m_window_cursor = TCursorShape::Arrow;
   if (!m_window)
     return;
+  m_layered_stale = true;
   ApplyOpacity();
   WindowCame();
 }
@@ -179,6 +180,7 @@ void TCustomForm::RecreateWnd() {
     const plat::WindowOptions options = WindowOptions(*system);
     WindowGoing();
     const bool made = m_window->recreate(options);
+    m_layered_stale = true;
     WindowCame();
     if (made) {
       ApplyOpacity();
@@ -297,18 +299,69 @@ void TCustomForm::ApplyOpacity() {
 }
 
 void TCustomForm::SetLayered(bool value) {
-  if (StoreChanged(m_layered, value))
-    ApplyWindowFlags();
+  if (!StoreChanged(m_layered, value))
+    return;
+  m_layered_stale = true;
+  m_layered_picture = {};
+  ApplyWindowFlags();
 }
 
-void TCustomForm::PresentLayered(const plat::PixelsView &pixels, uint8_t alpha, const TRect &area) {
-  if (!m_window || pixels.empty())
+void TCustomForm::PresentLayered(const plat::PixelsView &pixels, uint8_t alpha, const TRect &area,
+                                 TPoint origin) {
+  if (!m_window || pixels.empty() || pixels.stride < pixels.width)
     return;
   m_layered_alpha = alpha;
-  m_window->present_layered(
-      pixels, plat::LayeredUpdate{WindowOpacity(),
-                                  plat::IntRect{area.Left, area.Top, area.Right, area.Bottom},
-                                  std::nullopt});
+  const plat::IntSize size = m_window->client_size();
+  const plat::IntSize client{std::min(size.width, kMaxFormExtent),
+                             std::min(size.height, kMaxFormExtent)};
+  if (client.width <= 0 || client.height <= 0) {
+    ApplyOpacity();
+    return;
+  }
+  // The window is always handed a picture of its client size, so a present never moves or
+  // resizes it.
+  const TRect place = Bounds(origin.X, origin.Y, pixels.width, pixels.height);
+  const TRect client_rect{0, 0, client.width, client.height};
+  const bool whole = m_layered_stale || place != m_layered_place || client != m_layered_client;
+  m_layered_stale = false;
+  m_layered_place = place;
+  m_layered_client = client;
+  const TRect changed =
+      IsRectEmpty(area) ? place
+                        : OffsetRect(IntersectRect(area, Bounds(0, 0, pixels.width, pixels.height)),
+                                     origin.X, origin.Y);
+  if (place == client_rect) {
+    // The picture is the client area: shown as it is, nothing composed.
+    m_layered_picture = {};
+    m_window->present_layered(
+        pixels, plat::LayeredUpdate{WindowOpacity(), whole ? plat::IntRect{} : ToIntRect(changed),
+                                    std::nullopt});
+    return;
+  }
+  // A picture over part of the client area is composed into one of the client's size, cleared
+  // only when something but its pixels changed; a present copies just the changed part.
+  if (m_layered_picture.width != client.width || m_layered_picture.height != client.height) {
+    if (!plat::gfx::allocate_pixels(m_layered_picture, client.width, client.height) ||
+        m_layered_picture.empty()) {
+      m_layered_picture = {};
+      return;
+    }
+  } else if (whole) {
+    std::fill(m_layered_picture.pixels.begin(), m_layered_picture.pixels.end(), 0u);
+  }
+  const TRect copied = IntersectRect(whole ? place : changed, client_rect);
+  const int run = copied.Right - copied.Left;
+  for (int y = copied.Top; y < copied.Bottom && run > 0; ++y)
+    std::copy_n(
+        pixels.data + static_cast<size_t>(y - origin.Y) * pixels.stride + (copied.Left - origin.X),
+        run, m_layered_picture.pixels.data() + static_cast<size_t>(y) * client.width + copied.Left);
+  const TRect shown = whole ? client_rect : copied;
+  if (IsRectEmpty(shown)) {
+    ApplyOpacity();
+    return;
+  }
+  m_window->present_layered(m_layered_picture.view(),
+                            plat::LayeredUpdate{WindowOpacity(), ToIntRect(shown), std::nullopt});
 }
 
 // --- showing -------------------------------------------------------------------------------

@@ -22,6 +22,8 @@ class TCanvas;
 
 using TCloseEvent = TDelegate<void(TObject *Sender, TCloseAction &Action)>;
 using TCloseQueryEvent = TDelegate<void(TObject *Sender, bool &CanClose)>;
+// An area of a layered form (client pixels) that needs painting.
+using TLayeredInvalidateEvent = TDelegate<void(TObject *Sender, const TRect &Rect)>;
 
 // The largest client side of a form's window; larger bounds are clamped to it.
 constexpr int kMaxFormExtent = 16384;
@@ -82,13 +84,21 @@ public:
   uint8_t AlphaBlendValue() const { return m_alpha_blend_value; }
   void SetAlphaBlendValue(uint8_t value);
   // The window shows per-pixel-alpha pixels handed to PresentLayered (a transparent scene);
-  // the form's own painting then presents nothing. Changing it makes the window anew.
+  // the form's own painting then presents nothing, and the areas marked for painting go to
+  // OnLayeredInvalidate instead. Changing it makes the window anew.
   bool Layered() const { return m_layered; }
   void SetLayered(bool value);
-  // Shows Pixels (client-sized, premultiplied) as a layered window, scaled by Alpha and, with
-  // AlphaBlend, by AlphaBlendValue. Nothing without a window. Area is the part that changed
-  // (client pixels); empty sends the whole picture.
-  void PresentLayered(const plat::PixelsView &pixels, uint8_t alpha, const TRect &area = {});
+  // Shows Pixels (premultiplied) as the layered window's picture, scaled by Alpha and, with
+  // AlphaBlend, by AlphaBlendValue. Nothing without a window. The pixels lie with their
+  // top-left at Origin in the client area; what they do not cover is fully transparent. The
+  // window keeps its place and size. Area is the part of Pixels that changed (in their own
+  // pixels); empty sends all of them. A new window, client size, origin or picture size sends
+  // the whole client area again.
+  void PresentLayered(const plat::PixelsView &pixels, uint8_t alpha, const TRect &area = {},
+                      TPoint origin = {});
+  // Set by the child that presents a layered form: gets each area marked on the form (its
+  // controls' changes, a new window), since the form paints nothing itself.
+  TLayeredInvalidateEvent OnLayeredInvalidate;
   // The opacity the window shows with: AlphaBlendValue with AlphaBlend, times the alpha of
   // the last layered picture.
   uint8_t WindowOpacity() const;
@@ -232,6 +242,12 @@ private:
   std::unique_ptr<TCanvas> m_canvas;
   int m_paint_count = 0;
   uint8_t m_layered_alpha = 255;
+  // The layered picture: the client area, composed from a picture that covers only part of it
+  // (empty while the picture handed over is the client area itself), and what was sent last.
+  plat::PixelBuffer m_layered_picture;
+  TRect m_layered_place;          // where the last picture lay, client pixels
+  plat::IntSize m_layered_client; // the client size it was sent for
+  bool m_layered_stale = true;    // a new window: the next picture is sent whole
 };
 
 class TForm : public TCustomForm {

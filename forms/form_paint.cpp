@@ -23,8 +23,17 @@ void TCustomForm::PaintWindow() {
   if (!m_window || !m_showing)
     return;
   ++m_paint_count;
-  if (m_layered)
-    return; // a transparent child presents the window through PresentLayered
+  if (m_layered) {
+    // A transparent child presents the window through PresentLayered; what was marked goes to
+    // it. The handler may change the list, so it is read afresh at each step.
+    const TWeakRef<TCustomForm> self(this);
+    const size_t count = m_window->update_rects().size();
+    for (size_t i = 0; i < count && self && m_window && i < m_window->update_rects().size(); ++i) {
+      const plat::IntRect r = m_window->update_rects()[i];
+      OnLayeredInvalidate(this, {r.left, r.top, r.right, r.bottom});
+    }
+    return;
+  }
   const plat::IntSize size = m_window->client_size();
   const int width = std::min(size.width, kMaxFormExtent);
   const int height = std::min(size.height, kMaxFormExtent);

@@ -42,6 +42,22 @@ int WholeCoord(float v) {
   return static_cast<int>(std::clamp<double>(std::trunc(v), -(1 << 30), 1 << 30));
 }
 
+// A pixel a child control painted over the scene, shown at the scene's alpha there: its own
+// colour (unpremultiplied) premultiplied by Alpha. A pixel left as it was comes back unchanged.
+uint32_t WithKeptAlpha(uint32_t pixel, uint32_t alpha) {
+  const uint32_t painted = pixel >> 24;
+  if (painted == alpha)
+    return pixel;
+  if (painted == 0 || alpha == 0)
+    return 0;
+  uint32_t out = alpha << 24;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const uint32_t c = (pixel >> shift) & 0xFF;
+    out |= std::min(alpha, (c * alpha + painted / 2) / painted) << shift;
+  }
+  return out;
+}
+
 bool Meets(const TkpRect &a, const TkpRect &b) {
   // Overlapping or touching.
   return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
@@ -157,8 +173,30 @@ bool TkpCustomScene::IsLayered() const {
 // --- the window ------------------------------------------------------------------------------
 
 void TkpCustomScene::MakeParentLayered(bool layered) {
-  if (TCustomForm *form = ParentForm(); form && !m_design_time)
-    form->SetLayered(layered);
+  TCustomForm *form = ParentForm();
+  if (!form || m_design_time)
+    return;
+  const auto handler = TLayeredInvalidateEvent::Bind<&TkpCustomScene::LayeredFormInvalidated>(this);
+  if (layered)
+    form->OnLayeredInvalidate = handler;
+  else if (form->OnLayeredInvalidate == handler)
+    form->OnLayeredInvalidate = nullptr;
+  form->SetLayered(layered);
+}
+
+void TkpCustomScene::LayeredFormInvalidated(TObject *sender, const TRect &rect) {
+  if (sender != ParentForm() || !IsLayered())
+    return;
+  // The scene's own changes come as dirty rectangles already; what the form marks over a
+  // child control (the control changed) is drawn like one.
+  const TRect r = OffsetRect(rect, -Left(), -Top());
+  for (int i = 0; i < ControlCount(); ++i) {
+    const TControl *control = Controls(i);
+    const TRect part = control->Visible() ? IntersectRect(r, control->BoundsRect()) : TRect{};
+    if (!IsRectEmpty(part))
+      AddUpdateRect({static_cast<float>(part.Left), static_cast<float>(part.Top),
+                     static_cast<float>(part.Right), static_cast<float>(part.Bottom)});
+  }
 }
 
 void TkpCustomScene::SetParent(TWinControl *value) {
@@ -209,11 +247,20 @@ void TkpCustomScene::Loaded() {
 }
 
 void TkpCustomScene::SetBounds(int left, int top, int width, int height) {
+  const TRect old = BoundsRect();
   Super::SetBounds(left, top, width, height);
   if (m_canvas && HandleAllocated()) {
+    m_control_canvas.reset(); // it paints on the buffer, which a new size replaces
     m_canvas->ResizeBuffer(Width(), Height());
     RealignRoot();
   }
+  if (BoundsRect() == old || !HandleAllocated() || !IsLayered())
+    return;
+  // The layered picture follows the scene: moved as it is, or drawn anew at a new size.
+  if (Width() == old.Right - old.Left && Height() == old.Bottom - old.Top)
+    UpdateLayer();
+  else
+    AddUpdateRect({0, 0, static_cast<float>(Width()), static_cast<float>(Height())});
 }
 
 void TkpCustomScene::SetParentBackground(bool value) {
@@ -403,10 +450,13 @@ void TkpCustomScene::Draw() {
       }
     }
     if (self) {
-      if (IsLayered())
-        UpdateLayer(presented);
-      else
+      if (IsLayered()) {
+        PaintChildControls(presented);
+        if (self)
+          UpdateLayer(presented);
+      } else {
         CopyToPaintCanvas();
+      }
     }
   } catch (...) {
   }
@@ -456,6 +506,72 @@ void TkpCustomScene::CopyToPaintCanvas() {
   }
 }
 
+void TkpCustomScene::PaintChildControls(const TRect &area) {
+  uint32_t *bits = m_canvas ? m_canvas->BufferBits() : nullptr;
+  if (!bits || ControlCount() == 0)
+    return;
+  const int width = m_canvas->Width(), height = m_canvas->Height();
+  const TRect dirty = IntersectRect(area, {0, 0, width, height});
+  if (IsRectEmpty(dirty))
+    return;
+  // The scene's alpha where the controls may paint, kept aside (only there, and only over the
+  // pass's area).
+  m_control_areas.clear();
+  size_t kept = 0;
+  for (int i = 0; i < ControlCount(); ++i) {
+    const TControl *control = Controls(i);
+    const TRect part = control->Visible() ? IntersectRect(control->BoundsRect(), dirty) : TRect{};
+    if (IsRectEmpty(part))
+      continue;
+    m_control_areas.push_back(part);
+    kept +=
+        static_cast<size_t>(part.Right - part.Left) * static_cast<size_t>(part.Bottom - part.Top);
+  }
+  if (m_control_areas.empty())
+    return;
+  if (m_kept_alpha.size() < kept)
+    m_kept_alpha.resize(kept);
+  uint8_t *alpha = m_kept_alpha.data();
+  for (const TRect &r : m_control_areas)
+    for (int y = r.Top; y < r.Bottom; ++y) {
+      const uint32_t *row = bits + static_cast<size_t>(y) * width;
+      for (int x = r.Left; x < r.Right; ++x)
+        *alpha++ = static_cast<uint8_t>(row[x] >> 24);
+    }
+  // The controls paint as on their form, clipped to the rectangles the pass drew.
+  const plat::gfx::MutablePixels target{bits, width, height, width};
+  if (!m_control_canvas || m_control_canvas->Target().data != bits ||
+      m_control_canvas->Target().width != width || m_control_canvas->Target().height != height)
+    m_control_canvas = std::make_unique<TCanvas>(target);
+  m_control_clip.clear();
+  for (const TkpRect &r : m_updates)
+    m_control_clip.push_back(IntersectRect(
+        {WholeCoord(r.Left), WholeCoord(r.Top), WholeCoord(r.Right), WholeCoord(r.Bottom)}, dirty));
+  m_control_canvas->SetSurfaceClip(m_control_clip);
+  const TWeakRef<TkpCustomScene> self(this);
+  for (int i = 0; self && i < ControlCount(); ++i) {
+    TControl *control = Controls(i);
+    if (!control->Visible() || IsRectEmpty(IntersectRect(control->BoundsRect(), dirty)))
+      continue;
+    m_control_canvas->Save();
+    m_control_canvas->MoveOrigin(control->Left(), control->Top());
+    PaintControlTree(*control, *m_control_canvas);
+    m_control_canvas->Restore();
+  }
+  if (!self || m_canvas->BufferBits() != bits || m_canvas->Width() != width ||
+      m_canvas->Height() != height)
+    return;
+  // The controls' pixels take the scene's alpha where they lie (premultiplied by it, so they
+  // stay valid pixels).
+  alpha = m_kept_alpha.data();
+  for (const TRect &r : m_control_areas)
+    for (int y = r.Top; y < r.Bottom; ++y) {
+      uint32_t *row = bits + static_cast<size_t>(y) * width;
+      for (int x = r.Left; x < r.Right; ++x)
+        row[x] = WithKeptAlpha(row[x], *alpha++);
+    }
+}
+
 void TkpCustomScene::UpdateLayer(const TRect &area) {
   if (m_design_time || m_disable_update)
     return;
@@ -469,7 +585,8 @@ void TkpCustomScene::UpdateLayer(const TRect &area) {
   const plat::PixelsView pixels{m_canvas->BufferBits(), m_canvas->Width(), m_canvas->Height(),
                                 m_canvas->Width()};
   form->PresentLayered(pixels, alpha,
-                       IntersectRect(area, {0, 0, m_canvas->Width(), m_canvas->Height()}));
+                       IntersectRect(area, {0, 0, m_canvas->Width(), m_canvas->Height()}),
+                       {Left(), Top()});
 }
 
 // --- roots -----------------------------------------------------------------------------------

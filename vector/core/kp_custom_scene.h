@@ -6,9 +6,12 @@
 //     asks the scene to paint; the scene draws them into its buffer and copies them into the
 //     form's picture (over the parent's painting when transparent);
 //   - as a transparent scene on a form (Transparency on, the parent a form): the form is made
-//     layered and shows the buffer with its per-pixel alpha. Each dirty rectangle queued posts
-//     WM_ADDUPDATERECT (1147) to the scene's own message target; the handler drops the queued
-//     duplicates and draws once, presenting only the union of the rectangles drawn.
+//     layered and shows the buffer with its per-pixel alpha at the scene's place in the form
+//     (transparent elsewhere). Each dirty rectangle queued posts WM_ADDUPDATERECT (1147) to the
+//     scene's own message target; the handler drops the queued duplicates and draws once,
+//     presenting only the union of the rectangles drawn. The scene's own child controls are
+//     painted into the buffer over the drawn rectangles, at the scene's alpha there; a change
+//     the form marks over one of them is drawn like any dirty rectangle.
 // Rectangles asked for while a pass runs are kept for the next pass.
 //
 // Input (kp_custom_scene_input.cpp): keys, characters and input-method text to the focused
@@ -72,7 +75,8 @@ public:
   void UpdateBuffer();
   // A rectangle to redraw, in scene pixels.
   void AddUpdateRect(const TkpRect &rect) override;
-  // Shows the buffer on the layered parent form (the given area of it; empty for all).
+  // Shows the buffer at the scene's place on the layered parent form (the given area of it;
+  // empty for all).
   void UpdateLayer(const TRect &area = {});
   // The scene's message target, where WM_ADDUPDATERECT goes (its "window").
   plat::Handle MessageHandle() const { return m_message_handle; }
@@ -257,7 +261,12 @@ private:
   TWinControl *OwnerControl() const;
   int64_t HandleMessage(const plat::Message &message);
   void MakeParentLayered(bool layered);
+  // The layered form's marked areas: the parts over the scene's child controls are redrawn.
+  void LayeredFormInvalidated(TObject *sender, const TRect &rect);
   void PrepareBackground();
+  // Layered: paints the visible child controls into the buffer over the pass's rectangles
+  // (Area their union), keeping the scene's alpha under them.
+  void PaintChildControls(const TRect &area);
   // Present step of a pass on the form's paint canvas.
   void CopyToPaintCanvas();
   void FillChanged(TObject *sender);
@@ -280,6 +289,11 @@ private:
   plat::Handle m_message_handle = 0;
   plat::EventLoop *m_loop = nullptr;
   TCanvas *m_paint_canvas = nullptr; // the form's canvas while Paint runs
+  // Painting child controls into the buffer, kept between passes: a canvas over the buffer,
+  // the pass's clip, the controls' parts of it and the scene's alpha there.
+  std::unique_ptr<TCanvas> m_control_canvas;
+  std::vector<TRect> m_control_clip, m_control_areas;
+  std::vector<uint8_t> m_kept_alpha;
   TWeakRef<TkpObject> m_captured, m_hovered, m_focused, m_active_control;
   TWeakRef<TObject> m_frame_link, m_frame_form;
   TWeakRef<TControl> m_drag_proxy;

@@ -201,6 +201,121 @@ TEST_F(SceneWindowPaint, OpacityAndLayerVisibleGiveTheLayersConstantAlpha) {
   EXPECT_EQ(Window()->constant_alpha(), 255);
 }
 
+// A transparent scene placed anywhere in its layered form: the form's picture is its client
+// area, the scene's pixels at the scene's place, transparent elsewhere; no present moves or
+// resizes the window.
+struct PlaceCase {
+  TRect scene; // in the form's client area; alClient when empty
+};
+class SceneWindowPlace : public SceneWindowPaint, public testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(SceneWindowPlace, TheLayeredPictureShowsTheSceneAtItsPlaceAndTheWindowStaysPut) {
+  const TRect form_bounds = Bounds(100, 100, 200, 150);
+  MakeForm(form_bounds, true);
+  const TRect place = IsRectEmpty(GetParam().scene) ? TRect{0, 0, 200, 150} : GetParam().scene;
+  if (!IsRectEmpty(GetParam().scene)) {
+    host->SetAlign(alNone);
+    host->SetBoundsRect(place);
+  }
+  HostBox(0, 0, 100, 100, kRed); // the scene's top-left part, cut by its size
+  Pump();
+  const plat::IntRect window_bounds{100, 100, 300, 250};
+  const TRect client{0, 0, 200, 150};
+  const TRect red =
+      IntersectRect(Bounds(place.Left, place.Top, 100, 100), IntersectRect(place, client));
+  for (int y = 0; y < 150; y += 7)
+    for (int x = 0; x < 200; x += 7) {
+      const bool inside = x >= red.Left && x < red.Right && y >= red.Top && y < red.Bottom;
+      const TkpColor shown = Shown(x, y);
+      const bool outside =
+          x < place.Left - 1 || x > place.Right || y < place.Top - 1 || y > place.Bottom;
+      if (inside) {
+        EXPECT_TRUE(Near(shown, kRed)) << x << "," << y << " " << std::hex << shown;
+      } else if (outside) {
+        EXPECT_EQ(shown, 0u) << x << "," << y; // outside the scene: transparent
+      }
+    }
+  // A dirty area is presented alone, at the scene's place.
+  host->AddUpdateRect({30, 10, 39, 19});
+  Pump();
+  const plat::PresentRecord &last = Window()->presents().back();
+  EXPECT_TRUE(last.layered);
+  const TRect dirty =
+      IntersectRect(OffsetRect(TRect{30, 10, 40, 20}, place.Left, place.Top), client);
+  EXPECT_EQ(last.area, (plat::IntRect{dirty.Left, dirty.Top, dirty.Right, dirty.Bottom}));
+  EXPECT_EQ(Window()->presented().width, 200);
+  EXPECT_EQ(Window()->presented().height, 150);
+  for (const plat::PresentRecord &present : Window()->presents())
+    EXPECT_EQ(present.bounds, window_bounds);
+  EXPECT_EQ(Window()->bounds(), window_bounds);
+  EXPECT_EQ(form->BoundsRect(), form_bounds);
+}
+INSTANTIATE_TEST_SUITE_P(Places, SceneWindowPlace,
+                         testing::Values(PlaceCase{}, PlaceCase{{30, 20, 130, 100}},
+                                         PlaceCase{{-20, 100, 180, 200}}));
+
+TEST_F(SceneWindowPaint, ALayeredSceneThatMovesTakesItsPictureAlong) {
+  MakeForm(Bounds(0, 0, 200, 150), true);
+  host->SetAlign(alNone);
+  host->SetBounds(30, 20, 60, 40);
+  HostBox(0, 0, 60, 40, kRed);
+  Pump();
+  EXPECT_TRUE(Near(Shown(35, 25), kRed));
+  const int draws = host->DrawCount();
+  host->SetLeft(100);
+  EXPECT_EQ(host->DrawCount(), draws); // moved as it is, not drawn again
+  EXPECT_EQ(Shown(35, 25), 0u);
+  EXPECT_TRUE(Near(Shown(105, 25), kRed));
+  host->SetBounds(100, 20, 40, 40); // a new size is drawn anew, what it left transparent
+  Pump();
+  EXPECT_GT(host->DrawCount(), draws);
+  EXPECT_TRUE(Near(Shown(105, 25), kRed));
+  EXPECT_EQ(Shown(145, 25), 0u);
+  EXPECT_EQ(Window()->bounds(), (plat::IntRect{0, 0, 200, 150}));
+}
+
+// A forms control on a layered scene is painted into the scene's picture at the scene's alpha:
+// opaque over the scene's opaque part, half over its half-transparent part, not at all over
+// its transparent part; premultiplied, so no channel exceeds the alpha.
+TEST_F(SceneWindowPaint, ChildControlsOfALayeredSceneShowWithTheScenesAlpha) {
+  MakeForm(Bounds(0, 0, 200, 150), true);
+  host->SetAlign(alNone);
+  host->SetBounds(30, 20, 120, 80);
+  HostBox(0, 0, 40, 80, kRed);
+  HostBox(40, 0, 20, 80, 0x800000FFu); // half-transparent blue
+  auto *panel = new TColorPanel(form);
+  panel->SetBounds(10, 10, 60, 20); // over red, blue and nothing
+  panel->SetColor(kGreen);
+  panel->SetParent(host);
+  Pump();
+  struct Probe {
+    int x, y; // scene pixels
+    TkpColor color;
+  };
+  const Probe probes[] = {{20, 20, kGreen}, {50, 20, 0x8000FF00u}, {65, 20, 0}, {20, 40, kRed}};
+  auto check = [&](const char *when) {
+    for (const Probe &p : probes) {
+      const uint32_t raw = Window()->presented().at(30 + p.x, 20 + p.y);
+      const uint32_t alpha = raw >> 24;
+      for (int shift = 0; shift < 24; shift += 8)
+        EXPECT_LE((raw >> shift) & 0xFF, alpha) << when << " " << p.x;
+      EXPECT_TRUE(Near(Shown(30 + p.x, 20 + p.y), p.color))
+          << when << " " << p.x << "," << p.y << " " << std::hex << Shown(30 + p.x, 20 + p.y);
+    }
+  };
+  check("first");
+  host->AddUpdateRect({90, 60, 100, 70}); // elsewhere: the control's pixels stay
+  Pump();
+  check("elsewhere");
+  host->AddUpdateRect({15, 15, 60, 25}); // over it: drawn again, not over itself
+  Pump();
+  check("over");
+  panel->SetColor(kBlue); // the control's own change reaches the picture
+  Pump();
+  EXPECT_TRUE(Near(Shown(50, 40), kBlue));
+  EXPECT_TRUE(Near(Shown(80, 40), 0x800000FFu));
+}
+
 TEST_F(SceneWindowPaint, TransparentSceneOnAPanelPaintsThePanelAndTheSiblingBehindIt) {
   form = CreateNew<TForm>(&app);
   form->SetBoundsRect(Bounds(0, 0, 200, 120));
