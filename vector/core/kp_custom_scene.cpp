@@ -250,7 +250,6 @@ void TkpCustomScene::SetBounds(int left, int top, int width, int height) {
   const TRect old = BoundsRect();
   Super::SetBounds(left, top, width, height);
   if (m_canvas && HandleAllocated()) {
-    m_control_canvas.reset(); // it paints on the buffer, which a new size replaces
     m_canvas->ResizeBuffer(Width(), Height());
     RealignRoot();
   }
@@ -539,24 +538,21 @@ void TkpCustomScene::PaintChildControls(const TRect &area) {
         *alpha++ = static_cast<uint8_t>(row[x] >> 24);
     }
   // The controls paint as on their form, clipped to the rectangles the pass drew.
-  const plat::gfx::MutablePixels target{bits, width, height, width};
-  if (!m_control_canvas || m_control_canvas->Target().data != bits ||
-      m_control_canvas->Target().width != width || m_control_canvas->Target().height != height)
-    m_control_canvas = std::make_unique<TCanvas>(target);
+  TCanvas canvas(plat::gfx::MutablePixels{bits, width, height, width});
   m_control_clip.clear();
   for (const TkpRect &r : m_updates)
     m_control_clip.push_back(IntersectRect(
         {WholeCoord(r.Left), WholeCoord(r.Top), WholeCoord(r.Right), WholeCoord(r.Bottom)}, dirty));
-  m_control_canvas->SetSurfaceClip(m_control_clip);
+  canvas.SetSurfaceClip(m_control_clip);
   const TWeakRef<TkpCustomScene> self(this);
   for (int i = 0; self && i < ControlCount(); ++i) {
     TControl *control = Controls(i);
     if (!control->Visible() || IsRectEmpty(IntersectRect(control->BoundsRect(), dirty)))
       continue;
-    m_control_canvas->Save();
-    m_control_canvas->MoveOrigin(control->Left(), control->Top());
-    PaintControlTree(*control, *m_control_canvas);
-    m_control_canvas->Restore();
+    canvas.Save();
+    canvas.MoveOrigin(control->Left(), control->Top());
+    PaintControlTree(*control, canvas);
+    canvas.Restore();
   }
   if (!self || m_canvas->BufferBits() != bits || m_canvas->Width() != width ||
       m_canvas->Height() != height)

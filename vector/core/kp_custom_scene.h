@@ -289,9 +289,8 @@ private:
   plat::Handle m_message_handle = 0;
   plat::EventLoop *m_loop = nullptr;
   TCanvas *m_paint_canvas = nullptr; // the form's canvas while Paint runs
-  // Painting child controls into the buffer, kept between passes: a canvas over the buffer,
-  // the pass's clip, the controls' parts of it and the scene's alpha there.
-  std::unique_ptr<TCanvas> m_control_canvas;
+  // Painting child controls into the buffer, kept between passes: the pass's clip, the
+  // controls' parts of it and the scene's alpha there.
   std::vector<TRect> m_control_clip, m_control_areas;
   std::vector<uint8_t> m_kept_alpha;
   TWeakRef<TkpObject> m_captured, m_hovered, m_focused, m_active_control;
