@@ -322,7 +322,7 @@ void TCustomForm::PresentLayered(const plat::PixelsView &pixels, uint8_t alpha, 
   // resizes it.
   const TRect place = Bounds(origin.X, origin.Y, pixels.width, pixels.height);
   const TRect client_rect{0, 0, client.width, client.height};
-  const bool whole = m_layered_stale || place != m_layered_place || client != m_layered_client;
+  bool whole = m_layered_stale || place != m_layered_place || client != m_layered_client;
   m_layered_stale = false;
   m_layered_place = place;
   m_layered_client = client;
@@ -344,8 +344,10 @@ void TCustomForm::PresentLayered(const plat::PixelsView &pixels, uint8_t alpha, 
     if (!plat::gfx::allocate_pixels(m_layered_picture, client.width, client.height) ||
         m_layered_picture.empty()) {
       m_layered_picture = {};
+      m_layered_stale = true; // no memory: tried again, whole, by the next present
       return;
     }
+    whole = true;
   } else if (whole) {
     std::fill(m_layered_picture.pixels.begin(), m_layered_picture.pixels.end(), 0u);
   }
