@@ -69,9 +69,9 @@ bool StyleOffered(const std::string &family, int style) {
   return it->second;
 }
 
-// The face style bits of the font's FontStyle set: Bold 1, Italic 2, Underline 4, Strikeout 8.
+// The face style bits the font is drawn in: Bold 1, Italic 2, Underline 4, Strikeout 8.
 int FontStyleToGdiPlus(const TkpFont &font) {
-  return static_cast<int>(font.FontStyle() & 0xF); // the set's bits have the same values
+  return static_cast<int>(font.DrawnStyles() & 0xF); // the set's bits have the same values
 }
 
 // The style a text is drawn in: the font's own when the family offers it, else the first style

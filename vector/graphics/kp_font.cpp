@@ -5,6 +5,7 @@
 #include "platform/gfx/font.h"
 
 #include <cmath>
+#include <iterator>
 
 // --- private font -------------------------------------------------------------------------------
 
@@ -46,6 +47,13 @@ void TkpFont::SetColor(TkpColor value) { m_fill->SetColor(value); }
 void TkpFont::SetFill(const TkpFontBrush *value) {
   if (value)
     m_fill->Assign(value);
+}
+
+TFontStyles TkpFont::DrawnStyles() const {
+  static constexpr TFontStyles kOfStyle[] = {0,           fsBold,     fsItalic, fsBold | fsItalic,
+                                             fsUnderline, fsStrikeout};
+  const auto style = static_cast<size_t>(m_style);
+  return m_font_style | (style < std::size(kOfStyle) ? kOfStyle[style] : 0);
 }
 
 bool TkpFont::Assign(const TPersistent *source) {

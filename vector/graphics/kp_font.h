@@ -54,9 +54,11 @@ public:
   // The opposite of ClearType.
   bool AntiAlias() const { return !m_clear_type; }
   void SetAntiAlias(bool value) { SetClearType(!value); }
-  // What the canvas draws with.
   TFontStyles FontStyle() const { return m_font_style; }
   void SetFontStyle(TFontStyles value) { Store(m_font_style, value); }
+  // What the canvas draws with: FontStyle together with the face Style names, so a font set up
+  // through either (a caption's plFontBold, a 3D font's style) is drawn in its face.
+  TFontStyles DrawnStyles() const;
   // In pixels; values that are not finite are ignored.
   float Size() const { return m_size; }
   void SetSize(float value);

@@ -4,11 +4,15 @@
 #include "rtl/class_builder.h"
 #include "tests/support/temp_dir.h"
 #include "vector/graphics/kp_bitmap.h"
+#include "vector/graphics/kp_brush.h"
+#include "vector/graphics/kp_canvas_gdiplus.h"
 #include "vector/graphics/kp_font.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace test_support;
 
@@ -155,5 +159,56 @@ TEST(Font, PrivateFontFamilyIsTheNameInsideTheFile) {
   EXPECT_EQ(TkpFont::GetPrivateFontFamily(Utf8ToWide((dir / "bogus.ttf").string())), "");
   EXPECT_EQ(TkpFont::GetPrivateFontFamily(u""), "");
 }
+
+// --- faces -----------------------------------------------------------------------------------
+
+// The pixels of a caption in DejaVu Sans that its glyphs cover at least half.
+std::vector<bool> CaptionInk(TkpFontStyle style, TFontStyles font_style) {
+  TkpCanvasGdiPlus canvas(240, 60);
+  canvas.Font()->SetFamily("DejaVu Sans");
+  canvas.Font()->SetSize(36);
+  canvas.Font()->SetStyle(style);
+  canvas.Font()->SetFontStyle(font_style);
+  canvas.Fill()->SetSolidColor(0xFF000000u);
+  const TkpRect box{0, 0, 240, 60};
+  canvas.FillText(box, box, u"Tamsel", false, 1, plTextAlignNear, plTextAlignCenter);
+  std::vector<bool> ink(static_cast<size_t>(canvas.Width()) * canvas.Height());
+  for (size_t i = 0; i < ink.size(); ++i)
+    ink[i] = (canvas.BufferBits()[i] >> 24) >= 128;
+  return ink;
+}
+
+struct FaceCase {
+  TkpFontStyle style;
+  TFontStyles font_style;
+  bool bold, italic;
+};
+class FontFaces : public testing::TestWithParam<FaceCase> {};
+
+// Either property asks for the face: a caption set to plFontBold alone is drawn bold.
+TEST_P(FontFaces, BoldCoversClearlyMoreInkAndItalicMovesIt) {
+  const std::vector<bool> regular = CaptionInk(plFontRegular, 0);
+  const std::vector<bool> face = CaptionInk(GetParam().style, GetParam().font_style);
+  const auto regular_ink = std::count(regular.begin(), regular.end(), true);
+  const auto face_ink = std::count(face.begin(), face.end(), true);
+  ASSERT_GT(regular_ink, 300);
+  long moved = 0;
+  for (size_t i = 0; i < face.size(); ++i)
+    moved += face[i] != regular[i];
+  if (GetParam().bold)
+    EXPECT_GE(face_ink * 10, regular_ink * 11) << face_ink << " vs " << regular_ink;
+  else
+    EXPECT_LT(face_ink * 10, regular_ink * 11) << face_ink << " vs " << regular_ink;
+  if (GetParam().italic) { // the slant moves a good part of the ink, not only its edges
+    EXPECT_GT(moved * 3, regular_ink) << moved << " of " << regular_ink;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, FontFaces,
+                         testing::Values(FaceCase{plFontBold, 0, true, false},
+                                         FaceCase{plFontRegular, fsBold, true, false},
+                                         FaceCase{plFontItalic, 0, false, true},
+                                         FaceCase{plFontRegular, fsItalic, false, true},
+                                         FaceCase{plFontBoldItalic, 0, true, true}));
 
 } // namespace
