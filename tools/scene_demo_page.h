@@ -1,8 +1,9 @@
 #pragma once
 // The scene demo's page: a TKestleMain on a borderless form, transparent, holding a rounded
-// card with a soft shadow, a caption, a picture, a button-like shape that reacts to hover and
-// click (with a hint) and a drop zone that shows the path of a file dropped on it. The demo
-// program and the display tests build the same page.
+// card with a soft shadow, a bold caption, a picture, a pill-shaped button that reacts to hover
+// and click (with a hint) and a drop zone that shows the path of a file dropped on it. It is
+// made of the toolkit's own shapes, texts, image and shadow effect, set up as a form would set
+// them. The demo program and the display tests build the same page.
 
 #include "forms/form.h"
 #include "vector/core/kp_custom_scene.h"
@@ -22,8 +23,9 @@ struct TSceneDemoPage {
 constexpr int kSceneDemoWidth = 560, kSceneDemoHeight = 340;
 constexpr uint32_t kSceneDemoCard = 0xFF1E3A5Fu;
 constexpr uint32_t kSceneDemoButton = 0xFF2E7D32u, kSceneDemoButtonHover = 0xFF43A047u;
-constexpr uint32_t kSceneDemoDropZone = 0xFF37474Fu;
-// Where the button and the drop zone lie, in the form's client pixels.
+constexpr uint32_t kSceneDemoDropZone = 0xFF37474Fu, kSceneDemoDropZoneHover = 0xFF546E7Au;
+// Where the button and the drop zone lie, in the form's client pixels. The button's ends are
+// half circles.
 constexpr int kSceneDemoButtonX = 40, kSceneDemoButtonY = 250, kSceneDemoButtonW = 160,
               kSceneDemoButtonH = 44;
 constexpr int kSceneDemoDropX = 300, kSceneDemoDropY = 236, kSceneDemoDropW = 220,

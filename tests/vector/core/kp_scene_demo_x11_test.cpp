@@ -7,6 +7,7 @@
 #include "forms/forms_classes.h"
 #include "tools/scene_demo_page.h"
 #include "vector/core/kp_core_classes.h"
+#include "vector/graphics/kp_toolkit.h"
 
 // Last: Xlib's macros (None, Bool) would clash with the declarations above.
 #include "tests/platform/x11_window_fixture.h"
@@ -19,7 +20,8 @@ protected:
     X11Fixture::SetUp();
     app.SetWindowSystem(system.get());
     RegisterFormsClasses();
-    RegisterCoreClasses();
+    RegisterCoreToolkit();
+    ASSERT_TRUE(InitToolkit()); // as the program: bitmaps (the shadow's) get their canvas
     form = CreateNew<TForm>(&app);
     form->SetBounds(100, 80, 0, 0);
     BuildSceneDemoPage(form, page);
@@ -32,9 +34,12 @@ protected:
     if (form)
       form->Free();
     loop.process_messages();
+    DoneToolkit();
     X11Fixture::TearDown();
   }
   uint32_t Probe(int x, int y) { return PixelOf(form->Window()->native_id(), x, y); }
+  // Inside the pill-shaped button, clear of its label and its round ends.
+  uint32_t ButtonProbe() { return Probe(kSceneDemoButtonX + 24, kSceneDemoButtonY + 8); }
   TPoint ScreenOf(int x, int y) { return form->ClientToScreen({x, y}); }
 
   TLocal<TApplication> app{nullptr};
@@ -45,9 +50,16 @@ protected:
 TEST_F(SceneDemoX11, TheWindowShowsThePageWithPerPixelAlpha) {
   EXPECT_TRUE(form->Layered());
   EXPECT_EQ(Probe(20, kSceneDemoHeight / 2), kSceneDemoCard);
-  EXPECT_EQ(Probe(kSceneDemoButtonX + 6, kSceneDemoButtonY + 4), kSceneDemoButton);
+  EXPECT_EQ(ButtonProbe(), kSceneDemoButton);
   EXPECT_EQ(Probe(kSceneDemoDropX + 4, kSceneDemoDropY + 4), kSceneDemoDropZone);
   EXPECT_EQ(Probe(1, 1) >> 24, 0u); // outside the card: transparent
+  // Below the card its shadow: dark, translucent, fading downwards.
+  const uint32_t near = Probe(kSceneDemoWidth / 2, kSceneDemoHeight - 14);
+  const uint32_t far = Probe(kSceneDemoWidth / 2, kSceneDemoHeight - 6);
+  EXPECT_GT(near >> 24, 0x30u) << std::hex << near;
+  EXPECT_LT(near >> 24, 0xC0u) << std::hex << near;
+  EXPECT_LT(far >> 24, near >> 24) << std::hex << far;
+  EXPECT_LT(near & 0xFFFFFF, 0x101010u) << std::hex << near;
   // The picture's centre is its bright inner ring.
   const uint32_t picture = Probe(32 + 48, 32 + 48);
   EXPECT_GT((picture >> 16) & 0xFF, 0xE0u) << std::hex << picture;
@@ -66,9 +78,7 @@ TEST_F(SceneDemoX11, AnXTestClickOnTheButtonReachesOnClick) {
   Click(at.X, at.Y);
   ASSERT_TRUE(PumpUntil([&] { return page.clicks == 1; }));
   // The pointer rests over the button: it shows its hover colour.
-  EXPECT_TRUE(PumpUntil([&] {
-    return Probe(kSceneDemoButtonX + 6, kSceneDemoButtonY + 4) == kSceneDemoButtonHover;
-  }));
+  EXPECT_TRUE(PumpUntil([&] { return ButtonProbe() == kSceneDemoButtonHover; }));
 }
 
 TEST_F(SceneDemoX11, AFileDroppedByAnotherProgramReachesTheDropZoneWithItsPath) {
