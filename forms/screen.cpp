@@ -52,6 +52,12 @@ std::vector<TMonitor> TScreen::ReadMonitors() const {
   return monitors;
 }
 
+int TScreen::PixelsPerInch() const {
+  plat::WindowSystem *system =
+      Application ? Application->WindowSystem() : plat::ActiveWindowSystem();
+  return system ? system->pixels_per_inch() : 96;
+}
+
 int TScreen::MonitorCount() const { return static_cast<int>(ReadMonitors().size()); }
 
 TMonitor TScreen::Monitors(int index) const {

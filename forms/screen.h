@@ -46,6 +46,8 @@ public:
   int Width() const { return PrimaryMonitor().Width(); }
   int Height() const { return PrimaryMonitor().Height(); }
   TRect WorkAreaRect() const { return PrimaryMonitor().WorkareaRect; }
+  // The logical resolution fonts are sized for; 96 without a window system.
+  int PixelsPerInch() const;
 
   // Shown over every form while not crDefault.
   TCursor Cursor() const { return m_cursor; }

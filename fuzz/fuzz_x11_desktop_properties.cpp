@@ -1,7 +1,7 @@
 // Root-window properties that any X client may set: _NET_CURRENT_DESKTOP and _NET_WORKAREA as
 // 32-bit items (the first byte says how many items the current desktop has, the rest are the
-// items, little-endian). The work area is always inside the monitor, and nothing is read
-// outside the items.
+// items, little-endian), and the same bytes as the resources text. The work area is always
+// inside the monitor, the resolution in its range, and nothing is read outside the input.
 
 #include "platform/x11/x11_desktop_properties.h"
 
@@ -28,5 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (!monitor.contains(part) || part.empty() || (work && work->empty()))
     std::abort();
   first_item(areas);
+  // The same bytes as the desktop's resources text.
+  if (const auto dpi = resource_dpi({reinterpret_cast<const char *>(data), size});
+      dpi && (*dpi < 24 || *dpi > 960))
+    std::abort();
   return 0;
 }

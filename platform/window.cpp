@@ -86,11 +86,17 @@ void Window::set_cursor(PointerShape shape) {
   on_cursor_changed();
 }
 
-void Window::set_ime_spot(IntPoint client) {
-  if (client == m_ime_spot)
+void Window::set_ime_placement(const ImePlacement &placement) {
+  if (placement == m_ime_placement)
     return;
-  m_ime_spot = client;
-  on_ime_spot_changed();
+  m_ime_placement = placement;
+  on_ime_placement_changed();
+}
+
+void Window::set_ime_spot(IntPoint client) {
+  ImePlacement placement = m_ime_placement;
+  placement.spot = client;
+  set_ime_placement(placement);
 }
 
 void Window::set_drop_target(std::unique_ptr<DropTarget> target) {

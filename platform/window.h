@@ -120,6 +120,24 @@ struct LayeredUpdate {
   std::optional<IntPoint> position; // a new screen position, applied in the same step
 };
 
+// The font the input method composes in. An empty family leaves the method's default font.
+struct ImeFont {
+  std::string family;   // UTF-8
+  int pixel_height = 0; // the characters' height; 0 for the default size
+  bool bold = false;
+  bool italic = false;
+  friend bool operator==(const ImeFont &, const ImeFont &) = default;
+};
+
+// Where the input method shows the text being composed, in client pixels: at Spot (the caret of
+// the control with the focus), kept inside Area (empty: anywhere), in Font.
+struct ImePlacement {
+  IntPoint spot;
+  IntRect area;
+  ImeFont font;
+  friend bool operator==(const ImePlacement &, const ImePlacement &) = default;
+};
+
 class Window {
 public:
   virtual ~Window();
@@ -162,12 +180,14 @@ public:
   void set_cursor(PointerShape shape);
   PointerShape cursor() const { return m_cursor; }
 
-  // Input method: where the composition window goes (client pixels: the caret of the control
-  // with the focus), and the text being composed. Pre-edit sends msg::ImeStartComposition,
-  // then msg::ImeComposition with lParam ime::CompStr when the composed text changes; the
-  // committed text arrives as msg::Char units followed by msg::ImeEndComposition.
+  // Input method: where and in what font the composition shows, and the text being composed.
+  // Pre-edit sends msg::ImeStartComposition, then msg::ImeComposition with lParam ime::CompStr
+  // when the composed text changes; the committed text arrives as msg::Char units followed by
+  // msg::ImeEndComposition. Set_ime_spot moves the spot alone.
+  void set_ime_placement(const ImePlacement &placement);
+  const ImePlacement &ime_placement() const { return m_ime_placement; }
   void set_ime_spot(IntPoint client);
-  IntPoint ime_spot() const { return m_ime_spot; }
+  IntPoint ime_spot() const { return m_ime_placement.spot; }
   const WideString &ime_composition() const { return m_ime_composition; }
 
   // Drags from other programs: null stops accepting them.
@@ -226,7 +246,7 @@ protected:
   virtual bool on_recreate(const WindowOptions &options) = 0;
   virtual void on_opacity_changed() {}
   virtual void on_cursor_changed() {}
-  virtual void on_ime_spot_changed() {}
+  virtual void on_ime_placement_changed() {}
   virtual void on_drop_target_changed() {}
 
 private:
@@ -239,7 +259,7 @@ private:
   NativeWindow m_foreign_owner;
   PointerShape m_cursor = PointerShape::Arrow;
   uint8_t m_opacity = 255;
-  IntPoint m_ime_spot;
+  ImePlacement m_ime_placement;
   WideString m_ime_composition;
   std::shared_ptr<DropTarget> m_drop_target;
   std::vector<IntRect> m_update;
@@ -279,6 +299,8 @@ public:
   virtual NativeWindow foreground_window() const { return 0; }
   // Whether a compositing manager draws the screen.
   virtual bool is_compositing() const { return false; }
+  // The screen's logical resolution in pixels per inch: what the desktop sets for its fonts.
+  virtual int pixels_per_inch() const { return 96; }
   // The wallpaper the desktop set on the screen's background, screen-sized; false when none
   // is known.
   virtual bool grab_wallpaper(PixelBuffer & /*out*/) const { return false; }

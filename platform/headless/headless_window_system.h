@@ -30,6 +30,7 @@ public:
   NativeWindow window_under_cursor() const override;
   NativeWindow foreground_window() const override;
   bool is_compositing() const override { return m_compositing; }
+  int pixels_per_inch() const override { return m_pixels_per_inch; }
   bool grab_wallpaper(PixelBuffer &out) const override;
   void set_clipboard_text(WideStringView text) override;
   bool clipboard_has_text() const override;
@@ -39,6 +40,7 @@ public:
   // The desktop as tests stage it: its window (one of ours, say), compositing, the wallpaper.
   void set_desktop_window(NativeWindow window) { m_desktop = window; }
   void set_compositing(bool on) { m_compositing = on; }
+  void set_pixels_per_inch(int value) { m_pixels_per_inch = value; }
   void set_wallpaper(PixelBuffer wallpaper) { m_wallpaper = std::move(wallpaper); }
 
   // Input, in screen pixels. Buttons: 0 left, 1 right, 2 middle.
@@ -116,6 +118,7 @@ private:
   std::array<bool, 256> m_keys{};
   NativeWindow m_desktop = 0;
   bool m_compositing = false;
+  int m_pixels_per_inch = 96;
   PixelBuffer m_wallpaper;
   NativeWindow m_last_native = 0x100000; // apart from loop handles, as another system's ids are
   uint64_t m_show_serial = 0;

@@ -155,6 +155,15 @@ bool X11WindowSystem::is_compositing() const {
   return XGetSelectionOwner(m_display, atom(name.c_str())) != None;
 }
 
+int X11WindowSystem::pixels_per_inch() const {
+  // Read each time: the desktop updates its resources while we run.
+  PropertyBytes resources;
+  if (ReadBytes(m_display, root(), XA_RESOURCE_MANAGER, XA_STRING, 1 << 20, false, resources))
+    if (const std::optional<int> dpi = resource_dpi(resources.bytes))
+      return *dpi;
+  return 96;
+}
+
 bool X11WindowSystem::grab_wallpaper(PixelBuffer &out) const {
   // Desktops and wallpaper setters publish the background pixmap on the root window.
   for (const char *name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {

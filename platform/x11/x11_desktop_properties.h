@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 namespace plat::x11 {
 
@@ -25,5 +26,10 @@ IntRect monitor_work_area(const IntRect &monitor, const std::optional<IntRect> &
 
 // The first item as an X id (a window, a pixmap); 0 when there is none.
 uint32_t first_item(std::span<const uint32_t> items);
+
+// The font resolution the desktop publishes in its resources (RESOURCE_MANAGER, a line
+// "Xft.dpi:\t96"), rounded; nullopt when the line is missing or its value is not a number
+// from 24 to 960.
+std::optional<int> resource_dpi(std::string_view resources);
 
 } // namespace plat::x11

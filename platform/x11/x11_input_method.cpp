@@ -42,6 +42,20 @@ WideString ToWide(const std::u32string &text) {
   return out;
 }
 
+short ToShort(int v) { return static_cast<short>(std::clamp(v, -32768, 32767)); }
+
+XPoint ToXPoint(IntPoint p) { return {ToShort(p.x), ToShort(p.y)}; }
+
+// The area the composition stays in: the placement's, else the whole client area.
+XRectangle ToXArea(const IntRect &area, IntSize client) {
+  const IntRect r = area.empty() ? IntRect::FromSize(0, 0, client.width, client.height) : area;
+  auto extent = [](int64_t v) {
+    return static_cast<unsigned short>(std::clamp<int64_t>(v, 0, 65535));
+  };
+  return {ToShort(r.left), ToShort(r.top), extent(int64_t{r.right} - r.left),
+          extent(int64_t{r.bottom} - r.top)};
+}
+
 // Xlib keeps every callback as one pointer type and calls each with its own signature.
 template <typename F> XIMProc AsProc(F *function) {
   return reinterpret_cast<XIMProc>(reinterpret_cast<void (*)()>(function));
@@ -121,16 +135,12 @@ void X11WindowSystem::open_input_method() {
     return false;
   };
   if (offers(kOverTheSpot)) {
-    // Over the spot the server draws with our font set; without one it cannot.
-    char **missing = nullptr;
-    int missing_count = 0;
-    char *fallback = nullptr;
-    m_font_set = XCreateFontSet(m_display, "-*-*-medium-r-normal--*-120-*-*-*-*-*-*,*", &missing,
-                                &missing_count, &fallback);
-    if (missing)
-      XFreeStringList(missing);
-    if (m_font_set)
+    // Over the spot the server draws with our font sets; without a default one it cannot.
+    m_font_sets = std::make_unique<ImeFontSets>(m_display);
+    if (m_font_sets->default_set())
       m_im_style = kOverTheSpot;
+    else
+      m_font_sets.reset();
   }
   if (!m_im_style)
     for (XIMStyle style : {kOnTheSpot, kRoot, kNone})
@@ -157,10 +167,11 @@ void X11Window::create_input_context() {
     return; // popups take their keys from their owner
   const XIMStyle style = m_system.input_style();
   XVaNestedList preedit = nullptr;
-  XPoint spot{static_cast<short>(ime_spot().x), static_cast<short>(ime_spot().y)};
+  XPoint spot = ToXPoint(ime_placement().spot);
+  XRectangle area = ToXArea(ime_placement().area, client_size());
   if (style == kOverTheSpot) {
-    preedit =
-        XVaCreateNestedList(0, XNSpotLocation, &spot, XNFontSet, m_system.ime_font_set(), nullptr);
+    preedit = XVaCreateNestedList(0, XNSpotLocation, &spot, XNArea, &area, XNFontSet,
+                                  m_system.ime_font_set(ime_placement().font), nullptr);
   } else if (style == kOnTheSpot) {
     m_preedit = std::make_unique<Preedit>();
     m_preedit->window = this;
@@ -202,14 +213,17 @@ void X11Window::destroy_input_context() {
   m_composing = false;
 }
 
-void X11Window::on_ime_spot_changed() { update_ime_spot(); }
+void X11Window::on_ime_placement_changed() { update_ime_placement(); }
 
-void X11Window::update_ime_spot() {
+void X11Window::update_ime_placement() {
   if (!m_ic || m_system.input_style() != kOverTheSpot)
     return;
-  XPoint spot{static_cast<short>(std::clamp(ime_spot().x, -32768, 32767)),
-              static_cast<short>(std::clamp(ime_spot().y, -32768, 32767))};
-  XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &spot, nullptr);
+  XPoint spot = ToXPoint(ime_placement().spot);
+  XRectangle area = ToXArea(ime_placement().area, client_size());
+  XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &spot, XNArea, &area, XNFontSet,
+                                              m_system.ime_font_set(ime_placement().font), nullptr);
+  if (!preedit)
+    return;
   XSetICValues(m_ic, XNPreeditAttributes, preedit, nullptr);
   XFree(preedit);
 }

@@ -5,6 +5,7 @@
 //   x11_window_state.cpp   stacking, flags, focus and activation reports
 //   x11_input.cpp          keys (through the input method) and the mouse; keys for popups
 //   x11_input_method.cpp   XIM/XIC: pre-edit and committed text
+//   x11_ime_font.cpp       font sets the input method composes in
 //   x11_present.cpp        pictures to the screen: XShm or XPutImage, layered steps
 //   x11_cursor.cpp         pointer shapes from the cursor font
 //   x11_selection.cpp      the CLIPBOARD selection, both ways, and reading any selection
@@ -14,6 +15,7 @@
 
 #include "platform/window.h"
 #include "platform/x11/x11_atoms.h"
+#include "platform/x11/x11_ime_font.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -88,7 +90,7 @@ protected:
   void on_present_layered(const PixelsView &pixels, const LayeredUpdate &update) override;
   bool on_recreate(const WindowOptions &options) override;
   void on_cursor_changed() override;
-  void on_ime_spot_changed() override;
+  void on_ime_placement_changed() override;
   void on_opacity_changed() override;
   void on_drop_target_changed() override;
 
@@ -112,7 +114,8 @@ private:
   // Input method (x11_input_method.cpp).
   void create_input_context();
   void destroy_input_context();
-  void update_ime_spot();
+  // Hands the placement to the input context (over the spot only).
+  void update_ime_placement();
 
   // Presentation (x11_present.cpp).
   void put_area(const PixelsView &pixels, IntPoint origin, const IntRect &area, bool opaque);
@@ -175,6 +178,7 @@ public:
   NativeWindow window_under_cursor() const override;
   NativeWindow foreground_window() const override;
   bool is_compositing() const override;
+  int pixels_per_inch() const override;
   bool grab_wallpaper(PixelBuffer &out) const override;
   void set_clipboard_text(WideStringView text) override;
   bool clipboard_has_text() const override;
@@ -198,7 +202,10 @@ public:
   ::Window helper() const { return m_helper; }
   XIM input_method() const { return m_im; }
   XIMStyle input_style() const { return m_im_style; }
-  XFontSet ime_font_set() const { return m_font_set; }
+  // The font set to compose in for a font (over the spot only; null otherwise).
+  XFontSet ime_font_set(const ImeFont &font) {
+    return m_font_sets ? m_font_sets->get(font) : nullptr;
+  }
 
   // A window manager that follows the EWMH is running.
   bool has_window_manager() const;
@@ -262,7 +269,7 @@ private:
   NativeWindow m_active = 0; // the top-level window last reported active
   XIM m_im = nullptr;
   XIMStyle m_im_style = 0;
-  XFontSet m_font_set = nullptr;
+  std::unique_ptr<ImeFontSets> m_font_sets; // over the spot only
   std::array<Cursor, static_cast<size_t>(PointerShape::Hidden) + 1> m_cursors{};
   std::unique_ptr<X11Selections> m_selections;
   std::unique_ptr<X11DropReceiver> m_drops;

@@ -130,8 +130,7 @@ X11WindowSystem::~X11WindowSystem() {
   for (Cursor c : m_cursors)
     if (c)
       XFreeCursor(m_display, c);
-  if (m_font_set)
-    XFreeFontSet(m_display, m_font_set);
+  m_font_sets.reset();
   if (m_im)
     XCloseIM(m_im);
   if (m_helper)

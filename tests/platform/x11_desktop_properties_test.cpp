@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -64,5 +66,24 @@ TEST(FirstItem, IsAnIdOrNone) {
   EXPECT_EQ(first_item(std::vector<uint32_t>{0xFFFFFFFFu, 1}), 0xFFFFFFFFu);
   EXPECT_EQ(first_item({}), 0u);
 }
+
+struct DpiCase {
+  std::string resources;
+  std::optional<int> dpi;
+};
+class ResourceDpi : public testing::TestWithParam<DpiCase> {};
+TEST_P(ResourceDpi, ReadsTheFontResolutionOrNothing) {
+  EXPECT_EQ(resource_dpi(GetParam().resources), GetParam().dpi);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, ResourceDpi,
+    testing::Values(DpiCase{"Xft.antialias:\t1\nXft.dpi:\t120\nXft.hinting:\t1\n", 120},
+                    DpiCase{"Xft.dpi: 96.5", 96}, DpiCase{"  Xft.dpi :\t144  \n", 144},
+                    DpiCase{"Xft.dpi:\t96\nXft.dpi:\t192\n", 192}, // the last one holds
+                    DpiCase{"*dpi:\t120\nXft.dpix:\t120", std::nullopt},
+                    DpiCase{"Xft.dpi:\t12", std::nullopt}, DpiCase{"Xft.dpi:\t9600", std::nullopt},
+                    DpiCase{"Xft.dpi:\tnan", std::nullopt},
+                    DpiCase{"Xft.dpi:\t96dpi", std::nullopt}, DpiCase{"Xft.dpi:", std::nullopt},
+                    DpiCase{"", std::nullopt}));
 
 } // namespace

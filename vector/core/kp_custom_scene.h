@@ -156,7 +156,8 @@ public:
   // desktop's edges when within 15 pixels inside or 10 outside (or beyond them with Clamp).
   void GetMagBorders(TRect rect, bool clamp, TPoint &point);
   void DoMouseLeave();
-  // The composition window of the input method goes to the focused object's caret.
+  // The composition window of the input method goes to the focused object's caret, inside the
+  // scene, in the font of the object's text.
   void PlaceImeWindow();
   bool Dragging() const { return m_dragging; }
   bool Resizing() const { return m_resizing; }

@@ -7,8 +7,10 @@
 #include "forms/form.h"
 #include "forms/screen.h"
 #include "platform/messages.h"
+#include "rtl/numbers.h"
 #include "vector/core/kp_scene_seams.h"
 #include "vector/core/kp_visual_object.h"
+#include "vector/graphics/kp_font.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +47,18 @@ int Cut(double v) {
   if (!std::isfinite(v))
     return 0;
   return static_cast<int>(std::clamp<double>(std::trunc(v), -(1 << 30), 1 << 30));
+}
+
+// The input method's font for a text in Font: its size taken as points on a screen of Ppi.
+plat::ImeFont ImeFontOf(const TkpFont &font, int ppi) {
+  plat::ImeFont out;
+  out.family = font.Family();
+  const double height = std::trunc(static_cast<double>(font.Size())) * (ppi > 0 ? ppi : 96) / 72;
+  if (height > 0) // not finite or not positive: the default size
+    out.pixel_height = static_cast<int>(Round(std::min(height, 32767.0)));
+  out.bold = font.Style() == plFontBold || font.Style() == plFontBoldItalic;
+  out.italic = font.Style() == plFontItalic || font.Style() == plFontBoldItalic;
+  return out;
 }
 
 bool Eligible(TkpVisualObject *object) {
@@ -192,6 +206,7 @@ void TkpCustomScene::PlaceImeWindow() {
   TCustomForm *form = GetParentForm(this);
   if (!form || !form->Window())
     return;
+  plat::ImePlacement placement;
   TkpPoint at{0, 0};
   if (TkpVisualObject *focused = AsVisual(Focused())) {
     at = focused->LocalToAbsolute({0, 0});
@@ -200,10 +215,16 @@ void TkpCustomScene::PlaceImeWindow() {
       const TkpPoint local = caret->GetImeCaretPoint();
       at.X += std::trunc(local.X);
       at.Y += std::trunc(local.Y);
+      if (const TkpFont *font = caret->GetImeFont())
+        placement.font = ImeFontOf(*font, Screen ? Screen->PixelsPerInch() : 96);
     }
   }
   const TPoint offset = FormOffset();
-  form->Window()->set_ime_spot({Cut(at.X) + offset.X, Cut(at.Y) + offset.Y});
+  placement.spot = {Cut(at.X) + offset.X, Cut(at.Y) + offset.Y};
+  const TRect client = ClientRect();
+  placement.area = {client.Left + offset.X, client.Top + offset.Y, client.Right + offset.X,
+                    client.Bottom + offset.Y};
+  form->Window()->set_ime_placement(placement);
 }
 
 // --- the mouse -------------------------------------------------------------------------------

@@ -2,8 +2,8 @@
 // What the scene window asks of controls that later layers build, as interfaces owned here:
 //   - IplSizeGrip: an object that answers it (dynamic_cast) is a size grip; a press on it resizes
 //     the form instead of reaching the object;
-//   - IplTextCaret: a text control says where its caret lies, so the input method's composition
-//     window is placed there;
+//   - IplTextCaret: a text control says where its caret lies and what font its text is in, so
+//     the input method's composition window is placed there and composes in that font;
 //   - IplOpenPopup and the list of open popups: a popup joins the list when it opens and leaves
 //     it when it closes; CloseAllPopups closes every one, the last opened first.
 // UI thread only.
@@ -11,6 +11,7 @@
 #include "vector/graphics/kp_enums.h"
 #include "vector/graphics/kp_types.h"
 
+class TkpFont;
 class TkpObject;
 
 class IplSizeGrip {
@@ -25,6 +26,8 @@ class IplTextCaret {
 public:
   // The caret's top-left in the control's local coordinates (a content part's offset included).
   virtual TkpPoint GetImeCaretPoint() = 0;
+  // The font of the control's text; null leaves the input method's default font.
+  virtual TkpFont *GetImeFont() { return nullptr; }
 
 protected:
   ~IplTextCaret() = default;

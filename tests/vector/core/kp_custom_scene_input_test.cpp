@@ -8,6 +8,7 @@
 #include "platform/messages.h"
 #include "rtl/class_builder.h"
 #include "vector/core/kp_scene_seams.h"
+#include "vector/graphics/kp_font.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,18 @@ public:
   std::vector<std::string> *closed = nullptr;
 };
 TAMSEL_PUBLISH(TTestPopup, b) {}
+
+// A text control double: its caret lies at (4, 6) and its text is in Font.
+class TTestTextBox : public TTestBox, public IplTextCaret {
+  TAMSEL_CLASS(TTestTextBox, TTestBox)
+public:
+  using TTestBox::TTestBox;
+  TkpPoint GetImeCaretPoint() override { return {4.9f, 6.2f}; }
+  TkpFont *GetImeFont() override { return with_font ? font.get() : nullptr; }
+  TOwned<TkpFont> font = MakeOwned<TkpFont>();
+  bool with_font = true;
+};
+TAMSEL_PUBLISH(TTestTextBox, b) {}
 
 class SceneInput : public SceneWindowTest {
 protected:
@@ -415,6 +428,69 @@ TEST_F(SceneInput, TheInputMethodWindowGoesToTheFocusedObject) {
   screen.ime_commit(u"日本");
   Pump();
   EXPECT_EQ(typed, u"日本");
+}
+
+// The composition font: the text's size cut to whole pixels, taken as points on the screen.
+struct ImeFontCase {
+  TkpFontStyle style;
+  float size;
+  int ppi;
+  int height;
+  bool bold, italic;
+};
+class SceneImeFont : public SceneInput, public testing::WithParamInterface<ImeFontCase> {};
+
+TEST_P(SceneImeFont, TheCompositionTakesTheFocusedTextsFontInsideTheScene) {
+  const ImeFontCase c = GetParam();
+  screen.set_pixels_per_inch(c.ppi);
+  MakeForm(Bounds(100, 100, 200, 100), true);
+  // The scene lies inside the form, so its area and the spot are shifted by its place.
+  host->SetAlign(alNone);
+  host->SetBounds(20, 10, 150, 80);
+  auto *text = new TTestTextBox(nullptr);
+  text->SetBounds(30, 10, 40, 20);
+  text->SetCanFocused(true);
+  text->font->SetFamily("DejaVu Sans");
+  text->font->SetStyle(c.style);
+  text->font->SetSize(c.size);
+  HostBox(0, 0, 1, 1); // the layer the boxes go in
+  static_cast<TkpObject *>(host->Root())->AddObject(text);
+  Pump();
+  Click(35, 15); // the scene takes the keyboard focus
+  text->SetFocus();
+  screen.ime_start();
+  Pump();
+  const plat::ImePlacement &placed = form->Window()->ime_placement();
+  EXPECT_EQ(placed.spot, (plat::IntPoint{20 + 30 + 4, 10 + 10 + 6}));
+  EXPECT_EQ(placed.area, (plat::IntRect{20, 10, 170, 90}));
+  EXPECT_EQ(placed.font, (plat::ImeFont{"DejaVu Sans", c.height, c.bold, c.italic}));
+
+  // Without a font from the focused object the method's default font comes back.
+  text->with_font = false;
+  screen.ime_start();
+  Pump();
+  EXPECT_EQ(form->Window()->ime_placement().font, plat::ImeFont{});
+  EXPECT_EQ(form->Window()->ime_placement().spot, placed.spot);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, SceneImeFont,
+    testing::Values(ImeFontCase{plFontBoldItalic, 12.7f, 96, 16, true, true},
+                    ImeFontCase{plFontBold, 10.0f, 96, 13, true, false},   // 13.33
+                    ImeFontCase{plFontItalic, 9.9f, 120, 15, false, true}, // 9 x 120 / 72
+                    ImeFontCase{plFontUnderline, 12.0f, 144, 24, false, false},
+                    ImeFontCase{plFontRegular, 0.6f, 96, 0, false, false})); // default size
+
+TEST_F(SceneInput, WithoutATextObjectTheCompositionUsesTheDefaultFont) {
+  MakeForm(Bounds(100, 100, 200, 100), true);
+  TTestBox *box = Focusable(30);
+  Pump();
+  form->Window()->set_ime_placement({{1, 1}, {0, 0, 5, 5}, {"Sans", 20, true, false}});
+  Click(35, 15);
+  box->SetFocus();
+  screen.ime_start();
+  Pump();
+  EXPECT_EQ(form->Window()->ime_placement(),
+            (plat::ImePlacement{{30, 10}, {0, 0, 200, 100}, plat::ImeFont{}}));
 }
 
 } // namespace
