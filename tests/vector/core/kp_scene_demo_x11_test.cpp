@@ -1,6 +1,7 @@
-// The scene demo's page in a real window under Xvfb: the pixels the server holds at probes, an
-// XTest click that reaches the button's OnClick, and a file dragged in by an XDND source of
-// another client that reaches the drop zone with its path.
+// The scene demo's page in a real window under Xvfb: the pixels the server holds at probes (the
+// card and its shadow, the button, the picture, the caption), an XTest click that reaches the
+// button's OnClick, and a file dragged in by an XDND source of another client that lights the
+// drop zone and reaches it with its path.
 
 #include "forms/application.h"
 #include "forms/form.h"
@@ -90,9 +91,13 @@ TEST_F(SceneDemoX11, AFileDroppedByAnotherProgramReachesTheDropZoneWithItsPath) 
   source.position(at.X, at.Y);
   ASSERT_TRUE(
       PumpUntil([&] { return !source.statuses.empty() && source.statuses.back().accepted; }));
+  // The zone lights while the drag is over it (probed inside its drag frame).
+  auto zone = [&] { return Probe(kSceneDemoDropX + 100, kSceneDemoDropY + 8); };
+  EXPECT_TRUE(PumpUntil([&] { return zone() == kSceneDemoDropZoneHover; })) << std::hex << zone();
   source.drop();
   ASSERT_TRUE(PumpUntil([&] { return !page.dropped.empty(); }));
   EXPECT_EQ(page.dropped, u"/tmp/scene demo.txt");
+  EXPECT_TRUE(PumpUntil([&] { return zone() == kSceneDemoDropZone; })) << std::hex << zone();
 }
 
 } // namespace
