@@ -1,7 +1,9 @@
 // The scene window: one frame of a transparent 1920 x 1080 scene on a layered form (headless),
 // from a 64 x 64 rectangle marked dirty to the presented area, against one copy of the whole
 // buffer in the same run; and the bytes allocated per frame (counted by this program's
-// operator new), reported as a counter.
+// operator new), reported as a counter. Goal: a warm scene holds one buffer of its size and
+// allocates 0 bytes per frame, with rounded rectangles painted (range 0) or nothing (range 1);
+// tests/frame_alloc guards the same in the test suite.
 
 #include "bench/ratio.h"
 #include "forms/application.h"

@@ -240,17 +240,20 @@ bool EventLoop::serve_sent_calls() {
 size_t EventLoop::remove_pending(Handle target, uint32_t id) {
   if (m_has_incoming.load(std::memory_order_acquire))
     take_incoming();
-  const size_t before = m_queue.size();
-  std::erase_if(m_queue, [&](const Entry &e) {
-    return e.id == id && e.id != kTaskMessage && (target == 0 || e.target == target);
-  });
-  return before - m_queue.size();
+  const auto removed =
+      std::remove_if(m_queue.begin() + m_queue_head, m_queue.end(), [&](const Entry &e) {
+        return e.id == id && e.id != kTaskMessage && (target == 0 || e.target == target);
+      });
+  const size_t count = m_queue.end() - removed;
+  m_queue.erase(removed, m_queue.end());
+  trim_queue();
+  return count;
 }
 
 bool EventLoop::has_pending(Handle target, uint32_t id) {
   if (m_has_incoming.load(std::memory_order_acquire))
     take_incoming();
-  return std::any_of(m_queue.begin(), m_queue.end(), [&](const Entry &e) {
+  return std::any_of(m_queue.begin() + m_queue_head, m_queue.end(), [&](const Entry &e) {
     return e.id == id && e.id != kTaskMessage && (target == 0 || e.target == target);
   });
 }
@@ -258,19 +261,30 @@ bool EventLoop::has_pending(Handle target, uint32_t id) {
 uint32_t EventLoop::next_pending(Handle target) {
   if (m_has_incoming.load(std::memory_order_acquire))
     take_incoming();
-  for (const Entry &e : m_queue)
-    if (e.target == target && e.id != kTaskMessage)
-      return e.id;
+  for (size_t i = m_queue_head; i < m_queue.size(); ++i)
+    if (m_queue[i].target == target && m_queue[i].id != kTaskMessage)
+      return m_queue[i].id;
   return msg::Null;
+}
+
+void EventLoop::trim_queue() {
+  if (m_queue_head == m_queue.size()) {
+    m_queue.clear();
+    m_queue_head = 0;
+  } else if (m_queue_head >= 64 && m_queue_head * 2 >= m_queue.size()) {
+    // A queue that never drains: drop what was served instead of growing.
+    m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<ptrdiff_t>(m_queue_head));
+    m_queue_head = 0;
+  }
 }
 
 bool EventLoop::serve_posted() {
   if (m_has_incoming.load(std::memory_order_acquire))
     take_incoming();
-  if (m_queue.empty())
+  if (m_queue_head == m_queue.size())
     return false;
-  const Entry entry = m_queue.front();
-  m_queue.pop_front();
+  const Entry entry = m_queue[m_queue_head++];
+  trim_queue();
   if (entry.id == kTaskMessage && entry.target == 0) {
     Task task = std::move(m_tasks.front());
     m_tasks.pop_front();

@@ -166,6 +166,8 @@ private:
   void wait_for_work(Duration deadline);
   bool poll_sources(int timeout_ms);
   void push_local(const Entry &entry);
+  // Forgets the served front of m_queue once nothing is pending or it is most of the queue.
+  void trim_queue();
   Duration next_timer_due() const; // Duration::max() when none
   void arm(Timer &timer, Duration now);
   void unschedule(const Timer &timer);
@@ -176,7 +178,11 @@ private:
   Handle m_internal = 0; // receiver of callback timers
   std::vector<uint32_t> m_free_slots;
 
-  std::deque<Entry> m_queue; // loop thread only
+  // Loop thread only: the entries from m_queue_head on are pending. A vector that keeps its room
+  // (emptied when drained, its served front dropped now and then), so posting allocates nothing
+  // once the loop is warm.
+  std::vector<Entry> m_queue;
+  size_t m_queue_head = 0;
   std::deque<Task> m_tasks;
   int m_dispatch_depth = 0;
   std::vector<std::unique_ptr<MessageHandler>> m_retired; // handlers freed while dispatching

@@ -197,16 +197,21 @@ int Painter::saved_count() const {
 
 // --- clip ----------------------------------------------------------------------------------
 
-void Painter::reset_clip() { m_state.clip = Clip(); }
+// The clip's rectangle list keeps its room across frames: a scene that sets the same few
+// rectangles each frame allocates nothing for them.
+void Painter::reset_clip() {
+  m_state.clip.kind = Clip::Kind::All;
+  m_state.clip.rects.clear();
+  m_state.clip.mask.reset();
+}
 
 void Painter::set_mask(const Path &surface_path, FillRule rule, ClipOp op) {
   std::shared_ptr<const ClipMask> mask = on_clip_mask(m_state.clip, surface_path, rule, op);
   if (!mask)
     return; // the back end could not build it: the clip stays
-  Clip clip;
-  clip.kind = Clip::Kind::Mask;
-  clip.mask = std::move(mask);
-  m_state.clip = std::move(clip);
+  m_state.clip.kind = Clip::Kind::Mask;
+  m_state.clip.rects.clear();
+  m_state.clip.mask = std::move(mask);
 }
 
 void Painter::set_clip_rects(std::span<const RectF> rects) {
@@ -214,14 +219,16 @@ void Painter::set_clip_rects(std::span<const RectF> rects) {
   if (!usable(m) || !std::all_of(rects.begin(), rects.end(), finite))
     return;
   if (keeps_rectangles(m) && rects.size() <= kMaxClipRects) {
-    Clip clip;
-    clip.kind = Clip::Kind::Rects;
+    // Built aside, as Rects may be the clip's own list.
+    m_spare_rects.clear();
     for (const RectF &r : rects) {
       const RectF d = intersect(mapped(m, r), surface());
       if (!empty(d))
-        clip.rects.push_back(d);
+        m_spare_rects.push_back(d);
     }
-    m_state.clip = std::move(clip);
+    m_state.clip.kind = Clip::Kind::Rects;
+    m_state.clip.rects.swap(m_spare_rects);
+    m_state.clip.mask.reset();
     return;
   }
   Path path;

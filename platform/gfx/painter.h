@@ -238,6 +238,7 @@ private:
   int m_width, m_height;
   State m_state;
   std::vector<std::optional<State>> m_saved;
+  std::vector<RectF> m_spare_rects; // room for the next set_clip_rects
 };
 
 // A painter drawing into Target, which must outlive it. Null for an empty target.

@@ -143,6 +143,11 @@ void Path::transform(const Affine &m) {
   m.map(m_start.x, m_start.y);
 }
 
-void Path::clear() { *this = Path(); }
+void Path::clear() {
+  m_verbs.clear();
+  m_points.clear();
+  m_current = m_start = {};
+  m_has_current = m_open = false;
+}
 
 } // namespace plat::gfx

@@ -53,6 +53,8 @@ public:
   // The box of all points (control points included); empty for an empty path.
   RectF bounds() const;
   void transform(const Affine &m);
+  // Empties the path and keeps its room, so a path reused for shape after shape stops
+  // allocating.
   void clear();
 
 private:

@@ -648,12 +648,21 @@ void HeadlessWindow::resize_picture() {
   }
 }
 
+void HeadlessWindow::log_present(const PresentRecord &record) {
+  ++m_present_count;
+  if (m_presents.capacity() < kPresentLog)
+    m_presents.reserve(kPresentLog);
+  if (m_presents.size() == kPresentLog)
+    m_presents.erase(m_presents.begin()); // a few hundred bytes moved, nothing allocated
+  m_presents.push_back(record);
+}
+
 void HeadlessWindow::on_present(const PixelsView &pixels, IntPoint origin, const IntRect &area) {
   resize_picture();
   for (int y = area.top; y < area.bottom; ++y)
     for (int x = area.left; x < area.right; ++x)
       m_presented.at(x, y) = pixels.at(x - origin.x, y - origin.y);
-  m_presents.push_back({area, false, opacity(), m_bounds});
+  log_present({area, false, opacity(), m_bounds});
 }
 
 void HeadlessWindow::on_present_layered(const PixelsView &pixels, const LayeredUpdate &update) {
@@ -668,7 +677,7 @@ void HeadlessWindow::on_present_layered(const PixelsView &pixels, const LayeredU
   for (int y = area.top; y < area.bottom; ++y)
     for (int x = area.left; x < area.right; ++x)
       m_presented.at(x, y) = pixels.at(x, y);
-  m_presents.push_back({area, true, opacity(), m_bounds});
+  log_present({area, true, opacity(), m_bounds});
 }
 
 } // namespace plat

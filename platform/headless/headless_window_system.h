@@ -1,6 +1,6 @@
 #pragma once
 // In-memory windows for tests and for running without a display. A window keeps the last
-// image presented to it and a log of what each present sent out; input is injected and
+// image presented to it and a log of what the last presents sent out; input is injected and
 // arrives as the messages real input would send, posted to the window under the pointer (or
 // the capturing window, or for keys the focused window, or the popup open over it). Drags from
 // other programs, the input method and the clipboard of other programs are injected too.
@@ -161,7 +161,10 @@ public:
   const WideString &title() const { return m_title; }
   // What the window shows: the last presented pixels, client-sized.
   const PixelBuffer &presented() const { return m_presented; }
-  int present_count() const { return static_cast<int>(m_presents.size()); }
+  // Presents since the window was made, and the last of them (at most kPresentLog, oldest
+  // first): the log keeps its room, so a warm window presents without allocating.
+  static constexpr size_t kPresentLog = 64;
+  int present_count() const { return m_present_count; }
   const std::vector<PresentRecord> &presents() const { return m_presents; }
   uint8_t constant_alpha() const { return opacity(); }
   // Visible and not faded out to a constant alpha of 0.
@@ -178,6 +181,7 @@ protected:
 private:
   friend class HeadlessWindowSystem;
   void resize_picture();
+  void log_present(const PresentRecord &record);
 
   HeadlessWindowSystem *m_system;
   NativeWindow m_native = 0;
@@ -187,6 +191,7 @@ private:
   WideString m_title;
   PixelBuffer m_presented;
   std::vector<PresentRecord> m_presents;
+  int m_present_count = 0;
   int m_recreate_count = 0;
 };
 

@@ -135,6 +135,36 @@ TEST_F(EventLoopTest, RemovePendingDropsOneKindOnly) {
   EXPECT_EQ(log, (std::vector<std::string>(3, "b:1147@1000")));
 }
 
+TEST_F(EventLoopTest, AQueueThatNeverDrainsKeepsItsOrderAndItsRemovals) {
+  // Each message below 300 posts the one 100 later, so about 100 wait at any time while
+  // hundreds pass through; at 150 the pending 240 is removed (and with it 340).
+  std::vector<uint32_t> served;
+  size_t removed = 0;
+  uint32_t next = 0;
+  plat::Handle target = 0;
+  target = loop.create_target([&](const Message &m) {
+    served.push_back(m.id);
+    if (m.id == 150) {
+      removed = loop.remove_pending(target, 240);
+      next = loop.next_pending(target);
+    }
+    if (m.id < 300)
+      loop.post(target, m.id + 100);
+    return int64_t{0};
+  });
+  for (uint32_t id = 0; id < 100; ++id)
+    loop.post(target, id);
+  loop.process_messages();
+  std::vector<uint32_t> expected;
+  for (uint32_t id = 0; id < 400; ++id)
+    if (id != 240 && id != 340)
+      expected.push_back(id);
+  EXPECT_EQ(served, expected);
+  EXPECT_EQ(removed, 1u);
+  EXPECT_EQ(next, 151u);
+  EXPECT_FALSE(loop.has_pending(target, 399));
+}
+
 TEST_F(EventLoopTest, NextPendingIsTheFirstQueuedMessageOfThatTarget) {
   const plat::Handle a = Recorder("a"), b = Recorder("b");
   EXPECT_EQ(loop.next_pending(a), plat::msg::Null);

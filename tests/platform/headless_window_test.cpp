@@ -77,6 +77,19 @@ TEST_F(HeadlessWindowTest, PresentKeepsTheLastImage) {
   EXPECT_EQ(headless->present_count(), 3);
 }
 
+TEST_F(HeadlessWindowTest, PresentLogKeepsTheLastPresentsAndCountsThemAll) {
+  auto window = system.create_window({"C", u"", IntRect::FromSize(0, 0, 100, 4), {}}, nullptr);
+  auto *headless = static_cast<plat::HeadlessWindow *>(window.get());
+  plat::PixelBuffer picture(100, 4, 0xFF0000FFu);
+  const int total = static_cast<int>(plat::HeadlessWindow::kPresentLog) + 20;
+  for (int i = 0; i < total; ++i)
+    window->present(picture.view(), {i % 100, 0, i % 100 + 1, 1});
+  EXPECT_EQ(headless->present_count(), total);
+  ASSERT_EQ(headless->presents().size(), plat::HeadlessWindow::kPresentLog);
+  EXPECT_EQ(headless->presents().front().area.left, 20); // the oldest kept
+  EXPECT_EQ(headless->presents().back().area.left, total - 1);
+}
+
 TEST_F(HeadlessWindowTest, MouseInputIsInClientCoordinatesAndFollowsCapture) {
   auto back = system.create_window({"B", u"", IntRect::FromSize(0, 0, 500, 500), {}},
                                    [&](const Message &m) {

@@ -15,7 +15,9 @@
 #include "vector/graphics/kp_position.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 
 using namespace kp_visual_detail;
 
@@ -528,8 +530,19 @@ void plDrawFrameRect(const XPen *pen, TkpCanvas *canvas, const TkpRect &rect, fl
 
 void PaintSceneRoots(IplScene &scene, const std::vector<TkpObject *> &roots, TkpCanvas &canvas) {
   const bool design = scene.GetDesignTime();
-  // Handlers may change the roots: a copy, each entry checked before use.
-  const std::vector<TWeakRef<TkpObject>> list(roots.begin(), roots.end());
+  // Handlers may change the roots (or free the scene): a copy, each entry checked before use.
+  // A scene's few roots are copied on the stack, so a frame allocates nothing for them.
+  constexpr size_t kOnStack = 64;
+  std::array<TWeakRef<TkpObject>, kOnStack> on_stack;
+  std::vector<TWeakRef<TkpObject>> on_heap;
+  std::span<const TWeakRef<TkpObject>> list;
+  if (roots.size() <= kOnStack) {
+    std::copy(roots.begin(), roots.end(), on_stack.begin());
+    list = std::span(on_stack.data(), roots.size());
+  } else {
+    on_heap.assign(roots.begin(), roots.end());
+    list = on_heap;
+  }
   for (const auto &ref : list) {
     TkpObject *object = ref.Get();
     if (!object || !object->IsVisual() || object->Scene() != &scene)

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class TkpCanvasGdiPlus : public TkpCanvas {
   TAMSEL_CLASS(TkpCanvasGdiPlus, TkpCanvas)
@@ -190,6 +191,10 @@ private:
   void Flush(bool transparent, int x, int y, TkpDC dc, const plat::IntRect &area);
 
   plat::PixelBuffer m_section; // the buffer of a buffered canvas
+  // Kept between calls so that a warm canvas allocates nothing for them: the clip rectangles
+  // as the surface takes them, and the outline of a shape (ShapePath in the shapes file).
+  std::vector<plat::gfx::RectF> m_clip_rects;
+  plat::gfx::Path m_shape_path;
   std::unique_ptr<plat::gfx::Painter> m_graphics;
   plat::gfx::MutablePixels m_target; // what m_graphics draws into
 };

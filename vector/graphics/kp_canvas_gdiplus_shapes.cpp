@@ -126,10 +126,28 @@ Path PiePath(float x, float y, float width, float height, float start, float swe
   return pie;
 }
 
-Path RectPath(const TkpRect &r) {
-  Path path;
-  path.add_rect(TkpCanvasGdiPlus::ToGdiPlusRect(r));
-  return path;
+// The canvas's kept path, emptied, for one shape. It is taken out while in use, so painting that
+// comes back to the same canvas meanwhile (a visual brush's object) builds a path of its own.
+class ShapePath {
+public:
+  explicit ShapePath(Path &home) : m_home(home), m_path(std::move(home)) { m_path.clear(); }
+  ~ShapePath() { m_home = std::move(m_path); }
+  ShapePath(const ShapePath &) = delete;
+  ShapePath &operator=(const ShapePath &) = delete;
+  Path &operator*() { return m_path; }
+
+private:
+  Path &m_home;
+  Path m_path;
+};
+
+// The outline DrawRect and DrawRectInset stroke.
+void AddRectOutline(Path &outline, const TkpRect &rect, float x_radius, float y_radius,
+                    TkpCorners corners, TkpCornerType type, double factor) {
+  if (x_radius < kRoundThreshold && y_radius < kRoundThreshold)
+    outline.add_rect(TkpCanvasGdiPlus::ToGdiPlusRect(rect));
+  else
+    AddCornerOutline(outline, rect, x_radius, y_radius, corners, type, factor);
 }
 
 } // namespace
@@ -152,27 +170,13 @@ void TkpCanvasGdiPlus::FillRect(const TkpRect &Rect, float XRadius, float YRadiu
   if (!Graphics() || FillIsNone())
     return;
   if ((XRadius != 0 || YRadius != 0) && Corners != 0) {
-    Path outline;
-    AddCornerOutline(outline, Rect, XRadius, YRadius, Corners, CornerType, kShapeCornerFactor);
-    FillPathArea(outline, Rect, Opacity);
+    ShapePath outline(m_shape_path);
+    AddCornerOutline(*outline, Rect, XRadius, YRadius, Corners, CornerType, kShapeCornerFactor);
+    FillPathArea(*outline, Rect, Opacity);
   } else {
     FillRectangleArea(Rect, Opacity);
   }
 }
-
-namespace {
-
-// The outline DrawRect and DrawRectInset stroke.
-Path RectOutline(const TkpRect &rect, float x_radius, float y_radius, TkpCorners corners,
-                 TkpCornerType type, double factor) {
-  if (x_radius < kRoundThreshold && y_radius < kRoundThreshold)
-    return RectPath(rect);
-  Path outline;
-  AddCornerOutline(outline, rect, x_radius, y_radius, corners, type, factor);
-  return outline;
-}
-
-} // namespace
 
 void TkpCanvasGdiPlus::DrawRect(const TkpRect &Rect, float XRadius, float YRadius,
                                 TkpCorners Corners, float Opacity, TkpCornerType CornerType) {
@@ -180,9 +184,11 @@ void TkpCanvasGdiPlus::DrawRect(const TkpRect &Rect, float XRadius, float YRadiu
   if (!g || StrokeIsNone())
     return;
   PrepareStrokePen(Rect, Opacity);
-  if (m_stroke_brush)
-    g->stroke_path(RectOutline(Rect, XRadius, YRadius, Corners, CornerType, kShapeCornerFactor),
-                   m_stroke_pen, *m_stroke_brush);
+  if (!m_stroke_brush)
+    return;
+  ShapePath outline(m_shape_path);
+  AddRectOutline(*outline, Rect, XRadius, YRadius, Corners, CornerType, kShapeCornerFactor);
+  g->stroke_path(*outline, m_stroke_pen, *m_stroke_brush);
 }
 
 void TkpCanvasGdiPlus::DrawRectInset(const TkpRect &Rect, float XRadius, float YRadius,
@@ -193,9 +199,10 @@ void TkpCanvasGdiPlus::DrawRectInset(const TkpRect &Rect, float XRadius, float Y
   PrepareStrokePen(Rect, Opacity);
   if (!m_stroke_brush)
     return;
+  ShapePath outline(m_shape_path);
+  AddRectOutline(*outline, Rect, XRadius, YRadius, Corners, CornerType, kClipCornerFactor);
   m_stroke_pen.align = plat::gfx::PenAlign::Inset;
-  g->stroke_path(RectOutline(Rect, XRadius, YRadius, Corners, CornerType, kClipCornerFactor),
-                 m_stroke_pen, *m_stroke_brush);
+  g->stroke_path(*outline, m_stroke_pen, *m_stroke_brush);
   m_stroke_pen.align = plat::gfx::PenAlign::Center;
 }
 

@@ -93,11 +93,10 @@ void TkpCanvasGdiPlus::SetClipRects(std::span<const TkpRect> Rects) {
   plat::gfx::Painter *g = Graphics();
   if (!g)
     return;
-  std::vector<plat::gfx::RectF> rects;
-  rects.reserve(Rects.size());
+  m_clip_rects.clear();
   for (const TkpRect &r : Rects)
-    rects.push_back(ToGdiPlusRect(r));
-  g->set_clip_rects(rects);
+    m_clip_rects.push_back(ToGdiPlusRect(r));
+  g->set_clip_rects(m_clip_rects);
 }
 
 void TkpCanvasGdiPlus::IntersectClipRect(const TkpRect &Rect) {

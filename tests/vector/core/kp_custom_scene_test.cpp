@@ -82,13 +82,13 @@ TEST_F(SceneWindowPaint, TenRectanglesPostTenMessagesAndDrawOnceAndPresentOnlyTh
   HostBox(10, 10, 40, 40, kRed);
   Pump();
   const int draws = host->DrawCount();
-  const size_t presents = Window()->presents().size();
+  const int presents = Window()->present_count();
   for (int i = 0; i < 10; ++i)
     host->AddUpdateRect({static_cast<float>(10 + i), 10, static_cast<float>(20 + i), 20});
   EXPECT_TRUE(loop.has_pending(host->MessageHandle(), WM_ADDUPDATERECT));
   Pump();
   EXPECT_EQ(host->DrawCount(), draws + 1);
-  ASSERT_EQ(Window()->presents().size(), presents + 1);
+  ASSERT_EQ(Window()->present_count(), presents + 1);
   const plat::PresentRecord &last = Window()->presents().back();
   EXPECT_TRUE(last.layered);
   EXPECT_EQ(last.area.left, 10);
@@ -158,10 +158,10 @@ TEST_F(SceneWindowPaint, OpaqueSceneCopiesItsDirtyAreaIntoTheFormsPicture) {
   EXPECT_FALSE(form->Layered());
   EXPECT_TRUE(Near(Shown(25, 25), kRed));
   EXPECT_TRUE(Near(Shown(150, 80), kBlue));
-  const size_t presents = Window()->presents().size();
+  const int presents = Window()->present_count();
   host->AddUpdateRect({20, 20, 30, 30});
   Pump();
-  ASSERT_GT(Window()->presents().size(), presents);
+  ASSERT_GT(Window()->present_count(), presents);
   const plat::PresentRecord &last = Window()->presents().back();
   EXPECT_FALSE(last.layered);
   EXPECT_LE(last.area.width() * last.area.height(), 11 * 11);
