@@ -27,7 +27,7 @@ namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<uint64_t> g_allocations{0};
 
-void *Allocate(size_t size, size_t alignment) {
+void *Allocate(size_t size, size_t alignment = 0) {
   if (g_counting.load(std::memory_order_relaxed))
     g_allocations.fetch_add(1, std::memory_order_relaxed);
   if (size == 0)
@@ -40,16 +40,46 @@ void *Allocate(size_t size, size_t alignment) {
   return p;
 }
 
+void *TryAllocate(size_t size, size_t alignment = 0) noexcept {
+  try {
+    return Allocate(size, alignment);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 } // namespace
 
-void *operator new(size_t size) { return Allocate(size, 0); }
+// Every form is replaced: the sanitizer build brings its own of each, which would not count
+// and would not pair with ours.
+void *operator new(size_t size) { return Allocate(size); }
+void *operator new[](size_t size) { return Allocate(size); }
+void *operator new(size_t size, const std::nothrow_t &) noexcept { return TryAllocate(size); }
+void *operator new[](size_t size, const std::nothrow_t &) noexcept { return TryAllocate(size); }
 void *operator new(size_t size, std::align_val_t a) {
   return Allocate(size, static_cast<size_t>(a));
 }
+void *operator new[](size_t size, std::align_val_t a) {
+  return Allocate(size, static_cast<size_t>(a));
+}
+void *operator new(size_t size, std::align_val_t a, const std::nothrow_t &) noexcept {
+  return TryAllocate(size, static_cast<size_t>(a));
+}
+void *operator new[](size_t size, std::align_val_t a, const std::nothrow_t &) noexcept {
+  return TryAllocate(size, static_cast<size_t>(a));
+}
 void operator delete(void *p) noexcept { std::free(p); }
+void operator delete[](void *p) noexcept { std::free(p); }
 void operator delete(void *p, size_t) noexcept { std::free(p); }
+void operator delete[](void *p, size_t) noexcept { std::free(p); }
+void operator delete(void *p, const std::nothrow_t &) noexcept { std::free(p); }
+void operator delete[](void *p, const std::nothrow_t &) noexcept { std::free(p); }
 void operator delete(void *p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void *p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void *p, size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void *p, size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void *p, std::align_val_t, const std::nothrow_t &) noexcept { std::free(p); }
+void operator delete[](void *p, std::align_val_t, const std::nothrow_t &) noexcept { std::free(p); }
 
 namespace {
 
