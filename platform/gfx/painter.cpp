@@ -170,29 +170,32 @@ Painter::Painter(int width, int height)
 
 Painter::~Painter() = default;
 
+// Free slots keep the room of the states they held (a clip's rectangle list), so saving and
+// restoring allocate nothing once warm.
 int Painter::save() {
   for (size_t i = 0; i < m_saved.size(); ++i)
-    if (!m_saved[i]) {
-      m_saved[i] = m_state;
+    if (!m_saved[i].used) {
+      m_saved[i].state = m_state;
+      m_saved[i].used = true;
       return static_cast<int>(i);
     }
-  m_saved.push_back(m_state);
+  m_saved.push_back({m_state, true});
   return static_cast<int>(m_saved.size() - 1);
 }
 
 bool Painter::restore(int id) {
-  if (id < 0 || id >= static_cast<int>(m_saved.size()) || !m_saved[id])
+  if (id < 0 || id >= static_cast<int>(m_saved.size()) || !m_saved[id].used)
     return false;
-  m_state = std::move(*m_saved[id]);
-  m_saved[id].reset();
-  while (!m_saved.empty() && !m_saved.back())
-    m_saved.pop_back();
+  SavedState &slot = m_saved[id];
+  std::swap(m_state, slot.state);
+  slot.used = false;
+  slot.state.clip.mask.reset(); // a mask may be large: not kept for a free slot
   return true;
 }
 
 int Painter::saved_count() const {
   return static_cast<int>(
-      std::count_if(m_saved.begin(), m_saved.end(), [](const auto &s) { return s.has_value(); }));
+      std::count_if(m_saved.begin(), m_saved.end(), [](const auto &s) { return s.used; }));
 }
 
 // --- clip ----------------------------------------------------------------------------------

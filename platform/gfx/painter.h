@@ -237,7 +237,11 @@ private:
 
   int m_width, m_height;
   State m_state;
-  std::vector<std::optional<State>> m_saved;
+  struct SavedState {
+    State state;
+    bool used = false;
+  };
+  std::vector<SavedState> m_saved;
   std::vector<RectF> m_spare_rects; // room for the next set_clip_rects
 };
 

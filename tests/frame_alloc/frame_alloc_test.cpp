@@ -105,6 +105,7 @@ struct FrameCase {
   const char *name;
   std::vector<TkpRect> dirty; // marked before each frame
   bool paints;                // the area holds boxes
+  bool clip_children = false; // the boxes' parent clips them (a save and restore per box)
 };
 
 class WarmSceneFrame : public testing::TestWithParam<FrameCase> {};
@@ -123,6 +124,8 @@ TEST_P(WarmSceneFrame, AllocatesNothing) {
   scene->SetParent(form);
   auto *layer = new TkpVisualObject(nullptr);
   scene->AddObject(layer);
+  layer->SetBounds(0, 0, 800, 600);
+  layer->SetClipChildren(GetParam().clip_children);
   // Four rows of five boxes of 100 x 80, 20 apart, from (20, 20).
   for (int i = 0; i < 20; ++i) {
     auto *box = new TRoundBox(nullptr);
@@ -165,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
     Scene, WarmSceneFrame,
     testing::Values(FrameCase{"RoundBoxes", {{100, 60, 164, 124}}, true},
                     FrameCase{"NothingPainted", {{700, 500, 764, 564}}, false},
-                    FrameCase{"TwoAreas", {{100, 60, 164, 124}, {350, 280, 414, 344}}, true}),
+                    FrameCase{"TwoAreas", {{100, 60, 164, 124}, {350, 280, 414, 344}}, true},
+                    FrameCase{"ClippedBoxes", {{100, 60, 164, 124}}, true, true}),
     [](const testing::TestParamInfo<FrameCase> &info) { return info.param.name; });
 
 } // namespace

@@ -44,9 +44,12 @@ uint32_t TkpCanvasGdiPlus::SaveCanvas() {
   TkpSaveData &slot = m_save_data[index];
   slot.State = static_cast<uint32_t>(g->save());
   slot.Matrix = m_matrix;
-  slot.Fill = MakeOwned<TkpBrush>();
+  // A slot's brushes and font stay for its next use, so a warm canvas saves without allocating.
+  if (!slot.Fill)
+    slot.Fill = MakeOwned<TkpBrush>();
   slot.Fill->Assign(Fill());
-  slot.Stroke = MakeOwned<TkpBrush>();
+  if (!slot.Stroke)
+    slot.Stroke = MakeOwned<TkpBrush>();
   slot.Stroke->Assign(Stroke());
   slot.StrokeThickness = m_stroke_thickness;
   slot.StrokeCap = m_stroke_cap;
@@ -57,7 +60,8 @@ uint32_t TkpCanvasGdiPlus::SaveCanvas() {
   else
     slot.StrokeDashPattern.clear();
   slot.StrokeDashOffset = m_stroke_dash_offset;
-  slot.Font = MakeOwned<TkpFont>();
+  if (!slot.Font)
+    slot.Font = MakeOwned<TkpFont>();
   slot.Font->Assign(Font());
   return static_cast<uint32_t>(index);
 }
@@ -72,8 +76,6 @@ void TkpCanvasGdiPlus::RestoreCanvas(uint32_t State) {
   m_matrix = slot.Matrix;
   m_stroke->Assign(slot.Stroke.get());
   m_fill->Assign(slot.Fill.get());
-  slot.Stroke.reset();
-  slot.Fill.reset();
   SetMatrix(m_matrix);
   m_stroke_thickness = slot.StrokeThickness;
   m_stroke_cap = slot.StrokeCap;
@@ -86,7 +88,6 @@ void TkpCanvasGdiPlus::RestoreCanvas(uint32_t State) {
   slot.StrokeDashPattern.clear();
   m_stroke_dash_offset = slot.StrokeDashOffset;
   m_font->Assign(slot.Font.get()); // fires FontChanged
-  slot.Font.reset();
 }
 
 void TkpCanvasGdiPlus::SetClipRects(std::span<const TkpRect> Rects) {
