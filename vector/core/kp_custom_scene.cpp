@@ -200,7 +200,16 @@ void TkpCustomScene::LayeredFormInvalidated(TObject *sender, const TRect &rect) 
 }
 
 void TkpCustomScene::SetParent(TWinControl *value) {
+  // A form the transparent scene leaves (or that outlives it) shows its own painting again:
+  // nothing else would present it.
+  TCustomForm *left = IsLayered() && value != Parent() ? ParentForm() : nullptr;
   Super::SetParent(value);
+  if (left && left != ParentForm() && !left->HasState(csDestroying)) {
+    if (left->OnLayeredInvalidate ==
+        TLayeredInvalidateEvent::Bind<&TkpCustomScene::LayeredFormInvalidated>(this))
+      left->OnLayeredInvalidate = nullptr;
+    left->SetLayered(false);
+  }
   if (m_transparency)
     MakeParentLayered(true);
 }

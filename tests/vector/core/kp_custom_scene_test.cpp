@@ -188,6 +188,27 @@ TEST_F(SceneWindowPaint, TransparencyMakesTheParentFormLayeredAndBackBothWays) {
   EXPECT_TRUE(Near(Shown(5, 5), kRed));
 }
 
+TEST_F(SceneWindowPaint, AFormTheTransparentSceneLeavesPaintsItselfAgain) {
+  for (bool freed : {false, true}) {
+    MakeForm(Bounds(0, 0, 120, 80), true);
+    ASSERT_TRUE(form->Layered());
+    if (freed) {
+      host->Free();
+    } else {
+      auto *panel = new TColorPanel(form);
+      panel->SetBounds(0, 0, 60, 40);
+      panel->SetParent(form);
+      host->SetParent(panel); // on a panel: never layered
+    }
+    Pump();
+    EXPECT_FALSE(form->Layered()) << freed;
+    EXPECT_FALSE(plat::HasFlag(Window()->flags(), plat::WindowFlags::Layered)) << freed;
+    EXPECT_FALSE(Window()->presents().back().layered) << freed;
+    form->Free();
+    Pump();
+  }
+}
+
 TEST_F(SceneWindowPaint, OpacityAndLayerVisibleGiveTheLayersConstantAlpha) {
   MakeForm(Bounds(0, 0, 120, 80), true);
   host->SetOpacity(0.5f);
