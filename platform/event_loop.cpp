@@ -151,6 +151,17 @@ int64_t EventLoop::dispatch(const Message &message) {
 void EventLoop::push_local(const Entry &entry) {
   if (m_has_incoming.load(std::memory_order_acquire))
     take_incoming(); // keep the order of what other threads posted earlier
+  push_queue(entry);
+}
+
+void EventLoop::push_queue(const Entry &entry) {
+  // A full vector whose served front is at least half of it drops that front instead of
+  // growing: a queue that never drains stays bounded, and draining moves nothing.
+  if (m_queue.size() == m_queue.capacity() && m_queue_head > 0 &&
+      m_queue_head * 2 >= m_queue.size()) {
+    m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<ptrdiff_t>(m_queue_head));
+    m_queue_head = 0;
+  }
   m_queue.push_back(entry);
 }
 
@@ -192,7 +203,7 @@ void EventLoop::post_task(Task task) {
 void EventLoop::take_incoming() {
   std::lock_guard lock(m_incoming_mutex);
   for (auto &entry : m_incoming)
-    m_queue.push_back(entry);
+    push_queue(entry);
   for (auto &task : m_incoming_tasks)
     m_tasks.push_back(std::move(task));
   m_incoming.clear();
@@ -270,10 +281,6 @@ uint32_t EventLoop::next_pending(Handle target) {
 void EventLoop::trim_queue() {
   if (m_queue_head == m_queue.size()) {
     m_queue.clear();
-    m_queue_head = 0;
-  } else if (m_queue_head >= 64 && m_queue_head * 2 >= m_queue.size()) {
-    // A queue that never drains: drop what was served instead of growing.
-    m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<ptrdiff_t>(m_queue_head));
     m_queue_head = 0;
   }
 }

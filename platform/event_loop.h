@@ -166,7 +166,8 @@ private:
   void wait_for_work(Duration deadline);
   bool poll_sources(int timeout_ms);
   void push_local(const Entry &entry);
-  // Forgets the served front of m_queue once nothing is pending or it is most of the queue.
+  void push_queue(const Entry &entry);
+  // Empties m_queue (keeping its room) once nothing in it is pending.
   void trim_queue();
   Duration next_timer_due() const; // Duration::max() when none
   void arm(Timer &timer, Duration now);
@@ -179,8 +180,8 @@ private:
   std::vector<uint32_t> m_free_slots;
 
   // Loop thread only: the entries from m_queue_head on are pending. A vector that keeps its room
-  // (emptied when drained, its served front dropped now and then), so posting allocates nothing
-  // once the loop is warm.
+  // (emptied when drained, its served front dropped when it is full), so posting allocates
+  // nothing once the loop is warm.
   std::vector<Entry> m_queue;
   size_t m_queue_head = 0;
   std::deque<Task> m_tasks;
