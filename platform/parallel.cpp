@@ -13,9 +13,13 @@ namespace {
 
 class Pool {
 public:
+  // Returns once every worker runs: a thread still starting when the process ends is caught
+  // half made (the leak checker reports what its start-up holds at that moment).
   explicit Pool(int workers) {
     for (int i = 0; i < workers; ++i)
       std::thread([this] { Serve(); }).detach();
+    std::unique_lock lock(m_mutex);
+    m_finished.wait(lock, [&] { return m_started == workers; });
   }
 
   // Runs Slices calls of Work, the caller taking its share, and waits for all of them.
@@ -41,6 +45,8 @@ public:
 private:
   void Serve() {
     std::unique_lock lock(m_mutex);
+    ++m_started;
+    m_finished.notify_all();
     uint64_t seen = 0;
     for (;;) {
       m_wake.wait(lock, [&] { return m_round != seen && m_work && m_next < m_slices; });
@@ -60,7 +66,7 @@ private:
   std::mutex m_mutex;
   std::condition_variable m_wake, m_finished;
   const std::function<void(int)> *m_work = nullptr;
-  int m_slices = 0, m_next = 0, m_done = 0;
+  int m_slices = 0, m_next = 0, m_done = 0, m_started = 0;
   uint64_t m_round = 0;
 };
 
