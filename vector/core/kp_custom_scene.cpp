@@ -716,10 +716,7 @@ void TkpCustomScene::SetFocused(TkpObject *object) {
     object->EnterFocus();
 }
 
-TkpVisualObject *TkpCustomScene::ActiveControl() const {
-  TkpObject *object = m_active_control.Get();
-  return object && object->IsVisual() ? static_cast<TkpVisualObject *>(object) : nullptr;
-}
+TkpVisualObject *TkpCustomScene::ActiveControl() const { return AsVisual(m_active_control.Get()); }
 
 void TkpCustomScene::SetActiveControl(TkpVisualObject *value) {
   if (value == ActiveControl())

@@ -19,9 +19,17 @@ TWeakRef<TkpObject> g_drop_target;
 plat::DropData g_drop_data;
 bool g_drop_held = false;
 
-TkpVisualObject *CurrentDropTarget() {
-  TkpObject *object = g_drop_target.Get();
-  return object && object->IsVisual() ? static_cast<TkpVisualObject *>(object) : nullptr;
+TkpVisualObject *CurrentDropTarget() { return AsVisual(g_drop_target.Get()); }
+
+// The drop target, if any, is forgotten first and then told the drag left it.
+void LeaveDropTarget() {
+  if (TkpVisualObject *old = CurrentDropTarget()) {
+    g_drop_target.Reset();
+    try {
+      old->DragLeave();
+    } catch (...) {
+    }
+  }
 }
 
 void ForgetDrop() {
@@ -38,12 +46,22 @@ public:
   TWeakRef<TkpObject> dragged;
   void DoEndDrag(TObject *Target, int X, int Y) override {
     TControl::DoEndDrag(Target, X, Y);
-    TkpObject *object = dragged.Get();
+    TkpVisualObject *object = AsVisual(dragged.Get());
     dragged.Reset();
-    if (object && object->IsVisual())
-      static_cast<TkpVisualObject *>(object)->DragEnd();
+    if (object)
+      object->DragEnd();
   }
 };
+
+// What a drag between controls carries: the scene object a drag proxy started with (Dragged),
+// else Source itself.
+TkpDragObject InProgramDrag(TObject *source, TkpObject *&dragged) {
+  auto *proxy = dynamic_cast<TkpDragProxy *>(source);
+  dragged = proxy ? proxy->dragged.Get() : nullptr;
+  TkpDragObject object;
+  object.Source = dragged ? static_cast<TObject *>(dragged) : source;
+  return object;
+}
 
 } // namespace
 
@@ -157,8 +175,7 @@ uint32_t TkpCustomScene::DragEnter(const plat::DropData &data, TPoint point) {
 
 uint32_t TkpCustomScene::DragOver(TPoint point) {
   try {
-    TkpVisualObject *root =
-        Root() && Root()->IsVisual() ? static_cast<TkpVisualObject *>(Root()) : nullptr;
+    TkpVisualObject *root = AsVisual(Root());
     if (!root || !g_drop_held)
       return 0;
     const TPoint client = ScreenToClient(point);
@@ -168,13 +185,7 @@ uint32_t TkpCustomScene::DragOver(TPoint point) {
     TkpVisualObject *target = root->FindTarget(at, object);
     const TWeakRef<TkpVisualObject> found(target);
     if (target != CurrentDropTarget()) {
-      if (TkpVisualObject *old = CurrentDropTarget()) {
-        g_drop_target.Reset();
-        try {
-          old->DragLeave();
-        } catch (...) {
-        }
-      }
+      LeaveDropTarget();
       target = found.Get();
       g_drop_target = TWeakRef<TkpObject>(target);
       if (target) {
@@ -190,13 +201,7 @@ uint32_t TkpCustomScene::DragOver(TPoint point) {
 }
 
 void TkpCustomScene::DragLeave() {
-  try {
-    if (TkpVisualObject *target = CurrentDropTarget()) {
-      g_drop_target.Reset();
-      target->DragLeave();
-    }
-  } catch (...) {
-  }
+  LeaveDropTarget();
   ForgetDrop();
 }
 
@@ -236,34 +241,23 @@ void TkpCustomScene::SceneDragOver(TObject *, TObject *Source, int X, int Y, TDr
                                    bool &Accept) {
   Accept = false;
   try {
-    TkpVisualObject *root =
-        Root() && Root()->IsVisual() ? static_cast<TkpVisualObject *>(Root()) : nullptr;
+    TkpVisualObject *root = AsVisual(Root());
     if (!root)
       return;
-    TkpDragObject object;
     TkpObject *dragged = nullptr;
-    if (auto *proxy = dynamic_cast<TkpDragProxy *>(Source))
-      dragged = proxy->dragged.Get();
-    object.Source = dragged ? static_cast<TObject *>(dragged) : Source;
+    const TkpDragObject object = InProgramDrag(Source, dragged);
     const TkpPoint at{static_cast<float>(X), static_cast<float>(Y)};
     TkpVisualObject *target = root->FindTarget(at, object);
     const TWeakRef<TkpVisualObject> found(target);
     if (dragged && target == dragged) {
-      // An object is never its own drop target.
-      if (TkpVisualObject *old = CurrentDropTarget()) {
-        g_drop_target.Reset();
-        old->DragLeave();
-      }
+      LeaveDropTarget(); // an object is never its own drop target
       return;
     }
     if (TkpVisualObject *current = CurrentDropTarget())
       current->DragOver(object, at, Accept);
     target = found.Get();
     if (target != CurrentDropTarget()) {
-      if (TkpVisualObject *old = CurrentDropTarget()) {
-        g_drop_target.Reset();
-        old->DragLeave();
-      }
+      LeaveDropTarget();
       target = found.Get();
       g_drop_target = TWeakRef<TkpObject>(target);
       if (target) {
@@ -284,11 +278,8 @@ void TkpCustomScene::SceneDragDrop(TObject *, TObject *Source, int X, int Y) {
     TkpVisualObject *target = CurrentDropTarget();
     if (!target)
       return;
-    TkpDragObject object;
     TkpObject *dragged = nullptr;
-    if (auto *proxy = dynamic_cast<TkpDragProxy *>(Source))
-      dragged = proxy->dragged.Get();
-    object.Source = dragged ? static_cast<TObject *>(dragged) : Source;
+    const TkpDragObject object = InProgramDrag(Source, dragged);
     g_drop_target.Reset();
     target->DragDrop(object, {static_cast<float>(X), static_cast<float>(Y)});
   } catch (...) {

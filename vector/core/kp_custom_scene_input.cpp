@@ -17,10 +17,6 @@
 
 namespace {
 
-TkpVisualObject *AsVisual(TkpObject *object) {
-  return object && object->IsVisual() ? static_cast<TkpVisualObject *>(object) : nullptr;
-}
-
 bool IsRootDialogKey(uint16_t key) {
   switch (key) {
   case plat::key::Escape:

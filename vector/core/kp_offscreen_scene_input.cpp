@@ -7,10 +7,6 @@
 
 namespace {
 
-TkpVisualObject *AsVisual(TkpObject *object) {
-  return object && object->IsVisual() ? static_cast<TkpVisualObject *>(object) : nullptr;
-}
-
 // Keys the root is offered first, as dialog keys.
 bool IsDialogKey(uint16_t key) {
   switch (key) {

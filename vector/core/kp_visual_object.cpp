@@ -87,8 +87,7 @@ void TkpVisualObject::Loaded() {
 TkpVisualObject *TkpVisualObject::VisualParent() const {
   if (m_parent_override)
     return m_paint_parent;
-  TkpObject *parent = Parent();
-  return parent && parent->IsVisual() ? static_cast<TkpVisualObject *>(parent) : nullptr;
+  return AsVisual(Parent());
 }
 
 void TkpVisualObject::SetParent(TkpObject *value) {
@@ -127,7 +126,7 @@ void TkpVisualObject::ClearChildren() {
 }
 
 void TkpVisualObject::ChildAdded(TkpObject *child) {
-  auto *visual = child->IsVisual() ? static_cast<TkpVisualObject *>(child) : nullptr;
+  TkpVisualObject *visual = AsVisual(child);
   if (visual && visual->m_align != vaNone)
     m_has_aligned = true;
   if (auto *effect = dynamic_cast<TkpEffect *>(child); effect && effect->Enabled()) {

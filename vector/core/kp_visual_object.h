@@ -558,6 +558,11 @@ public:
   TNotifyEvent OnClickSound;
 };
 
+// Object as a visual object, or nullptr when it is none (or null).
+inline TkpVisualObject *AsVisual(TkpObject *object) {
+  return object && object->IsVisual() ? static_cast<TkpVisualObject *>(object) : nullptr;
+}
+
 // The widget library's fade of a widget's opacity (see TkpVisualObject::AnimateOpacity).
 void AnimateOpacity(TkpVisualObject *widget, float target, float duration, float delay);
 
