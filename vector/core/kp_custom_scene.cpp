@@ -18,7 +18,7 @@
 #include "vector/graphics/kp_brush.h"
 #include "vector/graphics/kp_canvas.h"
 #include "vector/graphics/kp_canvas_class.h"
-#include "vector/graphics/kp_canvas_gdiplus.h"
+#include "vector/graphics/kp_geometry.h"
 #include "vector/graphics/kp_path_data.h"
 #include "vector/graphics/kp_pen.h"
 #include "vector/graphics/kp_registry.h"
@@ -31,8 +31,7 @@ namespace {
 TkpRect UnionOf(const std::vector<TkpRect> &rects) {
   TkpRect all = rects.front();
   for (const TkpRect &r : rects)
-    all = {std::min(all.Left, r.Left), std::min(all.Top, r.Top), std::max(all.Right, r.Right),
-           std::max(all.Bottom, r.Bottom)};
+    all = plUnionRect(all, r);
   return all;
 }
 
@@ -56,11 +55,6 @@ uint32_t WithKeptAlpha(uint32_t pixel, uint32_t alpha) {
     out |= std::min(alpha, (c * alpha + painted / 2) / painted) << shift;
   }
   return out;
-}
-
-bool Meets(const TkpRect &a, const TkpRect &b) {
-  // Overlapping or touching.
-  return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
 }
 
 // The pen of the guider-line frames: red dashes unless changed, which its table says, so a
@@ -88,14 +82,9 @@ TkpCustomScene::TkpCustomScene(TComponent *owner) : TCustomControl(owner) {
   SetControlStyle({csCaptureMouse, csClickEvents, csDoubleClicks, csOpaque});
   OnDragOver = TDragOverEvent::Bind<&TkpCustomScene::SceneDragOver>(this);
   OnDragDrop = TDragDropEvent::Bind<&TkpCustomScene::SceneDragDrop>(this);
-  const TkpCanvasClass &cls = DefaultCanvasClass();
-  if (cls.Create && cls.Free) {
-    m_canvas = cls.Create(0, 0);
-    m_canvas_free = cls.Free;
-  } else {
-    m_canvas = TkpCanvasGdiPlus::Create(0, 0);
-    m_canvas_free = [](TkpCanvas *canvas) { TObject::Free(canvas); };
-  }
+  const TkpCanvasClass &cls = SceneCanvasClass();
+  m_canvas = cls.Create(0, 0);
+  m_canvas_free = cls.Free;
   m_fill = MakeOwned<TkpBrush>(plBrushNone, 0xFF000000u);
   m_fill->OnChange = TNotifyEvent::Bind<&TkpCustomScene::FillChanged>(this);
   SetBounds(Left(), Top(), 100, 100);
@@ -303,7 +292,7 @@ void TkpCustomScene::AddUpdateRect(const TkpRect &rect) {
                   static_cast<float>(WholeCoord(rect.Top)),
                   static_cast<float>(WholeCoord(rect.Right) + 1),
                   static_cast<float>(WholeCoord(rect.Bottom) + 1)};
-  if (!Meets(r, {0, 0, static_cast<float>(Width()), static_cast<float>(Height())}))
+  if (!plIntersectRect(r, {0, 0, static_cast<float>(Width()), static_cast<float>(Height())}))
     return;
   if (IsLayered()) {
     (m_drawing ? m_pending : m_updates).push_back(r);

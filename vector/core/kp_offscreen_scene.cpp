@@ -7,7 +7,6 @@
 #include "vector/core/kp_visual_object.h"
 #include "vector/graphics/kp_canvas.h"
 #include "vector/graphics/kp_canvas_class.h"
-#include "vector/graphics/kp_canvas_gdiplus.h"
 #include "vector/graphics/kp_pen.h"
 #include "vector/graphics/kp_registry.h"
 
@@ -158,14 +157,9 @@ void TkpOffscreenScene::AddUpdateRect(const TkpRect &rect) {
 
 TkpCanvas *TkpOffscreenScene::GetCanvas() {
   if (!m_canvas) {
-    const TkpCanvasClass &cls = DefaultCanvasClass();
-    if (cls.Create && cls.Free) {
-      m_canvas = cls.Create(m_width, m_height);
-      m_canvas_free = cls.Free;
-    } else {
-      m_canvas = TkpCanvasGdiPlus::Create(m_width, m_height);
-      m_canvas_free = [](TkpCanvas *canvas) { TObject::Free(canvas); };
-    }
+    const TkpCanvasClass &cls = SceneCanvasClass();
+    m_canvas = cls.Create(m_width, m_height);
+    m_canvas_free = cls.Free;
   }
   return m_canvas;
 }

@@ -19,4 +19,7 @@ struct TkpCanvasClass {
 };
 
 const TkpCanvasClass &DefaultCanvasClass();
+// The class a scene makes its buffered canvas with: the installed one, else the built-in one
+// (TkpCanvasGdiPlus), so a scene draws before the toolkit starts.
+const TkpCanvasClass &SceneCanvasClass();
 void SetDefaultCanvasClass(const TkpCanvasClass &cls);

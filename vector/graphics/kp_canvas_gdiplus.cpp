@@ -3,6 +3,7 @@
 #include "rtl/class_builder.h"
 
 #include "vector/graphics/kp_bitmap.h"
+#include "vector/graphics/kp_canvas_class.h"
 #include "vector/graphics/kp_pixels.h"
 #include "vector/graphics/kp_scene_services.h"
 
@@ -234,4 +235,20 @@ uint32_t FloatMakeColor(TkpWinColor Color, float Alpha) {
 
 uint32_t PercentMakeColor(int32_t Percent, TkpWinColor Color) {
   return Percent >= 100 ? WithAlphaByte(255, Color) : WithAlphaByte(Percent / 100.0 * 255.0, Color);
+}
+
+const TkpCanvasClass &TkpCanvasGdiPlus::Class() {
+  static const TkpCanvasClass cls = [] {
+    TkpCanvasClass c;
+    c.CreateFromBitmap = [](TkpBitmap *bitmap) -> TkpCanvas * { return CreateFromBitmap(bitmap); };
+    c.Create = [](int width, int height) -> TkpCanvas * { return Create(width, height); };
+    c.Free = [](TkpCanvas *canvas) { TObject::Free(canvas); };
+    return c;
+  }();
+  return cls;
+}
+
+const TkpCanvasClass &SceneCanvasClass() {
+  const TkpCanvasClass &cls = DefaultCanvasClass();
+  return cls.Create && cls.Free ? cls : TkpCanvasGdiPlus::Class();
 }

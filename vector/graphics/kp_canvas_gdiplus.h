@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+struct TkpCanvasClass;
+
 class TkpCanvasGdiPlus : public TkpCanvas {
   TAMSEL_CLASS(TkpCanvasGdiPlus, TkpCanvas)
 public:
@@ -38,6 +40,8 @@ public:
   static TkpCanvasGdiPlus *CreateFromBitmap(TkpBitmap *Bitmap) {
     return new TkpCanvasGdiPlus(Bitmap);
   }
+  // This canvas as a canvas class (what the toolkit installs unless another is).
+  static const TkpCanvasClass &Class();
   // The address of a row of the bitmap's pixels; null outside 0 .. Height - 1 or without
   // pixels.
   static uint32_t *GetBitmapRowBits(TkpBitmap *Bitmap, int Row);

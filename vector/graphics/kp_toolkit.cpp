@@ -33,17 +33,8 @@ void RunAll(const std::vector<std::function<void()>> &steps) {
 // canvas class installed before start-up stays.
 void InstallDefaultToolkitClasses() {
   SetDefaultFilterClass(TkpFilterGdiPlus::StaticClassInfo());
-  if (DefaultCanvasClass().Installed())
-    return;
-  TkpCanvasClass cls;
-  cls.CreateFromBitmap = [](TkpBitmap *bitmap) -> TkpCanvas * {
-    return TkpCanvasGdiPlus::CreateFromBitmap(bitmap);
-  };
-  cls.Create = [](int width, int height) -> TkpCanvas * {
-    return TkpCanvasGdiPlus::Create(width, height);
-  };
-  cls.Free = [](TkpCanvas *canvas) { TObject::Free(canvas); };
-  SetDefaultCanvasClass(cls);
+  if (!DefaultCanvasClass().Installed())
+    SetDefaultCanvasClass(TkpCanvasGdiPlus::Class());
 }
 
 // Runs a shutdown group; a failure ends that group only.
