@@ -89,57 +89,71 @@ constexpr double kSegmentSlack = 1.0 / 64;
 // How far a curve's segments may stray from it, in surface pixels (Cairo's default).
 constexpr double kFlatness = 0.1;
 
-// The pen draws dashes: as the back end reads them, finite, none negative, not all zero.
-bool dashed(const Pen &pen) {
-  return !pen.dashes.empty() && std::all_of(pen.dashes.begin(), pen.dashes.end(), [](double d) {
-    return std::isfinite(d) && d >= 0;
-  }) && std::any_of(pen.dashes.begin(), pen.dashes.end(), [](double d) { return d > 0; });
-}
+// A stroke's path measured for its dashes: its length (curves by their control polygons) plus
+// each segment's rounding slack, in user units as the inverse transform stretches the slack
+// (HUGE_VAL for a transform that flattens), and in surface pixels.
+struct DashReach {
+  double user = 0, surface = 0;
+};
 
-// An upper estimate of the dash periods a stroke of Path walks under M: its length in user
-// units (curves by their control polygons) with each segment's rounding slack as the inverse
-// transform stretches it, over the period (user units).
-double dash_periods(const Path &path, const Affine &m, double period) {
+// One walk over the user path, each point also mapped to the surface by M.
+DashReach dash_reach(const Path &path, const Affine &m) {
   // The least and most the transform stretches a length (its singular values).
   const double sum = m.m11 * m.m11 + m.m12 * m.m12 + m.m21 * m.m21 + m.m22 * m.m22;
   const double det = std::abs(m.m11 * m.m22 - m.m12 * m.m21);
   const double most =
       std::sqrt((sum + std::sqrt(std::max(0.0, (sum - 2 * det) * (sum + 2 * det)))) / 2);
   const double least = most > 0 ? det / most : 0;
-  if (!(least > 0) || !(period > 0))
-    return HUGE_VAL;
   auto distance = [](PointF a, PointF b) { return std::hypot(b.x - a.x, b.y - a.y); };
+  auto map = [&m](PointF p) {
+    m.map(p.x, p.y);
+    return p;
+  };
+  // The user path or the surface one. A curve's segments follow its size on the surface: Stretch
+  // is the most the mapping from the measured path to the surface stretches.
+  struct Measure {
+    double length = 0, segments = 0;
+    PointF at, start;
+  };
+  Measure user, surface;
+  auto line = [&distance](Measure &w, PointF to) {
+    w.length += distance(w.at, to);
+    w.segments += 1;
+    w.at = to;
+  };
+  auto cubic = [&distance](Measure &w, PointF c1, PointF c2, PointF to, double stretch) {
+    const double hull = distance(w.at, c1) + distance(c1, c2) + distance(c2, to);
+    w.length += hull;
+    w.segments += 1 + std::ceil(std::sqrt(hull * stretch / kFlatness));
+    w.at = to;
+  };
   const std::span<const PointF> points = path.points();
-  double length = 0, segments = 0;
-  PointF at, start;
   size_t p = 0;
   for (Path::Verb verb : path.verbs()) {
     switch (verb) {
     case Path::Verb::Move:
-      at = start = points[p++];
+      user.at = user.start = points[p];
+      surface.at = surface.start = map(points[p]);
+      ++p;
       break;
     case Path::Verb::Line:
-      length += distance(at, points[p]);
-      segments += 1;
-      at = points[p++];
+      line(user, points[p]);
+      line(surface, map(points[p]));
+      ++p;
       break;
-    case Path::Verb::Cubic: {
-      const double hull = distance(at, points[p]) + distance(points[p], points[p + 1]) +
-                          distance(points[p + 1], points[p + 2]);
-      length += hull;
-      segments += 1 + std::ceil(std::sqrt(hull * most / kFlatness));
-      at = points[p + 2];
+    case Path::Verb::Cubic:
+      cubic(user, points[p], points[p + 1], points[p + 2], most);
+      cubic(surface, map(points[p]), map(points[p + 1]), map(points[p + 2]), 1);
       p += 3;
       break;
-    }
     case Path::Verb::Close:
-      length += distance(at, start);
-      segments += 1;
-      at = start;
+      line(user, user.start);
+      line(surface, surface.start);
       break;
     }
   }
-  return (length + segments * kSegmentSlack / least) / period;
+  return {least > 0 ? user.length + user.segments * kSegmentSlack / least : HUGE_VAL,
+          surface.length + surface.segments * kSegmentSlack};
 }
 
 bool visible(const Paint &paint) {
@@ -172,6 +186,12 @@ Painter::~Painter() = default;
 
 // Free slots keep the room of the states they held (a clip's rectangle list), so saving and
 // restoring allocate nothing once warm.
+bool Pen::dashed() const {
+  return !dashes.empty() && std::all_of(dashes.begin(), dashes.end(), [](double d) {
+    return std::isfinite(d) && d >= 0;
+  }) && std::any_of(dashes.begin(), dashes.end(), [](double d) { return d > 0; });
+}
+
 int Painter::save() {
   for (size_t i = 0; i < m_saved.size(); ++i)
     if (!m_saved[i].used) {
@@ -397,21 +417,18 @@ void Painter::stroke_path(const Path &path, const Pen &pen, const Paint &paint) 
   reach.right += pen.width, reach.bottom += pen.width;
   if (!fits(reach))
     return;
-  if (dashed(pen)) {
-    // A hairline's dashes are surface pixels along the path as the surface holds it.
-    const bool hairline = pen.width <= 0;
+  if (pen.dashed()) {
     double period = 0;
     for (double d : pen.dashes)
-      period += d * (hairline ? 1 : pen.width);
-    Path surface_path = path;
-    surface_path.transform(m_state.transform);
-    const double periods = hairline ? dash_periods(surface_path, Affine{}, period)
-                                    : dash_periods(path, m_state.transform, period);
-    const double surface_length = dash_periods(surface_path, Affine{}, 1);
+      period += d * pen.drawn_width();
+    // A hairline's dashes are surface pixels along the path as the surface holds it.
+    const DashReach along = dash_reach(path, m_state.transform);
+    const double periods = (pen.width <= 0 ? along.surface : along.user) / period;
     if (!(periods <= kMaxDashPeriods) ||
-        !(periods <= kMaxDashPeriodsPerPixel * surface_length + 64)) {
-      Pen solid = pen;
-      solid.dashes.clear();
+        !(periods <= kMaxDashPeriodsPerPixel * along.surface + 64)) {
+      // Every field but the dashes (a field added to Pen and missed here fails the build).
+      const Pen solid{pen.width, pen.cap,         pen.join, pen.miter_limit,
+                      {},        pen.dash_offset, pen.align};
       on_stroke(path, solid, paint);
       return;
     }

@@ -105,6 +105,11 @@ struct Pen {
   std::vector<double> dashes;
   double dash_offset = 0;
   PenAlign align = PenAlign::Center;
+
+  // Whether Dashes draws dashes (finite, none negative, not all zero).
+  bool dashed() const;
+  // The width drawn, which dash lengths multiply: Width, or one surface pixel for a hairline.
+  double drawn_width() const { return width <= 0 ? 1 : width; }
 };
 
 // --- pictures ------------------------------------------------------------------------------

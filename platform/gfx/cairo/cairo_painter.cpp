@@ -378,7 +378,7 @@ protected:
     emit(cr, path);
     source.apply(cr); // locks the pattern to user space before a hairline leaves it
     const bool hairline = pen.width <= 0;
-    const double width = hairline ? 1 : pen.width;
+    const double width = pen.drawn_width();
     cairo_set_line_cap(cr, pen.cap == LineCap::Round    ? CAIRO_LINE_CAP_ROUND
                            : pen.cap == LineCap::Square ? CAIRO_LINE_CAP_SQUARE
                                                         : CAIRO_LINE_CAP_BUTT);
@@ -387,12 +387,7 @@ protected:
                                                           : CAIRO_LINE_JOIN_MITER);
     cairo_set_miter_limit(
         cr, std::isfinite(pen.miter_limit) && pen.miter_limit >= 1 ? pen.miter_limit : 10);
-    const bool dashed =
-        !pen.dashes.empty() &&
-        std::all_of(pen.dashes.begin(), pen.dashes.end(),
-                    [](double d) { return std::isfinite(d) && d >= 0; }) &&
-        std::any_of(pen.dashes.begin(), pen.dashes.end(), [](double d) { return d > 0; });
-    if (dashed) {
+    if (pen.dashed()) {
       std::vector<double> lengths;
       for (double d : pen.dashes)
         lengths.push_back(d * width);
