@@ -232,8 +232,8 @@ void Painter::set_mask(const Path &surface_path, FillRule rule, ClipOp op) {
   std::shared_ptr<const ClipMask> mask = on_clip_mask(m_state.clip, surface_path, rule, op);
   if (!mask)
     return; // the back end could not build it: the clip stays
+  reset_clip();
   m_state.clip.kind = Clip::Kind::Mask;
-  m_state.clip.rects.clear();
   m_state.clip.mask = std::move(mask);
 }
 
@@ -242,16 +242,13 @@ void Painter::set_clip_rects(std::span<const RectF> rects) {
   if (!usable(m) || !std::all_of(rects.begin(), rects.end(), finite))
     return;
   if (keeps_rectangles(m) && rects.size() <= kMaxClipRects) {
-    // Built aside, as Rects may be the clip's own list.
-    m_spare_rects.clear();
+    reset_clip();
+    m_state.clip.kind = Clip::Kind::Rects;
     for (const RectF &r : rects) {
       const RectF d = intersect(mapped(m, r), surface());
       if (!empty(d))
-        m_spare_rects.push_back(d);
+        m_state.clip.rects.push_back(d);
     }
-    m_state.clip.kind = Clip::Kind::Rects;
-    m_state.clip.rects.swap(m_spare_rects);
-    m_state.clip.mask.reset();
     return;
   }
   Path path;

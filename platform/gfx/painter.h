@@ -247,7 +247,6 @@ private:
     bool used = false;
   };
   std::vector<SavedState> m_saved;
-  std::vector<RectF> m_spare_rects; // room for the next set_clip_rects
 };
 
 // A painter drawing into Target, which must outlive it. Null for an empty target.
