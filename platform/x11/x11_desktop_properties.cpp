@@ -1,5 +1,7 @@
 #include "platform/x11/x11_desktop_properties.h"
 
+#include "rtl/text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -31,22 +33,15 @@ IntRect monitor_work_area(const IntRect &monitor, const std::optional<IntRect> &
 uint32_t first_item(std::span<const uint32_t> items) { return items.empty() ? 0 : items[0]; }
 
 std::optional<int> resource_dpi(std::string_view resources) {
-  constexpr std::string_view kBlanks = " \t";
-  auto trim = [&](std::string_view s) {
-    const size_t first = s.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
-      return std::string_view{};
-    return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
-  };
   std::optional<int> dpi;
   while (!resources.empty()) {
     const size_t end = std::min(resources.find('\n'), resources.size());
     const std::string_view line = resources.substr(0, end);
     resources.remove_prefix(std::min(end + 1, resources.size()));
     const size_t colon = line.find(':');
-    if (colon == std::string_view::npos || trim(line.substr(0, colon)) != "Xft.dpi")
+    if (colon == std::string_view::npos || TrimView(line.substr(0, colon)) != "Xft.dpi")
       continue;
-    const std::string_view text = trim(line.substr(colon + 1));
+    const std::string_view text = TrimView(line.substr(colon + 1));
     double value = 0;
     const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     // The database keeps the last value given for a name.

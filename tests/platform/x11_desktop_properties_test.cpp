@@ -80,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(DpiCase{"Xft.antialias:\t1\nXft.dpi:\t120\nXft.hinting:\t1\n", 120},
                     DpiCase{"Xft.dpi: 96.5", 96}, DpiCase{"  Xft.dpi :\t144  \n", 144},
                     DpiCase{"Xft.dpi:\t96\nXft.dpi:\t192\n", 192}, // the last one holds
+                    DpiCase{"Xft.dpi:\t96\r\n", 96},               // a CRLF line
                     DpiCase{"*dpi:\t120\nXft.dpix:\t120", std::nullopt},
                     DpiCase{"Xft.dpi:\t12", std::nullopt}, DpiCase{"Xft.dpi:\t9600", std::nullopt},
                     DpiCase{"Xft.dpi:\tnan", std::nullopt},
