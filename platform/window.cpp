@@ -93,12 +93,6 @@ void Window::set_ime_placement(const ImePlacement &placement) {
   on_ime_placement_changed();
 }
 
-void Window::set_ime_spot(IntPoint client) {
-  ImePlacement placement = m_ime_placement;
-  placement.spot = client;
-  set_ime_placement(placement);
-}
-
 void Window::set_drop_target(std::unique_ptr<DropTarget> target) {
   if (!target && !m_drop_target)
     return;

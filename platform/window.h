@@ -183,11 +183,9 @@ public:
   // Input method: where and in what font the composition shows, and the text being composed.
   // Pre-edit sends msg::ImeStartComposition, then msg::ImeComposition with lParam ime::CompStr
   // when the composed text changes; the committed text arrives as msg::Char units followed by
-  // msg::ImeEndComposition. Set_ime_spot moves the spot alone.
+  // msg::ImeEndComposition.
   void set_ime_placement(const ImePlacement &placement);
   const ImePlacement &ime_placement() const { return m_ime_placement; }
-  void set_ime_spot(IntPoint client);
-  IntPoint ime_spot() const { return m_ime_placement.spot; }
   const WideString &ime_composition() const { return m_ime_composition; }
 
   // Drags from other programs: null stops accepting them.

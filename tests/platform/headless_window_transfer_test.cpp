@@ -38,7 +38,7 @@ TEST_F(HeadlessWindowTransfer, InputMethodComposesThenCommitsAsCharacters) {
   auto window =
       Show(IntRect::FromSize(0, 0, 200, 100),
            {msg::ImeStartComposition, msg::ImeComposition, msg::ImeEndComposition, msg::Char});
-  window->set_ime_spot({40, 12});
+  window->set_ime_placement({{40, 12}, {}, {}});
   system.ime_start();
   system.ime_compose(u"ni");
   loop.process_messages();
@@ -46,7 +46,7 @@ TEST_F(HeadlessWindowTransfer, InputMethodComposesThenCommitsAsCharacters) {
   system.ime_commit(WideString{u'\u4F60', 0, u'\u597D', 0xDC00});
   loop.process_messages();
   EXPECT_EQ(window->ime_composition(), u"");
-  EXPECT_EQ(window->ime_spot(), (IntPoint{40, 12}));
+  EXPECT_EQ(window->ime_placement().spot, (IntPoint{40, 12}));
   EXPECT_EQ(log.ids(),
             (std::vector<uint32_t>{msg::ImeStartComposition, msg::ImeComposition, msg::Char,
                                    msg::Char, msg::Char, msg::ImeEndComposition}));

@@ -420,8 +420,8 @@ TEST_F(SceneInput, TheInputMethodWindowGoesToTheFocusedObject) {
   box->SetFocus();
   screen.ime_start();
   Pump();
-  EXPECT_EQ(form->Window()->ime_spot().x, 30);
-  EXPECT_EQ(form->Window()->ime_spot().y, 10);
+  EXPECT_EQ(form->Window()->ime_placement().spot.x, 30);
+  EXPECT_EQ(form->Window()->ime_placement().spot.y, 10);
   std::u16string typed;
   box->OnKeyDown = TkpKeyEvent::FromFunction(
       [&](TObject *, uint16_t &, char16_t &ch, TShiftState) { typed += ch; });
