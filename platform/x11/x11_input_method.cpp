@@ -56,6 +56,26 @@ XRectangle ToXArea(const IntRect &area, IntSize client) {
           extent(int64_t{r.bottom} - r.top)};
 }
 
+// The pre-edit attributes over the spot: where the composition shows, and in what font. The
+// nested list points at the spot and the area held here, so it is used while this lives; null
+// when Xlib could not make it.
+struct SpotAttributes {
+  XPoint spot;
+  XRectangle area;
+  XVaNestedList list;
+
+  SpotAttributes(const ImePlacement &placement, IntSize client, XFontSet font_set)
+      : spot(ToXPoint(placement.spot)), area(ToXArea(placement.area, client)),
+        list(XVaCreateNestedList(0, XNSpotLocation, &spot, XNArea, &area, XNFontSet, font_set,
+                                 nullptr)) {}
+  ~SpotAttributes() {
+    if (list)
+      XFree(list);
+  }
+  SpotAttributes(const SpotAttributes &) = delete;
+  SpotAttributes &operator=(const SpotAttributes &) = delete;
+};
+
 // Xlib keeps every callback as one pointer type and calls each with its own signature.
 template <typename F> XIMProc AsProc(F *function) {
   return reinterpret_cast<XIMProc>(reinterpret_cast<void (*)()>(function));
@@ -166,12 +186,18 @@ void X11Window::create_input_context() {
   if (!im || !m_xid || kind() == WindowKind::Popup)
     return; // popups take their keys from their owner
   const XIMStyle style = m_system.input_style();
-  XVaNestedList preedit = nullptr;
-  XPoint spot = ToXPoint(ime_placement().spot);
-  XRectangle area = ToXArea(ime_placement().area, client_size());
+  // Without pre-edit attributes (none for the style, or Xlib could not make them) the context
+  // takes the method's defaults.
+  auto create = [&](XVaNestedList preedit) {
+    return preedit ? XCreateIC(im, XNInputStyle, style, XNClientWindow, m_xid, XNFocusWindow, m_xid,
+                               XNPreeditAttributes, preedit, nullptr)
+                   : XCreateIC(im, XNInputStyle, style, XNClientWindow, m_xid, XNFocusWindow, m_xid,
+                               nullptr);
+  };
   if (style == kOverTheSpot) {
-    preedit = XVaCreateNestedList(0, XNSpotLocation, &spot, XNArea, &area, XNFontSet,
-                                  m_system.ime_font_set(ime_placement().font), nullptr);
+    const SpotAttributes preedit(ime_placement(), client_size(),
+                                 m_system.ime_font_set(ime_placement().font));
+    m_ic = create(preedit.list);
   } else if (style == kOnTheSpot) {
     m_preedit = std::make_unique<Preedit>();
     m_preedit->window = this;
@@ -180,17 +206,15 @@ void X11Window::create_input_context() {
     m_preedit_callbacks[1] = {client, AsProc(&PreeditCallbacks::Done)};
     m_preedit_callbacks[2] = {client, AsProc(&PreeditCallbacks::Draw)};
     m_preedit_callbacks[3] = {client, AsProc(&PreeditCallbacks::Caret)};
-    preedit = XVaCreateNestedList(0, XNPreeditStartCallback, &m_preedit_callbacks[0],
-                                  XNPreeditDoneCallback, &m_preedit_callbacks[1],
-                                  XNPreeditDrawCallback, &m_preedit_callbacks[2],
-                                  XNPreeditCaretCallback, &m_preedit_callbacks[3], nullptr);
-  }
-  if (preedit) {
-    m_ic = XCreateIC(im, XNInputStyle, style, XNClientWindow, m_xid, XNFocusWindow, m_xid,
-                     XNPreeditAttributes, preedit, nullptr);
-    XFree(preedit);
+    XVaNestedList preedit = XVaCreateNestedList(
+        0, XNPreeditStartCallback, &m_preedit_callbacks[0], XNPreeditDoneCallback,
+        &m_preedit_callbacks[1], XNPreeditDrawCallback, &m_preedit_callbacks[2],
+        XNPreeditCaretCallback, &m_preedit_callbacks[3], nullptr);
+    m_ic = create(preedit);
+    if (preedit)
+      XFree(preedit);
   } else {
-    m_ic = XCreateIC(im, XNInputStyle, style, XNClientWindow, m_xid, XNFocusWindow, m_xid, nullptr);
+    m_ic = create(nullptr);
   }
   if (!m_ic) {
     m_preedit.reset();
@@ -218,14 +242,10 @@ void X11Window::on_ime_placement_changed() { update_ime_placement(); }
 void X11Window::update_ime_placement() {
   if (!m_ic || m_system.input_style() != kOverTheSpot)
     return;
-  XPoint spot = ToXPoint(ime_placement().spot);
-  XRectangle area = ToXArea(ime_placement().area, client_size());
-  XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &spot, XNArea, &area, XNFontSet,
-                                              m_system.ime_font_set(ime_placement().font), nullptr);
-  if (!preedit)
-    return;
-  XSetICValues(m_ic, XNPreeditAttributes, preedit, nullptr);
-  XFree(preedit);
+  const SpotAttributes preedit(ime_placement(), client_size(),
+                               m_system.ime_font_set(ime_placement().font));
+  if (preedit.list)
+    XSetICValues(m_ic, XNPreeditAttributes, preedit.list, nullptr);
 }
 
 } // namespace plat::x11
