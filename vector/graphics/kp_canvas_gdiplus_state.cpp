@@ -81,8 +81,9 @@ void TkpCanvasGdiPlus::RestoreCanvas(uint32_t State) {
   m_stroke_cap = slot.StrokeCap;
   m_stroke_join = slot.StrokeJoin;
   m_stroke_dash = slot.StrokeDash;
+  // Swapped, not moved, so both lists keep their room.
   if (m_stroke_dash != plDashSolid)
-    m_stroke_dash_pattern = std::move(slot.StrokeDashPattern);
+    m_stroke_dash_pattern.swap(slot.StrokeDashPattern);
   else
     m_stroke_dash_pattern.clear();
   slot.StrokeDashPattern.clear();
