@@ -18,6 +18,19 @@ std::string Xlfd(std::string_view family, std::string_view weight, std::string_v
   return name;
 }
 
+// The pattern for a font whose family was made safe by XlfdFamily.
+std::string PatternOf(const std::string &family, const ImeFont &font) {
+  if (family.empty())
+    return {};
+  const std::string_view weight = font.bold ? "bold" : "medium";
+  const std::string_view slant = font.italic ? "i" : "r";
+  const std::string pixels = font.pixel_height > 0
+                                 ? std::to_string(std::min(font.pixel_height, kMaxPixelHeight))
+                                 : std::string("*");
+  return Xlfd(family, weight, slant, pixels) + "," + Xlfd(family, "*", "*", pixels) + "," +
+         Xlfd("*", weight, slant, pixels);
+}
+
 } // namespace
 
 std::string XlfdFamily(std::string_view family) {
@@ -39,18 +52,7 @@ std::string XlfdFamily(std::string_view family) {
   return out.size() > kMaxFamilyBytes ? std::string{} : out;
 }
 
-std::string ImeFontPattern(const ImeFont &font) {
-  const std::string family = XlfdFamily(font.family);
-  if (family.empty())
-    return {};
-  const std::string_view weight = font.bold ? "bold" : "medium";
-  const std::string_view slant = font.italic ? "i" : "r";
-  const std::string pixels = font.pixel_height > 0
-                                 ? std::to_string(std::min(font.pixel_height, kMaxPixelHeight))
-                                 : std::string("*");
-  return Xlfd(family, weight, slant, pixels) + "," + Xlfd(family, "*", "*", pixels) + "," +
-         Xlfd("*", weight, slant, pixels);
-}
+std::string ImeFontPattern(const ImeFont &font) { return PatternOf(XlfdFamily(font.family), font); }
 
 ImeFontSets::ImeFontSets(Display *display) : m_display(display) {
   m_default = create("-*-*-medium-r-normal--*-120-*-*-*-*-*-*,*");
@@ -75,7 +77,8 @@ XFontSet ImeFontSets::create(const std::string &pattern) {
 }
 
 XFontSet ImeFontSets::get(const ImeFont &font) {
-  const std::string pattern = ImeFontPattern(font);
+  const std::string family = XlfdFamily(font.family);
+  const std::string pattern = PatternOf(family, font);
   if (pattern.empty())
     return m_default;
   if (const auto it = m_sets.find(pattern); it != m_sets.end())
@@ -86,7 +89,7 @@ XFontSet ImeFontSets::get(const ImeFont &font) {
   // better than the default.
   XFontSet set = nullptr;
   int count = 0;
-  const std::string any_face = "-*-" + XlfdFamily(font.family) + "-*";
+  const std::string any_face = "-*-" + family + "-*";
   if (char **names = XListFonts(m_display, any_face.c_str(), 1, &count)) {
     XFreeFontNames(names);
     if (count > 0)
