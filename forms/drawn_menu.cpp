@@ -2,6 +2,7 @@
 
 #include "forms/application.h"
 #include "forms/canvas.h"
+#include "forms/screen.h"
 #include "platform/gfx/painter.h"
 #include "platform/gfx/text_layout.h"
 #include "platform/messages.h"
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cwctype>
 #include <utility>
 
 namespace {
@@ -70,16 +70,24 @@ int HotkeyPosition(const WideString &caption) {
   return -1;
 }
 
-WideChar Upper(WideChar c) { return static_cast<WideChar>(std::towupper(c)); }
+// An item's caption as drawn, worked out when its level opens.
+struct Label {
+  WideString text; // without the "&" marks
+  int width = 0;
+  // The hot key's underline: its columns from the caption's left edge (none when Right is 0),
+  // and the caption's bottom from the row's top.
+  int underline_left = 0, underline_right = 0;
+  double bottom = 0;
+};
 
 } // namespace
 
 struct TDrawnMenuPresenter::Level {
   const std::vector<TMenuEntry> *entries = nullptr;
-  std::vector<int> tops; // each entry's row in client pixels
-  TRect bounds;          // screen pixels
+  std::vector<int> tops;     // each entry's row in client pixels
+  std::vector<Label> labels; // each entry's caption (empty for separators)
+  TRect bounds;              // screen pixels
   int selected = -1;
-  plat::Window *window = nullptr; // the presenter's window for this depth
   plat::PixelBuffer pixels;
 
   int Width() const { return bounds.Right - bounds.Left; }
@@ -95,8 +103,7 @@ TDrawnMenuPresenter::TDrawnMenuPresenter() = default;
 TDrawnMenuPresenter::~TDrawnMenuPresenter() = default;
 
 plat::Window *TDrawnMenuPresenter::LevelWindow(int level) const {
-  return level >= 0 && level < LevelCount() ? m_levels[static_cast<size_t>(level)]->window
-                                            : nullptr;
+  return level >= 0 && level < LevelCount() ? m_windows[static_cast<size_t>(level)].get() : nullptr;
 }
 
 int TDrawnMenuPresenter::Selected(int level) const {
@@ -128,8 +135,9 @@ TWeakRef<TMenuItem> TDrawnMenuPresenter::Run(TPopupMenu &, const std::vector<TMe
   m_armed = false;
   m_chosen = {};
 
-  if (Level *top = OpenLevel(entries, {pos.X, pos.Y, pos.X, pos.Y}, false)) {
-    top->window->set_capture(true); // a press anywhere reaches the menu: outside, it cancels
+  if (OpenLevel(entries, {pos.X, pos.Y, pos.X, pos.Y}, false)) {
+    plat::Window *top = m_windows.front().get();
+    top->set_capture(true); // a press anywhere reaches the menu: outside, it cancels
     while (!m_done) {
       app->HandleMessage();
       if (!app_ref || app->Terminated() || app->Loop()->quit_requested())
@@ -137,7 +145,7 @@ TWeakRef<TMenuItem> TDrawnMenuPresenter::Run(TPopupMenu &, const std::vector<TMe
       if (was_active && !app->Active())
         break; // another program took the focus
     }
-    top->window->set_capture(false);
+    top->set_capture(false);
   }
   CloseLevelsAbove(-1);
   m_windows.clear();
@@ -154,13 +162,30 @@ TDrawnMenuPresenter::Level *TDrawnMenuPresenter::OpenLevel(const std::vector<TMe
 
   // Size: the widest caption and the widest shortcut side by side, rows one under another.
   int caption_width = 0, shortcut_width = 0, y = kBorder + kPad;
-  for (const TMenuEntry &e : entries) {
+  level->labels.resize(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const TMenuEntry &e = entries[i];
     level->tops.push_back(y);
     y = std::min(y + RowHeight(e), kMaxExtent);
     if (e.Separator)
       continue;
-    caption_width = std::max(caption_width, TextWidth(StripHotkey(e.Caption), FontOf(e)));
-    shortcut_width = std::max(shortcut_width, TextWidth(e.ShortCutText, FontOf(e)));
+    const gfx::FontSpec font = FontOf(e);
+    Label &label = level->labels[i];
+    label.text = StripHotkey(e.Caption);
+    if (!label.text.empty()) {
+      const gfx::RectF r = gfx::measure_text(WideToUtf8(label.text), font,
+                                             {0, 0, 0, double(kItemHeight)}, LineFormat());
+      label.width = static_cast<int>(std::ceil(r.width()));
+      label.bottom = r.bottom;
+    }
+    if (const int at = HotkeyPosition(e.Caption); at >= 0 && at < int(label.text.size())) {
+      label.underline_left = TextWidth(label.text.substr(0, static_cast<size_t>(at)), font);
+      label.underline_right =
+          std::max(TextWidth(label.text.substr(0, static_cast<size_t>(at) + 1), font),
+                   label.underline_left + 1);
+    }
+    caption_width = std::max(caption_width, label.width);
+    shortcut_width = std::max(shortcut_width, TextWidth(e.ShortCutText, font));
   }
   const int width =
       std::clamp(kBorder + kGutter + caption_width +
@@ -170,25 +195,17 @@ TDrawnMenuPresenter::Level *TDrawnMenuPresenter::OpenLevel(const std::vector<TMe
 
   // Placement on the monitor of the anchor: the menu to the right of and below its point (a
   // sub-menu beside its item), flipped to the other side where it would leave the work area.
-  const TPoint corner{anchor.Left, anchor.Top};
-  plat::IntRect area = plat::IntRect::FromSize(0, 0, kMaxExtent, kMaxExtent);
-  const std::vector<plat::Monitor> monitors = m_system->monitors();
-  for (const plat::Monitor &m : monitors)
-    if (corner.X >= m.bounds.left && corner.X < m.bounds.right && corner.Y >= m.bounds.top &&
-        corner.Y < m.bounds.bottom) {
-      area = m.work_area;
-      break;
-    }
-  if (area.width() == kMaxExtent && !monitors.empty())
-    area = monitors.front().work_area;
+  TRect area{0, 0, kMaxExtent, kMaxExtent};
+  if (Screen)
+    area = Screen->MonitorFromPoint({anchor.Left, anchor.Top}).WorkareaRect;
   int left = submenu ? anchor.Right - kOverlap : anchor.Left;
   int top = submenu ? anchor.Top - kBorder - kPad : anchor.Top;
-  if (left + width > area.right)
+  if (left + width > area.Right)
     left = submenu ? anchor.Left - width + kOverlap : anchor.Left - width;
-  if (top + height > area.bottom)
-    top = submenu ? area.bottom - height : anchor.Top - height;
-  left = std::max(left, area.left);
-  top = std::max(top, area.top);
+  if (top + height > area.Bottom)
+    top = submenu ? area.Bottom - height : anchor.Top - height;
+  left = std::max(left, area.Left);
+  top = std::max(top, area.Top);
   level->bounds = Bounds(left, top, width, height);
 
   plat::WindowOptions options;
@@ -210,22 +227,22 @@ TDrawnMenuPresenter::Level *TDrawnMenuPresenter::OpenLevel(const std::vector<TMe
       return nullptr;
     m_windows.push_back(std::move(window));
   }
-  level->window = m_windows[depth].get();
   Level *made = level.get();
   m_levels.push_back(std::move(level));
-  Paint(*made);
-  made->window->set_visible(true);
+  Paint(static_cast<int>(depth));
+  m_windows[depth]->set_visible(true);
   return made;
 }
 
 void TDrawnMenuPresenter::CloseLevelsAbove(int level) {
   while (LevelCount() > level + 1) {
-    m_levels.back()->window->set_visible(false);
     m_levels.pop_back();
+    m_windows[m_levels.size()]->set_visible(false);
   }
 }
 
-void TDrawnMenuPresenter::Paint(Level &level) {
+void TDrawnMenuPresenter::Paint(int depth) {
+  Level &level = *m_levels[static_cast<size_t>(depth)];
   const int width = level.Width(), height = level.Height();
   if (level.pixels.width != width || level.pixels.height != height)
     level.pixels = plat::PixelBuffer(width, height);
@@ -271,17 +288,15 @@ void TDrawnMenuPresenter::Paint(Level &level) {
     }
 
     const gfx::FontSpec font = FontOf(e);
-    const WideString caption = StripHotkey(e.Caption);
-    const double text_left = row.Left + kGutter;
-    const gfx::RectF box{text_left, double(row.Top), double(row.Right - kArrowArea),
+    const Label &label = level.labels[i];
+    const int text_left = row.Left + kGutter;
+    const gfx::RectF box{double(text_left), double(row.Top), double(row.Right - kArrowArea),
                          double(row.Bottom)};
-    painter->fill_text(WideToUtf8(caption), font, box, LineFormat(), paint);
-    if (const int at = HotkeyPosition(e.Caption); at >= 0 && at < int(caption.size())) {
-      const int x0 = TextWidth(caption.substr(0, static_cast<size_t>(at)), font);
-      const int x1 = TextWidth(caption.substr(0, static_cast<size_t>(at) + 1), font);
-      const gfx::RectF text = gfx::measure_text(WideToUtf8(caption), font, box, LineFormat());
-      const int y = static_cast<int>(std::lround(text.bottom)) - 3;
-      canvas.FillRect({int(text_left) + x0, y, int(text_left) + std::max(x1, x0 + 1), y + 1}, ink);
+    painter->fill_text(WideToUtf8(label.text), font, box, LineFormat(), paint);
+    if (label.underline_right > 0) {
+      const int y = row.Top + static_cast<int>(std::lround(label.bottom)) - 3;
+      canvas.FillRect(
+          {text_left + label.underline_left, y, text_left + label.underline_right, y + 1}, ink);
     }
     if (!e.ShortCutText.empty())
       painter->fill_text(WideToUtf8(e.ShortCutText), font, box, LineFormat(gfx::TextAlign::Far),
@@ -296,7 +311,8 @@ void TDrawnMenuPresenter::Paint(Level &level) {
       painter->fill_path(arrow, paint, gfx::FillRule::Winding);
     }
   }
-  level.window->present(level.pixels.view(), plat::IntRect::FromSize(0, 0, width, height));
+  m_windows[static_cast<size_t>(depth)]->present(level.pixels.view(),
+                                                 plat::IntRect::FromSize(0, 0, width, height));
 }
 
 int TDrawnMenuPresenter::FindDepth(uint64_t target) const {
@@ -386,7 +402,7 @@ void TDrawnMenuPresenter::MouseAt(TPoint screen, bool pressed, bool released) {
     Level &inner = *m_levels.back();
     if (!released && inner.selected >= 0) {
       inner.selected = -1;
-      Paint(inner);
+      Paint(LevelCount() - 1);
     }
     return;
   }
@@ -415,7 +431,7 @@ void TDrawnMenuPresenter::Select(int level, int index, bool open, bool keyboard)
   CloseLevelsAbove(same && index >= 0 ? level + 1 : level);
   if (!same) {
     l.selected = index;
-    Paint(l);
+    Paint(level);
   }
   if (!open || index < 0 || LevelCount() > level + 1)
     return;
@@ -427,7 +443,7 @@ void TDrawnMenuPresenter::Select(int level, int index, bool open, bool keyboard)
     for (int i = 0; i < static_cast<int>(e.Items.size()); ++i)
       if (Selectable(e.Items[static_cast<size_t>(i)])) {
         sub->selected = i;
-        Paint(*sub);
+        Paint(level + 1);
         break;
       }
   }
@@ -511,7 +527,9 @@ void TDrawnMenuPresenter::CharTyped(WideChar c) {
   std::vector<int> matches;
   for (int i = 0; i < static_cast<int>(l.entries->size()); ++i) {
     const TMenuEntry &e = (*l.entries)[static_cast<size_t>(i)];
-    if (Selectable(e) && GetHotkey(e.Caption) && Upper(GetHotkey(e.Caption)) == Upper(c))
+    if (!Selectable(e))
+      continue;
+    if (const WideChar key = GetHotkey(e.Caption); key && SameHotkey(key, c))
       matches.push_back(i);
   }
   if (matches.empty())

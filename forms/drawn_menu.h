@@ -62,7 +62,7 @@ private:
 
   Level *OpenLevel(const std::vector<TMenuEntry> &entries, TRect anchor, bool submenu);
   void CloseLevelsAbove(int level);
-  void Paint(Level &level);
+  void Paint(int depth);
   int64_t Dispatch(const plat::Message &message);
   void MouseAt(TPoint screen, bool pressed, bool released);
   void KeyDown(int key);

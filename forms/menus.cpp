@@ -13,24 +13,22 @@ namespace {
 
 TMenuPresenter *g_presenter = nullptr;
 
-WideChar Upper(WideChar c) { return static_cast<WideChar>(std::towupper(c)); }
-
 // Adds "&" before the first letter or digit of each caption without a hot key that no sibling
 // uses yet.
 void AddHotkeys(std::vector<TMenuEntry> &entries) {
   std::vector<WideChar> used;
   for (const TMenuEntry &e : entries)
     if (WideChar key = GetHotkey(e.Caption))
-      used.push_back(Upper(key));
+      used.push_back(key);
   for (TMenuEntry &e : entries) {
     if (e.Separator || GetHotkey(e.Caption))
       continue;
     for (size_t i = 0; i < e.Caption.size(); ++i) {
       const WideChar c = e.Caption[i];
       if (c == u'&' || !std::iswalnum(c) ||
-          std::find(used.begin(), used.end(), Upper(c)) != used.end())
+          std::any_of(used.begin(), used.end(), [c](WideChar u) { return SameHotkey(u, c); }))
         continue;
-      used.push_back(Upper(c));
+      used.push_back(c);
       e.Caption.insert(i, 1, u'&');
       break;
     }
@@ -65,6 +63,8 @@ WideChar GetHotkey(const WideString &caption) {
   }
   return 0;
 }
+
+bool SameHotkey(WideChar a, WideChar b) { return std::towupper(a) == std::towupper(b); }
 
 TShortCut ShortCut(uint16_t key, TShiftState shift) {
   TShortCut result = static_cast<TShortCut>(key & 0xFF);

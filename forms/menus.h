@@ -189,3 +189,5 @@ TShortCut ShortCut(uint16_t key, TShiftState shift);
 WideString StripHotkey(const WideString &caption);
 // The hot key character of a caption (after a single "&"), 0 when none.
 WideChar GetHotkey(const WideString &caption);
+// Whether two characters stand for one hot key (letters match without case).
+bool SameHotkey(WideChar a, WideChar b);
