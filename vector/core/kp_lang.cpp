@@ -42,22 +42,6 @@ constexpr LocaleAbbreviation kAbbreviations[] = {
     {"zh", "SG", "ZHI"}, {"zh", "", "CHS"},
 };
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char &c : out)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char &c : out)
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 // --- the language stream -------------------------------------------------------------------
 
 class LangReader {
@@ -109,16 +93,16 @@ std::string LangAbbreviation(std::string_view locale) {
   // "ll_CC.codeset@modifier"
   const std::string_view name = locale.substr(0, locale.find_first_of(".@"));
   const size_t underscore = name.find('_');
-  const std::string language = Lower(name.substr(0, underscore));
+  const std::string language = LowerCase(name.substr(0, underscore));
   const std::string country =
-      underscore == std::string_view::npos ? std::string() : Upper(name.substr(underscore + 1));
+      underscore == std::string_view::npos ? std::string() : UpperCase(name.substr(underscore + 1));
   if (language.empty() || language == "c" || language == "posix")
     return "ENU";
   for (const LocaleAbbreviation &row : kAbbreviations)
     if (language == row.language && (!*row.country || country == row.country))
       return row.abbreviation;
   // A language the table does not know: its own code, which gives the same two letters.
-  return Upper(language.substr(0, 2)) + (country.empty() ? "" : country.substr(0, 1));
+  return UpperCase(language.substr(0, 2)) + (country.empty() ? "" : country.substr(0, 1));
 }
 
 std::string UserLocaleName() {
@@ -146,7 +130,7 @@ void TkpLang::Loaded() {
   if (!m_file_name.empty())
     LoadFromFile(ProgramRelativePath(m_file_name));
   if (m_auto_select)
-    m_lang = Lower(LangAbbreviation(UserLocaleName()).substr(0, 2));
+    m_lang = LowerCase(LangAbbreviation(UserLocaleName()).substr(0, 2));
   if (!m_lang.empty())
     LoadLangFromStrings(LangStr(Utf8ToWide(m_lang)));
 }
