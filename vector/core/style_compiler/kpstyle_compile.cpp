@@ -8,10 +8,10 @@
 // given, as the root's children. A text that does not convert fails the build with the file and
 // line of the fault.
 
+#include "rtl/file_stream.h"
 #include "rtl/object_text.h"
+#include "rtl/text.h"
 
-#include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -25,16 +25,6 @@ struct Piece {
   int line_offset;
 };
 
-bool ReadFile(const std::string &path, std::string &out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  out = text.str();
-  return true;
-}
-
 std::vector<std::string> Lines(const std::string &text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -46,13 +36,6 @@ std::vector<std::string> Lines(const std::string &text) {
   return lines;
 }
 
-std::string Trimmed(const std::string &line) {
-  const size_t first = line.find_first_not_of(" \t");
-  if (first == std::string::npos)
-    return {};
-  return line.substr(first, line.find_last_not_of(" \t") - first + 1);
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -61,15 +44,15 @@ int main(int argc, char **argv) {
     return 2;
   }
   std::string root_text;
-  if (!ReadFile(argv[2], root_text)) {
+  if (ReadWholeFile(argv[2], root_text) != TFileReadStatus::Ok) {
     std::cerr << argv[2] << ": cannot be read\n";
     return 1;
   }
   std::vector<std::string> root = Lines(root_text);
   size_t end_line = root.size();
-  while (end_line > 0 && Trimmed(root[end_line - 1]).empty())
+  while (end_line > 0 && TrimView(root[end_line - 1]).empty())
     --end_line;
-  if (end_line == 0 || Trimmed(root[end_line - 1]) != "end") {
+  if (end_line == 0 || TrimView(root[end_line - 1]) != "end") {
     std::cerr << argv[2] << ": the root object must end with \"end\"\n";
     return 1;
   }
@@ -81,7 +64,7 @@ int main(int argc, char **argv) {
   pieces.push_back({argv[2], 1, 0});
   for (int a = 3; a < argc; ++a) {
     std::string text;
-    if (!ReadFile(argv[a], text)) {
+    if (ReadWholeFile(argv[a], text) != TFileReadStatus::Ok) {
       std::cerr << argv[a] << ": cannot be read\n";
       return 1;
     }
@@ -117,9 +100,11 @@ int main(int argc, char **argv) {
   const std::string generated = out.str();
   // Written only when it changed, so an unchanged style does not rebuild what depends on it.
   std::string current;
-  if (ReadFile(argv[1], current) && current == generated)
+  if (ReadWholeFile(argv[1], current) == TFileReadStatus::Ok && current == generated)
     return 0;
-  std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
-  file << generated;
-  return file.good() ? 0 : 1;
+  if (!WriteFileAtomic(argv[1], generated)) {
+    std::cerr << argv[1] << ": cannot be written\n";
+    return 1;
+  }
+  return 0;
 }
