@@ -42,15 +42,6 @@ TkpObject *FindLiveTemplate(std::string_view name, const TkpControl *control) {
   return nullptr;
 }
 
-void LoadedDepthFirst(TkpObject *object) {
-  if (object->HasState(csLoading)) {
-    object->SetState(csLoading, false);
-    object->Loaded();
-  }
-  for (int i = 0; i < object->ChildrenCount(); ++i)
-    LoadedDepthFirst(object->Children(i));
-}
-
 } // namespace
 
 // --- TkpControlActionLink ----------------------------------------------------------------------
@@ -228,7 +219,6 @@ void TkpControl::ApplyResource() {
   TkpVisualObject *style = CloneStyleTemplate();
   if (!style)
     return;
-  LoadedDepthFirst(style);
   IplScene *scene = Scene();
   const bool hold_updates = scene && HasState(csLoading);
   const bool was_disabled = hold_updates && scene->GetDisableUpdate();

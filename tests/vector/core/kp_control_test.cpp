@@ -176,6 +176,9 @@ TEST_F(StyleTest, TheCopyIsTheFirstChildLockedAndNeitherStreamedNorHit) {
   EXPECT_TRUE(glyph->Locked());
   EXPECT_TRUE(glyph->IsStylePart());
   EXPECT_EQ(glyph->Width(), 40); // laid out inside the control
+  // Reading the copy finished loading it, parts and all.
+  EXPECT_FALSE(style->HasState(csLoading));
+  EXPECT_FALSE(glyph->HasState(csLoading));
   EXPECT_EQ(scene->ObjectAt(20, 15), button);
   const std::string text = core_testing::WriteText(button);
   EXPECT_TRUE(core_testing::Contains(text, "Own"));
