@@ -167,10 +167,12 @@ TkpVisualObject *TkpControl::CloneStyleTemplate() {
     return nullptr; // a style part naming itself
   IplScene *scene = Scene();
   TkpObject *result = nullptr;
+  TWeakRef<TkpObject> named_in_scene; // what Resource names in the scene's style
   if (!m_resource.empty()) {
     TkpObject *found = nullptr;
     if (TkpObject *root = SceneStyleRoot(scene))
       found = root->FindResource(m_resource);
+    named_in_scene = TWeakRef<TkpObject>(found);
     if (!found)
       if (TkpObject *builtin = DefaultStyle())
         found = builtin->FindResource(m_resource);
@@ -186,7 +188,8 @@ TkpVisualObject *TkpControl::CloneStyleTemplate() {
   if (!result) {
     LoadDefaultStyle();
     if (TkpObject *root = SceneStyleRoot(scene)) {
-      TkpObject *found = m_resource.empty() ? nullptr : root->FindResource(m_resource);
+      // A template the scene's style has under Resource keeps the class's own from being taken.
+      TkpObject *found = named_in_scene.Get();
       if (!found)
         found = root->FindResource(by_class);
       if (found)

@@ -71,6 +71,7 @@ const std::string kSceneClass = Template("testbuttonstyle", "scene-class");
 const std::string kBuiltinClass = Template("TestButtonStyle", "builtin-class");
 const std::string kBuiltinParent = Template("controlstyle", "builtin-parent");
 const std::string kSceneParent = Template("controlstyle", "scene-parent");
+const std::string kSceneBrushX = "object TkpBrushObject\n  ResourceName = 'x'\nend\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Order, StyleLookup,
@@ -135,6 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
                                false,
                                false,
                                false,
+                               "none"},
+                    // A brush is no look, and it is not passed over for the class's template.
+                    LookupCase{"ANonVisualSceneResourceGivesNothing", "x",
+                               kSceneBrushX + kSceneClass, kBuiltinX, true, false, false, false,
                                "none"},
                     LookupCase{"ASelfNamedPartGetsNothing", "x", kSceneX, kBuiltinX, true, true,
                                false, true, "none"}),
