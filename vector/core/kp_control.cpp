@@ -7,6 +7,7 @@
 
 #include "rtl/text.h"
 #include "vector/core/kp_default_style.h"
+#include "vector/core/kp_later_classes.h"
 #include "vector/core/kp_resources.h"
 #include "vector/core/kp_scene.h"
 #include "vector/graphics/kp_registry.h"
@@ -430,12 +431,7 @@ void TkpControl::SetHelpContext(int32_t value) {
 
 bool TkpControl::HelpStored() const { return !m_action_link || !m_action_link->IsHelpLinked(); }
 
-bool TkpControl::IsTextControl() const {
-  static const TClassInfo *text_control = nullptr;
-  if (!text_control)
-    text_control = FindClass("TkpTextControl");
-  return text_control && InheritsFrom(*text_control);
-}
+bool TkpControl::IsTextControl() const { return IsLaterClass(this, TkpLaterClass::TextControl); }
 
 WideString TkpControl::ControlText() const {
   if (!IsTextControl())

@@ -6,8 +6,8 @@
 
 bool IsLaterClass(const TObject *object, TkpLaterClass which) {
   static constexpr std::array<const char *, 7> kNames = {
-      "TkpControl",      "TkpContent",     "TkpPopup",        "TkpPopupItem",
-      "TkpComboListBox", "TkpControlBase", "TkpScrollContent"};
+      "TkpControl",     "TkpPopup",         "TkpPopupItem",  "TkpComboListBox",
+      "TkpControlBase", "TkpScrollContent", "TkpTextControl"};
   // Class tables live as long as the program, so a class once found stays valid; one not yet
   // registered is looked up again next time.
   static std::array<const TClassInfo *, kNames.size()> found{};

@@ -1,19 +1,19 @@
 #pragma once
-// Classes of higher layers that the object tree and the visual object must recognise (controls,
-// content, popups, the widget base, a scroll box's content),
-// found by their registered names in the class registry: an object is one when its class is
-// the registered class or derives from it. False while no such class is registered.
+// Classes of higher layers that the object tree, the visual object and the scene window must
+// recognise (popups, the widget base, a scroll box's content, text controls; controls for the
+// scene window), found by their registered names in the class registry: an object is one when
+// its class is the registered class or derives from it. False while no such class is registered.
 
 #include "rtl/object.h"
 
 enum class TkpLaterClass {
   Control,
-  Content,
   Popup,
   PopupItem,
   ComboListBox,
   ControlBase,
-  ScrollContent
+  ScrollContent,
+  TextControl
 };
 
 bool IsLaterClass(const TObject *object, TkpLaterClass which);

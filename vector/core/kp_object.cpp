@@ -5,7 +5,7 @@
 #include "forms/application.h"
 #include "platform/event_loop.h"
 #include "rtl/text.h"
-#include "vector/core/kp_later_classes.h"
+#include "vector/core/kp_control.h"
 #include "vector/core/kp_scene.h"
 #include "vector/core/kp_timer.h"
 
@@ -336,7 +336,7 @@ TkpObject *TkpObject::FindResource(std::string_view name) {
   for (TkpObject *child : *m_children) {
     if (SameText(child->ResourceName(), name))
       return child;
-    if (!IsLaterClass(child, TkpLaterClass::Control))
+    if (!dynamic_cast<TkpControl *>(child))
       if (TkpObject *found = child->FindResource(name))
         return found;
   }
@@ -361,7 +361,7 @@ void TkpObject::AddObjectsToList(std::vector<TkpObject *> &list) {
 }
 
 void TkpObject::AddControlsToList(std::vector<TkpObject *> &list) {
-  if (IsLaterClass(this, TkpLaterClass::Control))
+  if (dynamic_cast<TkpControl *>(this))
     list.push_back(this);
   if (m_children)
     for (TkpObject *child : *m_children)

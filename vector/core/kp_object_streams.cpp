@@ -6,6 +6,7 @@
 #include "rtl/filer.h"
 #include "rtl/object_text.h"
 #include "rtl/streams.h"
+#include "vector/core/kp_background.h"
 #include "vector/core/kp_later_classes.h"
 #include "vector/core/kp_scene.h"
 #include "vector/graphics/kp_registry.h"
@@ -94,8 +95,7 @@ TComponent *TkpObject::GetParentComponent() const {
   if (IsLaterClass(m_parent, TkpLaterClass::Popup) && m_parent->m_parent &&
       IsLaterClass(m_parent->m_parent, TkpLaterClass::PopupItem))
     return m_parent->m_parent;
-  if (IsLaterClass(m_parent, TkpLaterClass::Content) ||
-      IsLaterClass(m_parent, TkpLaterClass::ComboListBox))
+  if (dynamic_cast<TkpContent *>(m_parent) || IsLaterClass(m_parent, TkpLaterClass::ComboListBox))
     return m_parent->m_parent;
   return m_parent;
 }
@@ -110,10 +110,10 @@ void TkpObject::SetParentComponent(TComponent *value) {
 }
 
 void TkpObject::GetChildren(const TGetChildProc &proc, TComponent *) {
-  if (!m_children || IsLaterClass(this, TkpLaterClass::Content))
+  if (!m_children || dynamic_cast<TkpContent *>(this))
     return; // a content object's children are written as its parent's
   for (TkpObject *child : *m_children) {
-    if (IsLaterClass(child, TkpLaterClass::Content) && child->m_children)
+    if (dynamic_cast<TkpContent *>(child) && child->m_children)
       for (TkpObject *grandchild : *child->m_children)
         if (grandchild->m_stored)
           proc(grandchild);

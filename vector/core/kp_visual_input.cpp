@@ -8,6 +8,7 @@
 #include "rtl/class_info.h"
 #include "rtl/numbers.h"
 #include "util/file_utils.h"
+#include "vector/core/kp_control.h"
 #include "vector/core/kp_later_classes.h"
 #include "vector/core/kp_scene.h"
 #include "vector/core/kp_script_binding.h"
@@ -74,7 +75,7 @@ TkpVisualObject *TkpVisualObject::TargetAt(const TkpPoint &point, const TkpDragO
   if (!design && !m_visible)
     return nullptr;
   // Only controls are refused for being disabled.
-  if (!design && IsLaterClass(this, TkpLaterClass::Control) && !GetAbsoluteEnabled())
+  if (!design && dynamic_cast<TkpControl *>(this) && !GetAbsoluteEnabled())
     return nullptr;
   const TWeakRef<TkpVisualObject> self(this);
   if (!m_clip_children || PointInObject(point.X, point.Y))

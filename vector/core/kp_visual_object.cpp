@@ -7,8 +7,8 @@
 
 #include "forms/screen.h"
 #include "vector/core/kp_caret.h"
+#include "vector/core/kp_control.h"
 #include "vector/core/kp_effect.h"
-#include "vector/core/kp_later_classes.h"
 #include "vector/core/kp_scene.h"
 #include "vector/core/kp_visual_object_internal.h"
 #include "vector/graphics/kp_bounds.h"
@@ -234,8 +234,7 @@ void TkpVisualObject::OrderTabListByTabOrder() {
     if (entry->m_tab_order >= 0 && entry->m_tab_order < count)
       ordered[static_cast<size_t>(entry->m_tab_order)] = entry;
   for (int i = 0; i < count; ++i)
-    if (TkpVisualObject *entry = ordered[static_cast<size_t>(i)];
-        entry && IsLaterClass(entry, TkpLaterClass::Control))
+    if (TkpVisualObject *entry = ordered[static_cast<size_t>(i)]; dynamic_cast<TkpControl *>(entry))
       MoveTabOrder(entry, i);
 }
 
