@@ -35,12 +35,7 @@ TkpObject *LoadDefaultStyle() {
   const std::span<const uint8_t> bytes =
       state.override_bytes.empty() ? EmbeddedDefaultStyle() : state.override_bytes;
   TBytesStream stream(bytes);
-  TComponent *read = CreateObjectFromBinStream(nullptr, stream);
-  auto *root = dynamic_cast<TkpObject *>(read);
-  if (!root) {
-    TObject::Free(read);
-    return nullptr;
-  }
+  auto *root = KeepObjectAs<TkpObject>(CreateObjectFromBinStream(nullptr, stream));
   state.style = TWeakRef<TkpObject>(root);
   return root;
 }

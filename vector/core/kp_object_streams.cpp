@@ -62,12 +62,9 @@ TkpObject *TkpObject::Clone(TComponent *owner) {
 }
 
 void TkpObject::CloneChildFromStream(TStream &stream) {
-  TComponent *read = CreateObjectFromStream(this, stream);
-  auto *loaded = dynamic_cast<TkpObject *>(read);
-  if (!loaded) {
-    TObject::Free(read);
+  auto *loaded = KeepObjectAs<TkpObject>(CreateObjectFromStream(this, stream));
+  if (!loaded)
     return;
-  }
   if (loaded->ChildrenCount() > 0) {
     DeleteChildren();
     // The parts take their place here; everything the loaded object owns (the parts and their

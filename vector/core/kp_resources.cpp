@@ -72,37 +72,26 @@ void TkpResources::SetResource(const TkpWideStrings *value) {
     m_resource->Assign(value);
 }
 
-void TkpResources::TakeRoot(TkpObject *root) {
+bool TkpResources::ReadRoot(TStream &stream, bool binary) {
+  m_root.reset();
+  TkpObject *root = KeepObjectAs<TkpObject>(binary ? CreateObjectFromBinStream(nullptr, stream)
+                                                   : CreateObjectFromStream(nullptr, stream));
   m_root.reset(root);
-  if (root && root->IsVisual())
-    static_cast<TkpVisualObject *>(root)->SetDesignHideAll(false);
+  if (TkpVisualObject *visual = AsVisual(root))
+    visual->SetDesignHideAll(false);
+  return root != nullptr;
 }
 
 void TkpResources::ResourceChanged(TObject *) {
-  m_root.reset();
-  const std::string text = WideToUtf8(m_resource->GetTextStr());
-  if (!text.empty()) {
-    TStringStream stream(text);
-    TComponent *read = CreateObjectFromStream(nullptr, stream);
-    auto *root = dynamic_cast<TkpObject *>(read);
-    if (!root)
-      TObject::Free(read);
-    TakeRoot(root);
-  }
-  UpdateScenes();
+  TStringStream stream(WideToUtf8(m_resource->GetTextStr()));
+  ReadRoot(stream, false);
+  UpdateScenes(); // also when the lines hold no tree: the scenes lose the old one
 }
 
 void TkpResources::ReadResourcesBin(TStream &stream) {
-  m_root.reset();
   stream.SetPosition(0);
-  TComponent *read = CreateObjectFromBinStream(nullptr, stream);
-  auto *root = dynamic_cast<TkpObject *>(read);
-  if (!root) {
-    TObject::Free(read);
-    return;
-  }
-  TakeRoot(root);
-  UpdateScenes();
+  if (ReadRoot(stream, true))
+    UpdateScenes();
 }
 
 void TkpResources::DefineProperties(TFiler &filer) {

@@ -56,10 +56,14 @@ public:
   int SceneCount() const { return static_cast<int>(m_scenes.size()); }
 
 private:
+  // Root := the tree read from the lines, then the scenes are told.
   void ResourceChanged(TObject *);
-  // Root := the tree read from the binary form, then the scenes are told.
+  // Root := the tree read from the binary form, then the scenes are told (not when it holds no
+  // tree).
   void ReadResourcesBin(TStream &stream);
-  void TakeRoot(TkpObject *root);
+  // Frees the tree, then reads the new one from Stream (binary or text form); false when the
+  // stream holds none.
+  bool ReadRoot(TStream &stream, bool binary);
 
   TOwned<TkpWideStringList> m_resource;
   TOwned<TkpObject> m_root;

@@ -102,3 +102,10 @@ TComponent *CreateObjectFromBinStream(TComponent *owner, TStream &stream);
 // Reads a text-form stream into an existing object; returns it, or null when the text does not
 // convert. With a null Object the stream is only converted.
 TComponent *LoadObjectFromStream(TComponent *object, TStream &stream);
+// What a stream gave (Read, possibly null) as a T; anything else is freed and null returned.
+template <class T> T *KeepObjectAs(TComponent *read) {
+  if (auto *object = dynamic_cast<T *>(read))
+    return object;
+  TObject::Free(read);
+  return nullptr;
+}
