@@ -6,6 +6,7 @@
 #include "rtl/filer.h"
 #include "rtl/streams.h"
 #include "util/data_folders.h"
+#include "util/file_utils.h"
 #include "vector/core/kp_object.h"
 #include "vector/core/kp_scene.h"
 #include "vector/core/kp_visual_object.h"
@@ -19,17 +20,10 @@ std::string ProgramRelativePath(const std::string &file_name) {
     return {};
   if (file_name.front() == '/')
     return file_name;
-  std::string folder = WideToUtf8(ProgramFolder);
-  if (folder.empty()) {
-    const std::string exe = plat::executable_path();
-    const size_t slash = exe.rfind('/');
-    if (slash == std::string::npos)
-      return {};
-    folder = exe.substr(0, slash + 1);
-  }
-  if (folder.back() != '/')
-    folder += '/';
-  return folder + file_name;
+  // Both folders end in "/".
+  const WideString folder =
+      ProgramFolder.empty() ? ExtractFilePath(Utf8ToWide(plat::executable_path())) : ProgramFolder;
+  return folder.empty() ? std::string() : WideToUtf8(folder) + file_name;
 }
 
 TkpResources::TkpResources(TComponent *owner)
