@@ -3,19 +3,23 @@
 #include "rtl/class_info.h"
 #include "vector/core/kp_animation.h"
 #include "vector/core/kp_animations.h"
+#include "vector/core/kp_background.h"
+#include "vector/core/kp_control.h"
 #include "vector/core/kp_custom_scene.h"
 #include "vector/core/kp_default_style.h"
 #include "vector/core/kp_effects.h"
 #include "vector/core/kp_frame.h"
 #include "vector/core/kp_image.h"
+#include "vector/core/kp_lang.h"
 #include "vector/core/kp_object.h"
 #include "vector/core/kp_position_animation.h"
+#include "vector/core/kp_resource_objects.h"
+#include "vector/core/kp_resources.h"
 #include "vector/core/kp_scene.h"
 #include "vector/core/kp_scene_seams.h"
 #include "vector/core/kp_scroll_arrows.h"
 #include "vector/core/kp_selection.h"
 #include "vector/core/kp_shapes.h"
-#include "vector/core/kp_style_classes.h"
 #include "vector/core/kp_text.h"
 #include "vector/core/kp_timer.h"
 #include "vector/core/kp_visual_object.h"
@@ -32,9 +36,13 @@ void RegisterStreamingClasses() {
   for (const TClassInfo *cls :
        {&TkpObject::StaticClassInfo(), &TkpTimer::StaticClassInfo(),
         &TkpVisualObject::StaticClassInfo(), &TkpCustomScene::StaticClassInfo(),
-        &TkpScene::StaticClassInfo(), &TKestleMain::StaticClassInfo()})
+        &TkpScene::StaticClassInfo(), &TKestleMain::StaticClassInfo(),
+        &TkpControl::StaticClassInfo(), &TkpBackground::StaticClassInfo(),
+        &TkpContent::StaticClassInfo(), &TkpLayout::StaticClassInfo(),
+        &TkpBrushObject::StaticClassInfo(), &TkpPathObject::StaticClassInfo(),
+        &TkpBitmapObject::StaticClassInfo(), &TkpResources::StaticClassInfo(),
+        &TkpLang::StaticClassInfo()})
     RegisterClass(*cls);
-  RegisterStyleClasses();
 }
 
 void RegisterPalette() {
