@@ -103,7 +103,6 @@ void BuildSceneDemoPage(TForm *form, TSceneDemoPage &page) {
   shadow->SetOpacity(0.55f);
   card->AddObject(shadow);
   shadow->SetEnabled(true);
-  page.card = card;
 
   auto *picture = new TkpImage(nullptr);
   picture->SetBounds(32, 32, 96, 96);
@@ -133,7 +132,6 @@ void BuildSceneDemoPage(TForm *form, TSceneDemoPage &page) {
     label->SetText(u"Clicked " + Utf8ToWide(std::to_string(page.clicks)) +
                    (page.clicks == 1 ? u" time" : u" times"));
   });
-  page.button = button;
 
   TkpRectangle *zone = AddCard(card, kSceneDemoDropX - 8, kSceneDemoDropY - 8, kSceneDemoDropW,
                                kSceneDemoDropH, kSceneDemoDropZone, 8);
@@ -154,5 +152,4 @@ void BuildSceneDemoPage(TForm *form, TSceneDemoPage &page) {
         page.dropped = data.Data.ToWideString();
         zone_text->SetText(page.dropped);
       });
-  page.drop_zone = zone;
 }

@@ -8,13 +8,8 @@
 #include "forms/form.h"
 #include "vector/core/kp_custom_scene.h"
 
-class TkpVisualObject;
-
 struct TSceneDemoPage {
   TKestleMain *scene = nullptr;
-  TkpVisualObject *card = nullptr;
-  TkpVisualObject *button = nullptr;
-  TkpVisualObject *drop_zone = nullptr;
   int clicks = 0;
   WideString dropped; // the last path or text dropped on the drop zone
 };
@@ -31,6 +26,6 @@ constexpr int kSceneDemoButtonX = 40, kSceneDemoButtonY = 250, kSceneDemoButtonW
 constexpr int kSceneDemoDropX = 300, kSceneDemoDropY = 236, kSceneDemoDropW = 220,
               kSceneDemoDropH = 70;
 
-// Registers the page's classes (once) and builds the page into Form, which it makes
-// borderless and sizes.
+// Builds the page into Form, which it makes borderless and sizes. The toolkit's classes are
+// registered by the caller.
 void BuildSceneDemoPage(TForm *form, TSceneDemoPage &page);
