@@ -15,19 +15,16 @@
 #include "forms/form_resources.h"
 #include "forms/forms_classes.h"
 #include "forms/menus.h"
-#include "forms/timer.h"
 #include "platform/event_loop.h"
-#include "platform/gfx/simple_paint.h"
 #include "platform/messages.h"
+#include "platform/pixels.h"
 #include "platform/x11/x11_window_system.h"
 #include "rtl/class_builder.h"
-#include "rtl/numbers.h"
 #include "tools/demo_options.h"
 #include "util/version_utils.h"
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 TAMSEL_VERSION_STAMP(TAMSEL_VERSION_MAJOR, TAMSEL_VERSION_MINOR, TAMSEL_VERSION_PATCH, 0);

@@ -11,20 +11,16 @@
 #include "forms/application.h"
 #include "forms/form.h"
 #include "forms/forms_classes.h"
-#include "forms/timer.h"
 #include "platform/event_loop.h"
-#include "platform/gfx/simple_paint.h"
 #include "platform/messages.h"
+#include "platform/pixels.h"
 #include "platform/x11/x11_window_system.h"
-#include "rtl/numbers.h"
 #include "tools/demo_options.h"
 #include "tools/scene_demo_page.h"
 #include "vector/core/kp_core_classes.h"
 #include "vector/graphics/kp_toolkit.h"
 
 #include <cstdio>
-#include <cstring>
-#include <string>
 
 int main(int argc, char **argv) {
   const TDemoOptions options = ParseDemoOptions(argc, argv);
