@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
-#include <cstring>
 
 namespace plat::gfx {
 namespace {
@@ -453,11 +453,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PainterTest, ADashedArcUnderANearlyFlatTransformDrawsWhatASolidOneDraws) {
   // What a fuzzed canvas asked for: every point lands near one line, and the rounding of each
   // segment, seen through the inverse transform, is billions of units long.
-  auto bits = [](uint32_t b) {
-    float f;
-    std::memcpy(&f, &b, sizeof f);
-    return static_cast<double>(f);
-  };
+  auto bits = [](uint32_t b) { return static_cast<double>(std::bit_cast<float>(b)); };
   const Affine flat{bits(0x2c2099ffu), bits(0x03170000u), -10, -9.75, 28.25, 28.25};
   Path arc;
   arc.arc_to({9.375, 8.375, -2.375, 12.125}, 19, 15.25);
