@@ -44,11 +44,19 @@ TAMSEL_PUBLISH(TTestShape, b) {
   b.Object("Picture", &Self::Picture, &Self::SetPicture);
 }
 
+void TTestForm::GetChildren(const TGetChildProc &proc, TComponent *) {
+  for (int i = 0; i < ComponentCount(); ++i)
+    proc(Components(i));
+}
+
+TAMSEL_PUBLISH(TTestForm, b) {}
+
 namespace core_testing {
 
 CoreTest::CoreTest() : scene(MakeOwned<TkpOffscreenScene>(nullptr, 100, 80)) {
   RegisterCoreClasses();
   RegisterClass(TTestShape::StaticClassInfo());
+  RegisterClass(TTestForm::StaticClassInfo());
 }
 
 CoreTest::~CoreTest() {

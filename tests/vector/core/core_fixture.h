@@ -1,7 +1,8 @@
 #pragma once
 // The scene core under test: a manual clock and event loop, an application object, the core's
-// classes registered, an offscreen host, and TTestShape, a stand-in for the visual objects of
-// later layers that publishes the kinds of properties animations and triggers reach.
+// classes registered, an offscreen host, TTestShape, a stand-in for the visual objects of later
+// layers that publishes the kinds of properties animations and triggers reach, and TTestForm, a
+// root that streams the components it owns.
 
 #include "forms/application.h"
 #include "rtl/enum_info.h"
@@ -88,6 +89,14 @@ private:
   TOwned<TkpBrush> m_fill;
   TOwned<TkpGradient> m_gradient;
   TOwned<TkpBitmap> m_picture;
+};
+
+// A form: its owned components are what it streams.
+class TTestForm : public TComponent {
+  TAMSEL_CLASS(TTestForm, TComponent)
+public:
+  using TComponent::TComponent;
+  void GetChildren(const TGetChildProc &proc, TComponent *) override;
 };
 
 namespace core_testing {

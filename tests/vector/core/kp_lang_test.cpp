@@ -2,7 +2,6 @@
 
 #include "tests/vector/core/core_fixture.h"
 
-#include "rtl/class_builder.h"
 #include "rtl/file_stream.h"
 #include "util/data_folders.h"
 #include "vector/core/kp_lang.h"
@@ -19,17 +18,6 @@
 namespace {
 
 using core_testing::CoreTest;
-
-class TLangForm : public TComponent {
-  TAMSEL_CLASS(TLangForm, TComponent)
-public:
-  using TComponent::TComponent;
-  void GetChildren(const TGetChildProc &proc, TComponent *) override {
-    for (int i = 0; i < ComponentCount(); ++i)
-      proc(Components(i));
-  }
-};
-TAMSEL_PUBLISH(TLangForm, b) {}
 
 std::string Int(int32_t v) {
   std::string out;
@@ -133,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(LangTest, AFormCarriesTheLanguagesOnlyWhenStoredInIt) {
-  TLocal<TLangForm> form{nullptr};
+  TLocal<TTestForm> form{nullptr};
   auto *owned = new TkpLang(&form);
   owned->SetName("Lang1");
   EXPECT_FALSE(core_testing::Contains(core_testing::WriteText(&form), "ResourcesBin"));
@@ -145,8 +133,7 @@ TEST_F(LangTest, AFormCarriesTheLanguagesOnlyWhenStoredInIt) {
   owned->LangStr(u"de")->SetTextStr(u"Open=Öffnen");
   const std::string text = core_testing::WriteText(&form);
   EXPECT_TRUE(core_testing::Contains(text, "ResourcesBin"));
-  TLocal<TLangForm> copy{nullptr};
-  RegisterClass(TLangForm::StaticClassInfo());
+  TLocal<TTestForm> copy{nullptr};
   ASSERT_TRUE(core_testing::ReadText(text, &copy));
   auto *read = dynamic_cast<TkpLang *>(copy.FindComponent("Lang1"));
   ASSERT_NE(read, nullptr);

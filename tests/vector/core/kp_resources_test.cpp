@@ -2,7 +2,6 @@
 
 #include "tests/vector/core/style_fixture.h"
 
-#include "rtl/class_builder.h"
 #include "rtl/file_stream.h"
 #include "rtl/filer.h"
 #include "rtl/streams.h"
@@ -22,18 +21,6 @@ namespace {
 using core_testing::StyleTest;
 using core_testing::StyleTree;
 using core_testing::Template;
-
-// A form: its owned components are what it streams.
-class TTestForm : public TComponent {
-  TAMSEL_CLASS(TTestForm, TComponent)
-public:
-  using TComponent::TComponent;
-  void GetChildren(const TGetChildProc &proc, TComponent *) override {
-    for (int i = 0; i < ComponentCount(); ++i)
-      proc(Components(i));
-  }
-};
-TAMSEL_PUBLISH(TTestForm, b) {}
 
 // A program folder and a current directory of their own, each with a style file of the same
 // name but another tag.
