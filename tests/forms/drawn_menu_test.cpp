@@ -6,18 +6,15 @@
 
 namespace {
 
-using forms_testing::FormsTest;
+using forms_testing::MenuTest;
 namespace key = plat::key;
 
 // A menu with every kind of entry: a sub-menu of radio items, a separator, a disabled item,
 // a checked default item with a shortcut, an item with a shortcut, and two items sharing the
 // hot key "O".
-class DrawnMenuTest : public FormsTest {
+class DrawnMenuTest : public MenuTest<TDrawnMenuPresenter> {
 protected:
-  DrawnMenuTest() {
-    SetMenuPresenter(&presenter);
-    form = ShowForm(Bounds(50, 50, 400, 300));
-    menu = new TPopupMenu(form);
+  DrawnMenuTest() : MenuTest(Bounds(50, 50, 400, 300)) {
     menu->SetAutoHotkeys(maManual);
     TMenuItem *view = Add(menu->Items(), "View", "&View");
     Add(view, "Large", "&Large Icon")->SetRadioItem(true);
@@ -33,19 +30,6 @@ protected:
     open->SetShortCut(ShortCut('O', {ssCtrl}));
     Add(menu->Items(), "Print", "&Print")->SetShortCut(ShortCut('P', {ssCtrl}));
     Add(menu->Items(), "Options", "&Options");
-    menu->OnPopup = TNotifyEvent::FromFunction([&](TObject *) { log.push_back("popup"); });
-    menu->OnCloseUp = TNotifyEvent::FromFunction([&](TObject *) { log.push_back("closeup"); });
-  }
-  ~DrawnMenuTest() override { SetMenuPresenter(nullptr); }
-
-  TMenuItem *Add(TMenuItem *parent, const std::string &name, const std::string &caption) {
-    auto *item = new TMenuItem(form);
-    item->SetName(name);
-    item->SetCaption(Utf8ToWide(caption));
-    item->OnClick =
-        TNotifyEvent::FromFunction([this, name](TObject *) { log.push_back("click " + name); });
-    parent->Add(item);
-    return item;
   }
 
   // Pops the menu up at Pos and runs Steps inside the run, each once the input the one before
@@ -108,10 +92,6 @@ protected:
         out.push_back(line.substr(6));
     return out;
   }
-
-  TDrawnMenuPresenter presenter;
-  TForm *form = nullptr;
-  TPopupMenu *menu = nullptr;
 };
 
 // The entries of the top level, by index.

@@ -5,6 +5,7 @@
 #include "forms/application.h"
 #include "forms/form.h"
 #include "forms/forms_classes.h"
+#include "forms/menus.h"
 #include "forms/screen.h"
 #include "platform/headless/headless_window_system.h"
 #include "rtl/filer.h"
@@ -41,6 +42,35 @@ protected:
   std::vector<std::string> log;
   plat::HeadlessWindowSystem screen{loop};
   TLocal<TApplication> app{nullptr};
+};
+
+// A form at Bounds with a pop-up menu shown through a Presenter installed for the test; the
+// menu's OnPopup and OnCloseUp and the clicks of items made by Add are logged.
+template <class Presenter> class MenuTest : public FormsTest {
+protected:
+  explicit MenuTest(TRect bounds) {
+    SetMenuPresenter(&presenter);
+    form = ShowForm(bounds);
+    menu = new TPopupMenu(form);
+    menu->OnPopup = TNotifyEvent::FromFunction([this](TObject *) { log.push_back("popup"); });
+    menu->OnCloseUp = TNotifyEvent::FromFunction([this](TObject *) { log.push_back("closeup"); });
+  }
+  ~MenuTest() override { SetMenuPresenter(nullptr); }
+
+  // An item of the form named Name under Parent, logging "click <Name>".
+  TMenuItem *Add(TMenuItem *parent, const std::string &name, const std::string &caption) {
+    auto *item = new TMenuItem(form);
+    item->SetName(name);
+    item->SetCaption(Utf8ToWide(caption));
+    item->OnClick =
+        TNotifyEvent::FromFunction([this, name](TObject *) { log.push_back("click " + name); });
+    parent->Add(item);
+    return item;
+  }
+
+  Presenter presenter;
+  TForm *form = nullptr;
+  TPopupMenu *menu = nullptr;
 };
 
 // Reads the text form of a component stream into Root (or a new root owned by Owner); read

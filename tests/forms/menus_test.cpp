@@ -4,16 +4,13 @@
 
 namespace {
 
-using forms_testing::FormsTest;
+using forms_testing::MenuTest;
 
 // A menu like the launcher's: View with three radio sizes and a check item, a separator, a
 // hidden item, a disabled item and a default one.
-class MenusTest : public FormsTest {
+class MenusTest : public MenuTest<TScriptedMenuPresenter> {
 protected:
-  MenusTest() {
-    SetMenuPresenter(&presenter);
-    form = ShowForm(Bounds(0, 0, 300, 300));
-    menu = new TPopupMenu(form);
+  MenusTest() : MenuTest(Bounds(0, 0, 300, 300)) {
     view = Add(menu->Items(), "View", "&View");
     for (const char *name : {"Large", "Medium", "Small"}) {
       TMenuItem *size = Add(view, name, std::string("&") + name + " Icon");
@@ -30,25 +27,10 @@ protected:
     open->SetDefault(true);
     open->SetShortCut(ShortCut('O', {ssCtrl}));
     Add(menu->Items(), "Options", "Options");
-    menu->OnPopup = TNotifyEvent::FromFunction([&](TObject *) { log.push_back("popup"); });
-    menu->OnCloseUp = TNotifyEvent::FromFunction([&](TObject *) { log.push_back("closeup"); });
   }
-  ~MenusTest() override { SetMenuPresenter(nullptr); }
 
-  TMenuItem *Add(TMenuItem *parent, const std::string &name, const std::string &caption) {
-    auto *item = new TMenuItem(form);
-    item->SetName(name);
-    item->SetCaption(Utf8ToWide(caption));
-    item->OnClick =
-        TNotifyEvent::FromFunction([this, name](TObject *) { log.push_back("click " + name); });
-    parent->Add(item);
-    return item;
-  }
   TMenuItem *Item(const char *name) { return static_cast<TMenuItem *>(form->FindComponent(name)); }
 
-  TScriptedMenuPresenter presenter;
-  TForm *form = nullptr;
-  TPopupMenu *menu = nullptr;
   TMenuItem *view = nullptr;
 };
 
