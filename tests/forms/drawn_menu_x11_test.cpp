@@ -6,26 +6,23 @@
 #include "forms/drawn_menu.h"
 #include "forms/form.h"
 #include "forms/forms_classes.h"
-#include "platform/x11/x11_window_system.h"
 
-#include <gtest/gtest.h> // before Xlib, whose macros (None, Bool) clash with it
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+// Last: Xlib's macros (None, Bool) would clash with the declarations above.
+#include "tests/platform/x11_window_fixture.h"
 
 #include <chrono>
 #include <functional>
 
 namespace {
 
-class DrawnMenuX11 : public testing::Test {
+using namespace std::chrono_literals;
+
+class DrawnMenuX11 : public x11_test::X11Fixture {
 protected:
   void SetUp() override {
-    ASSERT_NE(other, nullptr) << "no X display; run under xvfb-run";
-    system = plat::open_x11_window_system(loop);
-    ASSERT_NE(system, nullptr);
+    X11Fixture::SetUp();
+    if (HasFatalFailure())
+      return;
     RegisterFormsClasses();
     app.SetWindowSystem(system.get());
     SetMenuPresenter(&presenter);
@@ -34,9 +31,9 @@ protected:
     form->SetBorderStyle(bsNone);
     form->SetBoundsRect(Bounds(100, 100, 400, 300));
     form->Show();
-    ASSERT_TRUE(PumpUntil([&] { return Viewable(form->Window()->native_id()); }));
+    ASSERT_TRUE(PumpUntil([&] { return Viewable(form->Window()->native_id()); }, 5000ms));
     form->BringToFront();
-    ASSERT_TRUE(PumpUntil([&] { return app.Active(); }));
+    ASSERT_TRUE(PumpUntil([&] { return app.Active(); }, 5000ms));
 
     menu = new TPopupMenu(form);
     menu->SetAutoHotkeys(maManual);
@@ -50,33 +47,14 @@ protected:
   }
   void TearDown() override {
     SetMenuPresenter(nullptr);
-    if (other)
-      XCloseDisplay(other);
+    X11Fixture::TearDown();
   }
 
-  template <typename Pred> bool PumpUntil(Pred done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done() && std::chrono::steady_clock::now() < end)
-      loop.run_for(plat::Millis(5));
-    return done();
-  }
-  bool Viewable(plat::NativeWindow window) {
-    XWindowAttributes attrs{};
-    return XGetWindowAttributes(other, window, &attrs) && attrs.map_state == IsViewable;
-  }
   ::Window Focus() {
     ::Window focus = 0;
     int revert = 0;
-    XGetInputFocus(other, &focus, &revert);
+    XGetInputFocus(other.display, &focus, &revert);
     return focus;
-  }
-  uint32_t PixelOf(plat::NativeWindow window, int x, int y) {
-    XImage *image = XGetImage(other, window, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image)
-      return 0;
-    const uint32_t p = static_cast<uint32_t>(XGetPixel(image, 0, 0));
-    XDestroyImage(image);
-    return p & 0xFFFFFF;
   }
   plat::IntPoint Centre(int index) {
     const TRect r = presenter.EntryRect(0, index);
@@ -102,9 +80,6 @@ protected:
     return next;
   }
 
-  plat::EventLoop loop;
-  Display *other = XOpenDisplay(nullptr); // the user, through XTest
-  std::unique_ptr<plat::WindowSystem> system;
   TLocal<TApplication> app{nullptr};
   TDrawnMenuPresenter presenter;
   TForm *form = nullptr;
@@ -119,8 +94,8 @@ TEST_F(DrawnMenuX11, ReturnsTheItemClickedAndLeavesTheFocusWithTheForm) {
                        [&] {
                          EXPECT_EQ(Focus(), form_window);
                          const plat::IntPoint at = Centre(1);
-                         XTestFakeMotionEvent(other, 0, at.x, at.y, CurrentTime);
-                         XSync(other, False);
+                         XTestFakeMotionEvent(other.display, 0, at.x, at.y, CurrentTime);
+                         XSync(other.display, False);
                          return true;
                        },
                        [&] {
@@ -129,14 +104,14 @@ TEST_F(DrawnMenuX11, ReturnsTheItemClickedAndLeavesTheFocusWithTheForm) {
                          // The highlight as the server shows it.
                          const plat::Window *w = presenter.LevelWindow(0);
                          const TRect r = presenter.EntryRect(0, 1);
-                         return PixelOf(w->native_id(), r.Left - w->bounds().left + 3,
-                                        r.Top - w->bounds().top + 2) ==
-                                (TDrawnMenuPresenter::kHighlight & 0xFFFFFF);
+                         return (PixelOf(w->native_id(), r.Left - w->bounds().left + 3,
+                                         r.Top - w->bounds().top + 2) &
+                                 0xFFFFFF) == (TDrawnMenuPresenter::kHighlight & 0xFFFFFF);
                        },
                        [&] {
-                         XTestFakeButtonEvent(other, 1, True, CurrentTime);
-                         XTestFakeButtonEvent(other, 1, False, CurrentTime);
-                         XSync(other, False);
+                         XTestFakeButtonEvent(other.display, 1, True, CurrentTime);
+                         XTestFakeButtonEvent(other.display, 1, False, CurrentTime);
+                         XSync(other.display, False);
                          return true;
                        }});
   EXPECT_EQ(steps, 4u);
@@ -148,10 +123,7 @@ TEST_F(DrawnMenuX11, AnEscapeTypedIntoTheFormCancels) {
   const size_t steps =
       Run({200, 150}, {[&] { return Viewable(presenter.LevelWindow(0)->native_id()); },
                        [&] {
-                         const KeyCode code = XKeysymToKeycode(other, XK_Escape);
-                         XTestFakeKeyEvent(other, code, True, CurrentTime);
-                         XTestFakeKeyEvent(other, code, False, CurrentTime);
-                         XSync(other, False);
+                         Key(XK_Escape);
                          return true;
                        }});
   EXPECT_EQ(steps, 2u); // it ended with the Escape

@@ -71,10 +71,12 @@ protected:
     return w;
   }
   void WaitMapped(plat::NativeWindow window) {
-    PumpUntil([&] {
-      XWindowAttributes attrs{};
-      return XGetWindowAttributes(other.display, window, &attrs) && attrs.map_state == IsViewable;
-    });
+    PumpUntil([&] { return Viewable(window); });
+  }
+  // Mapped, with its ancestors, on the server now.
+  bool Viewable(plat::NativeWindow window) {
+    XWindowAttributes attrs{};
+    return XGetWindowAttributes(other.display, window, &attrs) && attrs.map_state == IsViewable;
   }
 
   void Click(int x, int y) {
