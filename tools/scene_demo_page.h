@@ -26,6 +26,5 @@ constexpr int kSceneDemoButtonX = 40, kSceneDemoButtonY = 250, kSceneDemoButtonW
 constexpr int kSceneDemoDropX = 300, kSceneDemoDropY = 236, kSceneDemoDropW = 220,
               kSceneDemoDropH = 70;
 
-// Builds the page into Form, which it makes borderless and sizes. The toolkit's classes are
-// registered by the caller.
+// Builds the page into Form, which it makes borderless and sizes.
 void BuildSceneDemoPage(TForm *form, TSceneDemoPage &page);
