@@ -11,8 +11,8 @@
 #include "forms/canvas.h"
 #include "forms/form.h"
 #include "forms/size_constraints.h"
+#include "vector/core/kp_control.h"
 #include "vector/core/kp_frame.h"
-#include "vector/core/kp_later_classes.h"
 #include "vector/core/kp_resources.h"
 #include "vector/core/kp_visual_object.h"
 #include "vector/graphics/kp_brush.h"
@@ -39,6 +39,16 @@ int WholeCoord(float v) {
   if (!std::isfinite(v))
     return 0;
   return static_cast<int>(std::clamp<double>(std::trunc(v), -(1 << 30), 1 << 30));
+}
+
+// The idle update of the actions of the visible controls in Object's tree, parents first. An
+// update may change the tree: children go by index, and the walk stops under an object freed.
+void InitiateActions(TkpObject *object) {
+  const TWeakRef<TkpObject> alive(object);
+  if (auto *control = dynamic_cast<TkpControl *>(object); control && control->CheckParentVisible())
+    control->InitiateAction();
+  for (int i = 0; alive && i < object->ChildrenCount(); ++i)
+    InitiateActions(object->Children(i));
 }
 
 // A pixel a child control painted over the scene, shown at the scene's alpha there: its own
@@ -662,16 +672,8 @@ void TkpCustomScene::GetChildren(const TGetChildProc &proc, TComponent *root) {
 void TkpCustomScene::InitiateAction() {
   Super::InitiateAction();
   // The idle update reaches the actions of visible controls in the tree.
-  TkpObject *first = Root();
-  if (!first || !first->IsVisual())
-    return;
-  std::vector<TkpObject *> all;
-  first->AddObjectsToList(all);
-  for (TkpObject *object : all)
-    if (object->IsVisual() && IsLaterClass(object, TkpLaterClass::Control) &&
-        static_cast<TkpVisualObject *>(object)->CheckParentVisible())
-      if (auto *control = dynamic_cast<TControl *>(static_cast<TObject *>(object)))
-        control->InitiateAction();
+  if (TkpVisualObject *root = AsVisual(Root()))
+    InitiateActions(root);
 }
 
 void TkpCustomScene::SetStyle(TkpResources *value) {
@@ -716,12 +718,7 @@ void TkpCustomScene::SetActiveControl(TkpVisualObject *value) {
 }
 
 TkpControl *TkpCustomScene::GetActiveControl() {
-  // The control class lives in a higher layer; a control is a visual object first (single
-  // inheritance), so the same address names both.
-  TkpVisualObject *active = ActiveControl();
-  return active && IsLaterClass(active, TkpLaterClass::Control)
-             ? reinterpret_cast<TkpControl *>(active)
-             : nullptr;
+  return dynamic_cast<TkpControl *>(ActiveControl());
 }
 
 void TkpCustomScene::SceneNotification(TComponent *component, TOperation operation) {

@@ -3,9 +3,11 @@
 
 #include "tests/vector/core/scene_window_fixture.h"
 
+#include "forms/actions.h"
 #include "forms/canvas.h"
 #include "forms/custom_control.h"
 #include "rtl/class_builder.h"
+#include "vector/core/kp_control.h"
 #include "vector/core/kp_scene_seams.h"
 #include "vector/graphics/kp_brush.h"
 #include "vector/graphics/kp_canvas.h"
@@ -381,6 +383,34 @@ TEST_F(SceneWindowPaint, ATransparentFlushShowsWhatLiesBehindTheScene) {
   canvas->ClearRect({0, 0, 50, 40}, 0); // fully transparent
   canvas->FlushBufferRect(true, 10, 10, form->Window(), {0, 0, 20, 20});
   EXPECT_TRUE(Near(Shown(15, 15), kGreen));
+}
+
+// The form's idle round reaches the actions of the scene's controls, nested ones too, but not
+// those under a hidden parent.
+TEST_F(SceneWindowPaint, TheIdleRoundUpdatesTheActionsOfTheScenesVisibleControls) {
+  MakeForm(Bounds(0, 0, 100, 60), false);
+  HostBox(0, 0, 1, 1); // the layer the controls go in
+  auto *outer = new TkpControl(nullptr);
+  auto *shown = new TkpControl(nullptr);
+  auto *hidden_parent = new TkpVisualObject(nullptr);
+  auto *hidden = new TkpControl(nullptr);
+  hidden_parent->SetVisible(false);
+  layer->AddObject(outer);
+  outer->AddObject(shown);
+  layer->AddObject(hidden_parent);
+  hidden_parent->AddObject(hidden);
+  TLocal<TAction> action{nullptr}, hidden_action{nullptr};
+  int hidden_updates = 0;
+  action.OnUpdate = TNotifyEvent::FromFunction([&](TObject *) { action.SetEnabled(false); });
+  hidden_action.OnUpdate = TNotifyEvent::FromFunction([&](TObject *) { ++hidden_updates; });
+  shown->SetAction(&action);
+  hidden->SetAction(&hidden_action);
+  ASSERT_TRUE(shown->Enabled());
+  form->UpdateActions();
+  EXPECT_FALSE(shown->Enabled());
+  EXPECT_EQ(hidden_updates, 0);
+  shown->SetAction(nullptr);
+  hidden->SetAction(nullptr);
 }
 
 } // namespace
