@@ -52,8 +52,9 @@ plat::ImeFont ImeFontOf(const TkpFont &font, int ppi) {
   const double height = std::trunc(static_cast<double>(font.Size())) * (ppi > 0 ? ppi : 96) / 72;
   if (height > 0) // not finite or not positive: the default size
     out.pixel_height = static_cast<int>(Round(std::min(height, 32767.0)));
-  out.bold = font.Style() == plFontBold || font.Style() == plFontBoldItalic;
-  out.italic = font.Style() == plFontItalic || font.Style() == plFontBoldItalic;
+  const TFontStyles styles = font.DrawnStyles();
+  out.bold = (styles & fsBold) != 0;
+  out.italic = (styles & fsItalic) != 0;
   return out;
 }
 

@@ -437,6 +437,7 @@ struct ImeFontCase {
   int ppi;
   int height;
   bool bold, italic;
+  TFontStyles font_style = 0; // styles set apart from Style
 };
 class SceneImeFont : public SceneInput, public testing::WithParamInterface<ImeFontCase> {};
 
@@ -452,6 +453,7 @@ TEST_P(SceneImeFont, TheCompositionTakesTheFocusedTextsFontInsideTheScene) {
   text->SetCanFocused(true);
   text->font->SetFamily("DejaVu Sans");
   text->font->SetStyle(c.style);
+  text->font->SetFontStyle(c.font_style);
   text->font->SetSize(c.size);
   HostBox(0, 0, 1, 1); // the layer the boxes go in
   static_cast<TkpObject *>(host->Root())->AddObject(text);
@@ -478,7 +480,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ImeFontCase{plFontBold, 10.0f, 96, 13, true, false},   // 13.33
                     ImeFontCase{plFontItalic, 9.9f, 120, 15, false, true}, // 9 x 120 / 72
                     ImeFontCase{plFontUnderline, 12.0f, 144, 24, false, false},
-                    ImeFontCase{plFontRegular, 0.6f, 96, 0, false, false})); // default size
+                    ImeFontCase{plFontRegular, 0.6f, 96, 0, false, false}, // default size
+                    ImeFontCase{plFontItalic, 12.0f, 96, 16, true, true, fsBold}));
 
 TEST_F(SceneInput, WithoutATextObjectTheCompositionUsesTheDefaultFont) {
   MakeForm(Bounds(100, 100, 200, 100), true);
