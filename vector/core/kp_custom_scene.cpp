@@ -35,12 +35,6 @@ TkpRect UnionOf(const std::vector<TkpRect> &rects) {
   return all;
 }
 
-int WholeCoord(float v) {
-  if (!std::isfinite(v))
-    return 0;
-  return static_cast<int>(std::clamp<double>(std::trunc(v), -(1 << 30), 1 << 30));
-}
-
 // The idle update of the actions of the visible controls in Object's tree, parents first. An
 // update may change the tree: children go by index, and the walk stops under an object freed.
 void InitiateActions(TkpObject *object) {
@@ -298,10 +292,10 @@ void TkpCustomScene::AddUpdateRect(const TkpRect &rect) {
       !std::isfinite(rect.Bottom))
     return;
   // Whole pixels: left and top cut, right and bottom cut and one more.
-  const TkpRect r{static_cast<float>(WholeCoord(rect.Left)),
-                  static_cast<float>(WholeCoord(rect.Top)),
-                  static_cast<float>(WholeCoord(rect.Right) + 1),
-                  static_cast<float>(WholeCoord(rect.Bottom) + 1)};
+  const TkpRect r{static_cast<float>(plWholeCoord(rect.Left)),
+                  static_cast<float>(plWholeCoord(rect.Top)),
+                  static_cast<float>(plWholeCoord(rect.Right) + 1),
+                  static_cast<float>(plWholeCoord(rect.Bottom) + 1)};
   if (!plIntersectRect(r, {0, 0, static_cast<float>(Width()), static_cast<float>(Height())}))
     return;
   if (IsLayered()) {
@@ -311,8 +305,7 @@ void TkpCustomScene::AddUpdateRect(const TkpRect &rect) {
     return;
   }
   // Marked on the form; one asked for while a pass runs is painted by the next pass.
-  InvalidateRect(
-      {WholeCoord(r.Left), WholeCoord(r.Top), WholeCoord(r.Right), WholeCoord(r.Bottom)});
+  InvalidateRect(plWholeRect(r));
 }
 
 TkpRect TkpCustomScene::GetUpdateRect(int index) {
@@ -397,9 +390,7 @@ void TkpCustomScene::PrepareBackground() {
   } else if (uint32_t *bits = canvas.BufferBits()) {
     // A transparent scene on a control: what lies behind it is painted into the buffer.
     const TkpRect all = UnionOf(m_updates);
-    const TRect area = IntersectRect(
-        {WholeCoord(all.Left), WholeCoord(all.Top), WholeCoord(all.Right), WholeCoord(all.Bottom)},
-        {0, 0, canvas.Width(), canvas.Height()});
+    const TRect area = IntersectRect(plWholeRect(all), {0, 0, canvas.Width(), canvas.Height()});
     if (!IsRectEmpty(area)) {
       const plat::gfx::MutablePixels view{
           bits + static_cast<size_t>(area.Top) * canvas.Width() + area.Left, area.Right - area.Left,
@@ -427,8 +418,7 @@ void TkpCustomScene::Draw() {
     if (m_updates.size() > 20)
       m_updates.assign(1, UnionOf(m_updates));
     const TkpRect all = UnionOf(m_updates);
-    presented = {WholeCoord(all.Left), WholeCoord(all.Top), WholeCoord(all.Right),
-                 WholeCoord(all.Bottom)};
+    presented = plWholeRect(all);
     TkpCanvas *canvas = m_canvas;
     if (canvas && canvas->BeginScene()) {
       canvas->ResetClipRect();
@@ -482,8 +472,7 @@ void TkpCustomScene::CopyToPaintCanvas() {
                                 m_canvas->Width()};
   const bool blend = ParentBackground();
   for (const TkpRect &r : m_updates) {
-    const TRect rect{WholeCoord(r.Left), WholeCoord(r.Top), WholeCoord(r.Right),
-                     WholeCoord(r.Bottom)};
+    const TRect rect = plWholeRect(r);
     if (!blend) {
       canvas->CopyPixels(pixels, rect, {rect.Left, rect.Top});
       continue;
@@ -549,8 +538,7 @@ void TkpCustomScene::PaintChildControls(const TRect &area) {
   TCanvas canvas(plat::gfx::MutablePixels{bits, width, height, width});
   m_control_clip.clear();
   for (const TkpRect &r : m_updates)
-    m_control_clip.push_back(IntersectRect(
-        {WholeCoord(r.Left), WholeCoord(r.Top), WholeCoord(r.Right), WholeCoord(r.Bottom)}, dirty));
+    m_control_clip.push_back(IntersectRect(plWholeRect(r), dirty));
   canvas.SetSurfaceClip(m_control_clip);
   const TWeakRef<TkpCustomScene> self(this);
   for (int i = 0; self && i < ControlCount(); ++i) {
@@ -732,7 +720,7 @@ void TkpCustomScene::SceneNotification(TComponent *component, TOperation operati
 }
 
 TkpPoint TkpCustomScene::LocalToScreen(const TkpPoint &point) {
-  const TPoint p = ClientToScreen({WholeCoord(point.X), WholeCoord(point.Y)});
+  const TPoint p = ClientToScreen({plWholeCoord(point.X), plWholeCoord(point.Y)});
   return {static_cast<float>(p.X), static_cast<float>(p.Y)};
 }
 

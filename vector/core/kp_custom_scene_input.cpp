@@ -11,6 +11,7 @@
 #include "vector/core/kp_scene_seams.h"
 #include "vector/core/kp_visual_object.h"
 #include "vector/graphics/kp_font.h"
+#include "vector/graphics/kp_geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,12 +38,6 @@ bool IsRootDialogKey(uint16_t key) {
 
 TCursor ResizeCursor(TkpResizeStyle kind) {
   return kind == xrsHorz ? crSizeWE : kind == xrsVert ? crSizeNS : crSizeNWSE;
-}
-
-int Cut(double v) {
-  if (!std::isfinite(v))
-    return 0;
-  return static_cast<int>(std::clamp<double>(std::trunc(v), -(1 << 30), 1 << 30));
 }
 
 // The input method's font for a text in Font: its size taken as points on a screen of Ppi.
@@ -217,7 +212,7 @@ void TkpCustomScene::PlaceImeWindow() {
     }
   }
   const TPoint offset = FormOffset();
-  placement.spot = {Cut(at.X) + offset.X, Cut(at.Y) + offset.Y};
+  placement.spot = {plWholeCoord(at.X) + offset.X, plWholeCoord(at.Y) + offset.Y};
   const TRect client = ClientRect();
   placement.area = {client.Left + offset.X, client.Top + offset.Y, client.Right + offset.X,
                     client.Bottom + offset.Y};
@@ -295,7 +290,8 @@ void TkpCustomScene::MouseMove(TShiftState Shift, int X, int Y) {
     TWinControl *owner = OwnerControl();
     if (m_dragging && owner) {
       const TPoint now = owner->ScreenToClient(ClientToScreen({X, Y}));
-      const int dx = Cut(now.X - m_drag_origin.X), dy = Cut(now.Y - m_drag_origin.Y);
+      const int dx = plWholeCoord(now.X - m_drag_origin.X),
+                dy = plWholeCoord(now.Y - m_drag_origin.Y);
       TRect moved = OffsetRect(owner->BoundsRect(), dx, dy);
       TPoint at{moved.Left, moved.Top};
       if (m_magnetic_borders)
@@ -305,8 +301,8 @@ void TkpCustomScene::MouseMove(TShiftState Shift, int X, int Y) {
       return;
     }
     if (m_resizing && owner) {
-      const int width = Cut(std::nearbyint(X - m_mouse_pos.X + m_resize_width));
-      const int height = Cut(std::nearbyint(Y - m_mouse_pos.Y + m_resize_height));
+      const int width = plWholeCoord(std::nearbyint(X - m_mouse_pos.X + m_resize_width));
+      const int height = plWholeCoord(std::nearbyint(Y - m_mouse_pos.Y + m_resize_height));
       m_resize_width = width;
       m_resize_height = height;
       if (m_resize_kind == xrsHorz)
@@ -439,8 +435,7 @@ bool TkpCustomScene::HintShow(THintInfo &Info) {
         Snapped(static_cast<float>(Info.CursorPos.X), static_cast<float>(Info.CursorPos.Y));
     if (TkpVisualObject *object = ObjectByPoint(at.X, at.Y); object && object->ShowHint()) {
       Info.HintStr = object->Hint();
-      const TkpRect r = object->GetAbsoluteRect();
-      Info.CursorRect = {Cut(r.Left), Cut(r.Top), Cut(r.Right), Cut(r.Bottom)};
+      Info.CursorRect = plWholeRect(object->GetAbsoluteRect());
     }
   } catch (...) {
     Info.HintStr.clear();

@@ -4,6 +4,7 @@
 
 #include "vector/graphics/kp_bitmap.h"
 #include "vector/graphics/kp_canvas_class.h"
+#include "vector/graphics/kp_geometry.h"
 #include "vector/graphics/kp_pixels.h"
 #include "vector/graphics/kp_scene_services.h"
 
@@ -163,11 +164,8 @@ void TkpCanvasGdiPlus::FlushBufferRect(bool Transparent, int X, int Y, TkpDC DC,
   if (!std::isfinite(Rect.Left) || !std::isfinite(Rect.Top) || !std::isfinite(Rect.Right) ||
       !std::isfinite(Rect.Bottom))
     return;
-  auto whole = [](float v) {
-    return static_cast<int>(std::clamp<int64_t>(Trunc(v), -(1 << 30), 1 << 30));
-  };
-  const plat::IntRect area{whole(Rect.Left), whole(Rect.Top), whole(Rect.Right) + 1,
-                           whole(Rect.Bottom) + 1};
+  const TRect whole = plWholeRect(Rect);
+  const plat::IntRect area{whole.Left, whole.Top, whole.Right + 1, whole.Bottom + 1};
   Flush(Transparent, X, Y, DC, area);
 }
 

@@ -140,6 +140,16 @@ bool plPtInRect(const TkpPoint &p, const TkpRect &r) {
   return r.Left <= p.X && p.X <= r.Right && r.Top <= p.Y && p.Y <= r.Bottom;
 }
 
+int plWholeCoord(float v) {
+  if (!std::isfinite(v))
+    return 0;
+  return static_cast<int>(std::clamp<double>(std::trunc(v), -(1 << 30), 1 << 30));
+}
+
+TRect plWholeRect(const TkpRect &r) {
+  return {plWholeCoord(r.Left), plWholeCoord(r.Top), plWholeCoord(r.Right), plWholeCoord(r.Bottom)};
+}
+
 std::string plPointToString(const TkpPoint &p) {
   return "(" + plFloatToStr(p.X) + "," + plFloatToStr(p.Y) + ")";
 }

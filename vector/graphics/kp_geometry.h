@@ -2,6 +2,7 @@
 // Angles, points and rectangles of the 2D toolkit, and their texts "(x,y)" and
 // "(left,top,right,bottom)".
 
+#include "rtl/types.h"
 #include "vector/graphics/kp_types.h"
 
 #include <span>
@@ -45,6 +46,10 @@ bool plIntersectRect(const TkpRect &r1, const TkpRect &r2);
 bool plRectIntersection(TkpRect &result, const TkpRect &r1, const TkpRect &r2);
 // Edges inclusive.
 bool plPtInRect(const TkpPoint &p, const TkpRect &r);
+// A coordinate as whole pixels: cut toward zero and kept within +-2^30; not finite gives 0.
+int plWholeCoord(float v);
+// R's edges, each as plWholeCoord gives it.
+TRect plWholeRect(const TkpRect &r);
 
 // "(1.500,-2)": each number as plFloatToStr writes it, no blanks.
 std::string plPointToString(const TkpPoint &p);

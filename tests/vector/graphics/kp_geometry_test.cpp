@@ -70,6 +70,12 @@ TEST(Rects, IntersectionsAndEmptiness) {
   EXPECT_EQ(plMinPoint({1, 2}, {0, 3}), (TkpPoint{1, 2}));
 }
 
+TEST(Rects, WholePixelsCutTowardZeroAndStayInRange) {
+  EXPECT_EQ(plWholeRect({-1.7f, 2.9f, 1e20f, -1e20f}), (TRect{-1, 2, 1 << 30, -(1 << 30)}));
+  EXPECT_EQ(plWholeCoord(std::nanf("")), 0);
+  EXPECT_EQ(plWholeCoord(-INFINITY), 0);
+}
+
 TEST(Matrices, MultiplyInvertAndRotate) {
   TkpMatrix m;
   m.m11 = 2;
