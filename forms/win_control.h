@@ -84,8 +84,8 @@ public:
   virtual void DoEnter();
   virtual void DoExit();
   // The input method starts composing for the focused control: it may place the composition
-  // window (its form's window's IME spot). True when it did.
-  virtual bool ImeStartComposition() { return false; }
+  // window (its form's window's IME spot).
+  virtual void ImeStartComposition() {}
   bool DialogKey(uint16_t Key, TShiftState Shift) override;
 
   TNotifyEvent OnEnter;

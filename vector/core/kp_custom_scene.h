@@ -156,9 +156,6 @@ public:
   // desktop's edges when within 15 pixels inside or 10 outside (or beyond them with Clamp).
   void GetMagBorders(TRect rect, bool clamp, TPoint &point);
   void DoMouseLeave();
-  // The composition window of the input method goes to the focused object's caret, inside the
-  // scene, in the font of the object's text.
-  void PlaceImeWindow();
   bool Dragging() const { return m_dragging; }
   bool Resizing() const { return m_resizing; }
 
@@ -229,7 +226,9 @@ public:
   void KeyUp(uint16_t &Key, TShiftState Shift) override;
   void KeyPress(WideChar &Key) override;
   TDialogCodes WantedKeys() const override { return dlgcWantArrows | dlgcWantTab | dlgcWantChars; }
-  bool ImeStartComposition() override;
+  // The composition window of the input method goes to the focused object's caret, inside the
+  // scene, in the font of the object's text.
+  void ImeStartComposition() override;
   // Mouse input fed from outside into the same paths (client pixels).
   void EmbeddedMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     MouseDown(button, shift, x, y);
@@ -275,7 +274,7 @@ private:
   void QueueFullRedraw();
   TkpPoint Snapped(float x, float y) const;
   void SetHovered(TkpVisualObject *object);
-  void EndFormDrag(bool silent);
+  void EndFormDrag();
   void InstallDropTarget();
   void RemoveDropTarget();
 

@@ -5,6 +5,7 @@
 
 #include "forms/application.h"
 #include "forms/form.h"
+#include "forms/message_views.h"
 #include "forms/screen.h"
 #include "platform/messages.h"
 #include "rtl/numbers.h"
@@ -87,15 +88,7 @@ void TkpCustomScene::KeyUp(uint16_t &Key, TShiftState Shift) {
 
 void TkpCustomScene::KeyPress(WideChar &Key) {
   const TWeakRef<TkpCustomScene> self(this);
-  TShiftState shift;
-  if (plat::WindowSystem *system = Application ? Application->WindowSystem() : nullptr) {
-    if (system->is_key_down(plat::key::Shift))
-      shift.Include(ssShift);
-    if (system->is_key_down(plat::key::Control))
-      shift.Include(ssCtrl);
-    if (system->is_key_down(plat::key::Menu))
-      shift.Include(ssAlt);
-  }
+  const TShiftState shift = KeyboardShiftState(Application ? Application->WindowSystem() : nullptr);
   // Control characters of the editing shortcuts reach objects as their letters.
   char16_t letter = 0;
   switch (Key) {
@@ -189,12 +182,7 @@ void TkpCustomScene::KeyUp(uint16_t key, char16_t key_char, TShiftState shift) {
 
 // --- the input method ------------------------------------------------------------------------
 
-bool TkpCustomScene::ImeStartComposition() {
-  PlaceImeWindow();
-  return true;
-}
-
-void TkpCustomScene::PlaceImeWindow() {
+void TkpCustomScene::ImeStartComposition() {
   TCustomForm *form = GetParentForm(this);
   if (!form || !form->Window())
     return;
@@ -271,7 +259,7 @@ void TkpCustomScene::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
   }
 }
 
-void TkpCustomScene::EndFormDrag(bool) {
+void TkpCustomScene::EndFormDrag() {
   m_dragging = false;
   m_resizing = false;
 }
@@ -285,7 +273,7 @@ void TkpCustomScene::MouseMove(TShiftState Shift, int X, int Y) {
     TCursor cursor = m_default_cursor;
     if (m_drag_ended) {
       m_drag_ended = false;
-      EndFormDrag(true);
+      EndFormDrag();
     }
     TWinControl *owner = OwnerControl();
     if (m_dragging && owner) {
@@ -357,7 +345,7 @@ void TkpCustomScene::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
   try {
     if (m_drag_ended) {
       m_drag_ended = false;
-      EndFormDrag(true);
+      EndFormDrag();
     }
     bool allowed = true;
     if (m_dragging) {
@@ -463,9 +451,6 @@ void TkpCustomScene::BeginResize() {
   if (!owner)
     return;
   m_resizing = true;
-  const TPoint at = owner->ScreenToClient(
-      ClientToScreen({static_cast<int>(m_mouse_pos.X), static_cast<int>(m_mouse_pos.Y)}));
-  m_drag_origin = {static_cast<float>(at.X), static_cast<float>(at.Y)};
   m_resize_width = owner->Width();
   m_resize_height = owner->Height();
 }
