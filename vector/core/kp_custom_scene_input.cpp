@@ -19,24 +19,6 @@
 
 namespace {
 
-bool IsRootDialogKey(uint16_t key) {
-  switch (key) {
-  case plat::key::Escape:
-  case plat::key::Return:
-  case plat::key::Left:
-  case plat::key::Up:
-  case plat::key::Right:
-  case plat::key::Down:
-  case plat::key::Home:
-  case plat::key::End:
-  case plat::key::Add:
-  case plat::key::Subtract:
-    return true;
-  default:
-    return false;
-  }
-}
-
 TCursor ResizeCursor(TkpResizeStyle kind) {
   return kind == xrsHorz ? crSizeWE : kind == xrsVert ? crSizeNS : crSizeNWSE;
 }
@@ -124,7 +106,7 @@ void TkpCustomScene::KeyPress(WideChar &Key) {
 void TkpCustomScene::KeyDown(uint16_t key, char16_t key_char, TShiftState shift) {
   try {
     const TWeakRef<TkpCustomScene> self(this);
-    if (IsRootDialogKey(key)) {
+    if (IsSceneDialogKey(key)) {
       TkpVisualObject *root = AsVisual(Root());
       if (!root)
         return;
@@ -382,17 +364,7 @@ bool TkpCustomScene::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint Mous
   if (!self || m_design_time)
     return handled;
   try {
-    if (TkpVisualObject *captured = AsVisual(Captured())) {
-      captured->MouseWheel(Shift, WheelDelta, handled);
-      return handled;
-    }
-    TWeakRef<TkpVisualObject> target(ObjectByPoint(m_snapped_pos.X, m_snapped_pos.Y));
-    while (TkpVisualObject *object = target.Get()) {
-      object->MouseWheel(Shift, WheelDelta, handled);
-      if (handled || !(object = target.Get()))
-        break;
-      target = TWeakRef<TkpVisualObject>(object->VisualParent());
-    }
+    SceneMouseWheel(*this, m_roots, m_snapped_pos, Shift, WheelDelta, handled);
   } catch (...) {
   }
   return handled;

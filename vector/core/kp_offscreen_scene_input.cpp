@@ -1,32 +1,11 @@
 // TkpOffscreenScene: mouse and key input delivered to the hosted objects as the scene window
-// delivers it.
+// delivers it, through the routines both hosts share (the object at a point, the dialog keys,
+// the wheel's walk up the tree).
 
 #include "vector/core/kp_offscreen_scene.h"
 
+#include "platform/messages.h"
 #include "vector/core/kp_visual_object.h"
-
-namespace {
-
-// Keys the root is offered first, as dialog keys.
-bool IsDialogKey(uint16_t key) {
-  switch (key) {
-  case 0x1B: // Esc
-  case 0x0D: // Enter
-  case 0x25: // Left
-  case 0x26: // Up
-  case 0x27: // Right
-  case 0x28: // Down
-  case 0x24: // Home
-  case 0x23: // End
-  case 0x6B: // numeric-pad plus
-  case 0x6D: // numeric-pad minus
-    return true;
-  default:
-    return false;
-  }
-}
-
-} // namespace
 
 TkpVisualObject *SceneObjectByPoint(IplScene &scene, const std::vector<TkpObject *> &roots, float x,
                                     float y) {
@@ -41,6 +20,39 @@ TkpVisualObject *SceneObjectByPoint(IplScene &scene, const std::vector<TkpObject
       return found;
   }
   return nullptr;
+}
+
+bool IsSceneDialogKey(uint16_t key) {
+  switch (key) {
+  case plat::key::Escape:
+  case plat::key::Return:
+  case plat::key::Left:
+  case plat::key::Up:
+  case plat::key::Right:
+  case plat::key::Down:
+  case plat::key::Home:
+  case plat::key::End:
+  case plat::key::Add:
+  case plat::key::Subtract:
+    return true;
+  default:
+    return false;
+  }
+}
+
+void SceneMouseWheel(IplScene &scene, const std::vector<TkpObject *> &roots, const TkpPoint &at,
+                     TShiftState shift, int wheel_delta, bool &handled) {
+  if (TkpVisualObject *captured = AsVisual(scene.GetCaptured())) {
+    captured->MouseWheel(shift, wheel_delta, handled);
+    return;
+  }
+  TWeakRef<TkpVisualObject> target(SceneObjectByPoint(scene, roots, at.X, at.Y));
+  while (TkpVisualObject *object = target.Get()) {
+    object->MouseWheel(shift, wheel_delta, handled);
+    if (handled || !(object = target.Get()))
+      break;
+    target = TWeakRef<TkpVisualObject>(object->VisualParent());
+  }
 }
 
 TkpObject *TkpOffscreenScene::ObjectAt(float x, float y) const {
@@ -114,22 +126,12 @@ void TkpOffscreenScene::MouseUp(TMouseButton button, TShiftState shift, float x,
 
 bool TkpOffscreenScene::MouseWheel(TShiftState shift, int wheel_delta) {
   bool handled = false;
-  if (TkpVisualObject *captured = AsVisual(Hosted(m_captured))) {
-    captured->MouseWheel(shift, wheel_delta, handled);
-    return handled;
-  }
-  TWeakRef<TkpVisualObject> target(AsVisual(ObjectAt(m_mouse_pos.X, m_mouse_pos.Y)));
-  while (TkpVisualObject *object = target.Get()) {
-    object->MouseWheel(shift, wheel_delta, handled);
-    if (handled || !(object = target.Get()))
-      break;
-    target = TWeakRef<TkpVisualObject>(object->VisualParent());
-  }
+  SceneMouseWheel(*this, m_roots, m_mouse_pos, shift, wheel_delta, handled);
   return handled;
 }
 
 void TkpOffscreenScene::KeyDown(uint16_t key, char16_t key_char, TShiftState shift) {
-  if (IsDialogKey(key))
+  if (IsSceneDialogKey(key))
     if (TkpVisualObject *root = AsVisual(GetRoot())) {
       root->DialogKey(key, shift);
       if (key == 0)
