@@ -810,14 +810,7 @@ void TkpCustomScene::DefineProperties(TFiler &filer) {
   flag("DesignSnapToLines", &m_snap_to_lines, true);
 }
 
-bool GetAbsoluteVisible(TkpVisualObject *object) {
-  if (!object)
-    return false;
-  TkpVisualObject *parent = object->VisualParent();
-  if (parent && !GetAbsoluteVisible(parent))
-    return false;
-  return object->Visible();
-}
+bool GetAbsoluteVisible(TkpVisualObject *object) { return object && object->CheckParentVisible(); }
 
 TAMSEL_PUBLISH(TkpCustomScene, b) {
   // The scene shows its objects' hints whatever its parent says.

@@ -253,7 +253,6 @@ protected:
   void SceneNotification(TComponent *component, TOperation operation) override;
 
 private:
-  friend class TkpSceneDropTarget;
   // The object, when it is alive and in this scene's tree.
   TkpObject *Hosted(const TWeakRef<TkpObject> &ref) const;
   TCustomForm *ParentForm() const;
@@ -338,5 +337,5 @@ public:
   using TkpCustomScene::TkpCustomScene;
 };
 
-// The object's Visible, and False when a visual ancestor is not visible.
+// The object's Visible, and False when a visual ancestor is not visible (or the object is null).
 bool GetAbsoluteVisible(TkpVisualObject *object);

@@ -41,13 +41,6 @@ int OpenPopupCount() {
   return static_cast<int>(Popups().size());
 }
 
-TkpObject *OpenPopups(int index) {
-  DropFreed();
-  if (index < 0 || index >= static_cast<int>(Popups().size()))
-    return nullptr;
-  return Popups()[static_cast<size_t>(index)].Get();
-}
-
 void CloseAllPopups() {
   // A copy: closing takes each popup out of the list, and a handler may open or free others.
   const std::vector<TWeakRef<TkpObject>> open = Popups();

@@ -47,7 +47,6 @@ protected:
 void AddOpenPopup(TkpObject *popup);
 void RemoveOpenPopup(TkpObject *popup);
 int OpenPopupCount();
-TkpObject *OpenPopups(int index);
 // ClosePopup on every open popup, from the last opened to the first.
 void CloseAllPopups();
 // Empties the list (the toolkit's shutdown).
