@@ -165,8 +165,7 @@ bool TkpCustomScene::IsLayered() const {
 
 // --- the window ------------------------------------------------------------------------------
 
-void TkpCustomScene::MakeParentLayered(bool layered) {
-  TCustomForm *form = ParentForm();
+void TkpCustomScene::MakeLayered(TCustomForm *form, bool layered) {
   if (!form || m_design_time)
     return;
   const auto handler = TLayeredInvalidateEvent::Bind<&TkpCustomScene::LayeredFormInvalidated>(this);
@@ -197,14 +196,10 @@ void TkpCustomScene::SetParent(TWinControl *value) {
   // nothing else would present it.
   TCustomForm *left = IsLayered() && value != Parent() ? ParentForm() : nullptr;
   Super::SetParent(value);
-  if (left && left != ParentForm() && !left->HasState(csDestroying)) {
-    if (left->OnLayeredInvalidate ==
-        TLayeredInvalidateEvent::Bind<&TkpCustomScene::LayeredFormInvalidated>(this))
-      left->OnLayeredInvalidate = nullptr;
-    left->SetLayered(false);
-  }
+  if (left && left != ParentForm() && !left->HasState(csDestroying))
+    MakeLayered(left, false);
   if (m_transparency)
-    MakeParentLayered(true);
+    MakeLayered(ParentForm(), true);
 }
 
 void TkpCustomScene::CreateHandle() {
@@ -212,7 +207,7 @@ void TkpCustomScene::CreateHandle() {
     m_canvas->ResizeBuffer(Width(), Height());
   RealignRoot();
   if (IsLayered()) {
-    MakeParentLayered(true);
+    MakeLayered(ParentForm(), true);
     AddUpdateRect({0, 0, 65535, 65535});
   } else {
     AddUpdateRect({0, 0, static_cast<float>(Width()), static_cast<float>(Height())});
@@ -742,7 +737,7 @@ void TkpCustomScene::SetTransparency(bool value) {
   if (!StoreChanged(m_transparency, value))
     return;
   // The parent form follows: layered for a transparent scene, and back again.
-  MakeParentLayered(value);
+  MakeLayered(ParentForm(), value);
   AddUpdateRect({0, 0, 10000, 10000});
 }
 

@@ -259,7 +259,8 @@ private:
   // The form the scene moves and resizes (its owner when that is a control, else its form).
   TWinControl *OwnerControl() const;
   int64_t HandleMessage(const plat::Message &message);
-  void MakeParentLayered(bool layered);
+  // Form layered (showing this scene's picture) or back to its own painting.
+  void MakeLayered(TCustomForm *form, bool layered);
   // The layered form's marked areas: the parts over the scene's child controls are redrawn.
   void LayeredFormInvalidated(TObject *sender, const TRect &rect);
   void PrepareBackground();
