@@ -89,14 +89,8 @@ public:
       auto *host = dynamic_cast<TkpCustomScene *>(scene->GetComponent());
       if (!host || host->MessageHandle() != parent)
         continue;
-      const plat::IntRect part = area.intersected({0, 0, dest.width, dest.height});
-      if (part.empty())
-        return;
-      const plat::gfx::MutablePixels view{dest.row(part.top) + part.left, part.width(),
-                                          part.height(), dest.stride};
-      const TPoint offset = host->FormOffset();
-      host->PaintParentBackground(view, {part.left - offset.X, part.top - offset.Y,
-                                         part.right - offset.X, part.bottom - offset.Y});
+      host->PaintParentBackground(dest, {area.left, area.top, area.right, area.bottom},
+                                  host->FormOffset());
       return;
     }
     IkpSceneServices::PaintParentBackground(parent, dest, area);

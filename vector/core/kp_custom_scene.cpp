@@ -359,7 +359,7 @@ void TkpCustomScene::Paint() {
   m_paint_canvas = nullptr;
 }
 
-void TkpCustomScene::PrepareBackground() {
+void TkpCustomScene::PrepareBackground(const TRect &presented) {
   TkpCanvas &canvas = *m_canvas;
   const bool on_form = ParentForm() != nullptr;
   const TkpBrushStyle style = m_fill->Style();
@@ -384,22 +384,18 @@ void TkpCustomScene::PrepareBackground() {
     fill();
   } else if (uint32_t *bits = canvas.BufferBits()) {
     // A transparent scene on a control: what lies behind it is painted into the buffer.
-    const TkpRect all = UnionOf(m_updates);
-    const TRect area = IntersectRect(plWholeRect(all), {0, 0, canvas.Width(), canvas.Height()});
-    if (!IsRectEmpty(area)) {
-      const plat::gfx::MutablePixels view{
-          bits + static_cast<size_t>(area.Top) * canvas.Width() + area.Left, area.Right - area.Left,
-          area.Bottom - area.Top, canvas.Width()};
-      PaintParentBackground(view, area);
-    }
+    PaintParentBackground({bits, canvas.Width(), canvas.Height(), canvas.Width()}, presented);
   }
 }
 
-void TkpCustomScene::PaintParentBackground(plat::gfx::MutablePixels dest, const TRect &area) {
-  if (!Parent() || dest.empty())
+void TkpCustomScene::PaintParentBackground(plat::gfx::MutablePixels dest, const TRect &area,
+                                           TPoint origin) {
+  const TRect part = IntersectRect(area, {0, 0, dest.width, dest.height});
+  if (!Parent() || IsRectEmpty(part))
     return;
-  TCanvas target(dest);
-  TControl::PaintParentBackground(target, area);
+  TCanvas target(plat::gfx::MutablePixels{dest.row(part.Top) + part.Left, part.Right - part.Left,
+                                          part.Bottom - part.Top, dest.stride});
+  TControl::PaintParentBackground(target, OffsetRect(part, -origin.X, -origin.Y));
 }
 
 void TkpCustomScene::Draw() {
@@ -419,7 +415,7 @@ void TkpCustomScene::Draw() {
       canvas->ResetClipRect();
       canvas->SetMatrix(TkpMatrix{});
       canvas->SetClipRects(m_updates);
-      PrepareBackground();
+      PrepareBackground(presented);
       canvas->SetStrokeThickness(1);
       canvas->SetStrokeCap(plCapFlat);
       canvas->SetStrokeJoin(plJoinMiter);

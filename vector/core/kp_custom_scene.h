@@ -82,9 +82,9 @@ public:
   plat::Handle MessageHandle() const { return m_message_handle; }
   // Whether the scene presents through its layered parent form.
   bool IsLayered() const;
-  // Paints what lies behind the scene (its parent's painting and the earlier siblings) into
-  // Dest, whose top-left pixel is the scene's client point Area.Left, Area.Top.
-  void PaintParentBackground(plat::gfx::MutablePixels dest, const TRect &area);
+  // Paints what lies behind the scene (its parent's painting and the earlier siblings) over the
+  // part of Area inside Dest. Dest's pixel (x, y) is the scene's client point (x, y) - Origin.
+  void PaintParentBackground(plat::gfx::MutablePixels dest, const TRect &area, TPoint origin = {});
   // Draw passes run, for tests and benchmarks.
   int DrawCount() const { return m_draw_count; }
 
@@ -263,7 +263,8 @@ private:
   void MakeLayered(TCustomForm *form, bool layered);
   // The layered form's marked areas: the parts over the scene's child controls are redrawn.
   void LayeredFormInvalidated(TObject *sender, const TRect &rect);
-  void PrepareBackground();
+  // Clears or fills the pass's rectangles (Presented their whole-pixel union) before the roots.
+  void PrepareBackground(const TRect &presented);
   // Layered: paints the visible child controls into the buffer over the pass's rectangles
   // (Area their union), keeping the scene's alpha under them.
   void PaintChildControls(const TRect &area);
