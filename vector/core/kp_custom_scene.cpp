@@ -206,12 +206,9 @@ void TkpCustomScene::CreateHandle() {
   if (m_canvas)
     m_canvas->ResizeBuffer(Width(), Height());
   RealignRoot();
-  if (IsLayered()) {
+  if (IsLayered())
     MakeLayered(ParentForm(), true);
-    AddUpdateRect({0, 0, 65535, 65535});
-  } else {
-    AddUpdateRect({0, 0, static_cast<float>(Width()), static_cast<float>(Height())});
-  }
+  AddUpdateRect(WholeArea());
   Super::CreateHandle();
 }
 
@@ -236,7 +233,7 @@ void TkpCustomScene::Loaded() {
     const TWeakRef<TkpCustomScene> self(this);
     m_loop->start_one_shot(plat::Millis(1), [self] {
       if (TkpCustomScene *scene = self.Get())
-        scene->AddUpdateRect({0, 0, 65535, 65535});
+        scene->AddUpdateRect(scene->WholeArea());
     });
   }
   if (TkpVisualObject *active = ActiveControl())
@@ -256,7 +253,7 @@ void TkpCustomScene::SetBounds(int left, int top, int width, int height) {
   if (Width() == old.Right - old.Left && Height() == old.Bottom - old.Top)
     UpdateLayer();
   else
-    AddUpdateRect({0, 0, static_cast<float>(Width()), static_cast<float>(Height())});
+    AddUpdateRect(WholeArea());
 }
 
 void TkpCustomScene::SetParentBackground(bool value) {
@@ -272,7 +269,7 @@ void TkpCustomScene::SetParentBackground(bool value) {
 void TkpCustomScene::ShowingChanged() {
   Super::ShowingChanged();
   if (Showing())
-    AddUpdateRect({0, 0, static_cast<float>(Width()), static_cast<float>(Height())});
+    AddUpdateRect(WholeArea());
 }
 
 // --- dirty rectangles ------------------------------------------------------------------------
@@ -291,7 +288,7 @@ void TkpCustomScene::AddUpdateRect(const TkpRect &rect) {
                   static_cast<float>(plWholeCoord(rect.Top)),
                   static_cast<float>(plWholeCoord(rect.Right) + 1),
                   static_cast<float>(plWholeCoord(rect.Bottom) + 1)};
-  if (!plIntersectRect(r, {0, 0, static_cast<float>(Width()), static_cast<float>(Height())}))
+  if (!plIntersectRect(r, WholeArea()))
     return;
   if (IsLayered()) {
     (m_drawing ? m_pending : m_updates).push_back(r);
@@ -309,16 +306,20 @@ TkpRect TkpCustomScene::GetUpdateRect(int index) {
   return m_updates[static_cast<size_t>(index)];
 }
 
+TkpRect TkpCustomScene::WholeArea() const {
+  return {0, 0, static_cast<float>(Width()), static_cast<float>(Height())};
+}
+
 void TkpCustomScene::QueueFullRedraw() {
   m_updates.clear();
-  AddUpdateRect({0, 0, static_cast<float>(Width()), static_cast<float>(Height())});
+  AddUpdateRect(WholeArea());
 }
 
 void TkpCustomScene::FullUpdate() {
   m_disable_update = false;
   if (m_drawing)
     return;
-  m_updates.assign(1, TkpRect{0, 0, static_cast<float>(Width()), static_cast<float>(Height())});
+  m_updates.assign(1, WholeArea());
   if (IsLayered()) {
     Draw();
   } else if (HandleAllocated()) {
@@ -734,7 +735,7 @@ void TkpCustomScene::SetTransparency(bool value) {
     return;
   // The parent form follows: layered for a transparent scene, and back again.
   MakeLayered(ParentForm(), value);
-  AddUpdateRect({0, 0, 10000, 10000});
+  AddUpdateRect(WholeArea());
 }
 
 void TkpCustomScene::SetOpacity(float value) {

@@ -272,6 +272,9 @@ private:
   void CopyToPaintCanvas();
   void FillChanged(TObject *sender);
   void GuiderLineChanged(TObject *sender);
+  // The scene's whole area, in scene pixels.
+  TkpRect WholeArea() const;
+  // The queued rectangles replaced by the whole area.
   void QueueFullRedraw();
   TkpPoint Snapped(float x, float y) const;
   void SetHovered(TkpVisualObject *object);
