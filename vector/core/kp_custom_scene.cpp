@@ -590,8 +590,7 @@ void TkpCustomScene::AddObject(TkpObject *object) {
   if (object->Scene() != this)
     m_roots.push_back(object);
   object->SetNewScene(this);
-  if (object->IsVisual() && !HasState(csDestroying)) {
-    auto *visual = static_cast<TkpVisualObject *>(object);
+  if (TkpVisualObject *visual = AsVisual(object); visual && !HasState(csDestroying)) {
     visual->RecalcUpdateRect();
     visual->RecalcAbsolute();
     visual->Repaint();
@@ -626,10 +625,9 @@ void TkpCustomScene::DeleteChildren() {
 }
 
 void TkpCustomScene::RealignRoot() {
-  TkpObject *first = Root();
-  if (!first || !first->IsVisual())
+  TkpVisualObject *root = AsVisual(Root());
+  if (!root)
     return;
-  auto *root = static_cast<TkpVisualObject *>(first);
   const float angle = root->RotateAngle();
   const float sx = root->Scale()->X() != 0 ? root->Scale()->X() : 1;
   const float sy = root->Scale()->Y() != 0 ? root->Scale()->Y() : 1;
@@ -718,15 +716,13 @@ TkpPoint TkpCustomScene::LocalToScreen(const TkpPoint &point) {
 
 // --- frames ----------------------------------------------------------------------------------
 
-TkpFrame *TkpCustomScene::FrameLink() const { return dynamic_cast<TkpFrame *>(m_frame_link.Get()); }
+TkpFrame *TkpCustomScene::FrameLink() const { return m_frame_link.Get(); }
 
-void TkpCustomScene::SetFrameLink(TkpFrame *frame) { m_frame_link = TWeakRef<TObject>(frame); }
+void TkpCustomScene::SetFrameLink(TkpFrame *frame) { m_frame_link = TWeakRef<TkpFrame>(frame); }
 
-TCustomForm *TkpCustomScene::FrameForm() const {
-  return dynamic_cast<TCustomForm *>(m_frame_form.Get());
-}
+TCustomForm *TkpCustomScene::FrameForm() const { return m_frame_form.Get(); }
 
-void TkpCustomScene::SetFrameForm(TCustomForm *form) { m_frame_form = TWeakRef<TObject>(form); }
+void TkpCustomScene::SetFrameForm(TCustomForm *form) { m_frame_form = TWeakRef<TCustomForm>(form); }
 
 // --- properties ------------------------------------------------------------------------------
 

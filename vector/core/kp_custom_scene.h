@@ -298,7 +298,8 @@ private:
   std::vector<TRect> m_control_clip, m_control_areas;
   std::vector<uint8_t> m_kept_alpha;
   TWeakRef<TkpObject> m_captured, m_hovered, m_focused, m_active_control;
-  TWeakRef<TObject> m_frame_link, m_frame_form;
+  TWeakRef<TkpFrame> m_frame_link;
+  TWeakRef<TCustomForm> m_frame_form;
   TWeakRef<TControl> m_drag_proxy;
   TkpPoint m_mouse_pos, m_snapped_pos, m_drag_origin;
   TPoint m_owner_origin;

@@ -8,9 +8,7 @@
 
 TkpFrame::TkpFrame(TComponent *owner) : TkpVisualObject(owner) {}
 
-TkpCustomScene *TkpFrame::SceneObject() const {
-  return dynamic_cast<TkpCustomScene *>(m_scene.Get());
-}
+TkpCustomScene *TkpFrame::SceneObject() const { return m_scene.Get(); }
 
 void TkpFrame::BeforeDestruction() {
   TkpCustomScene *scene = SceneObject();
@@ -37,8 +35,8 @@ void TkpFrame::Host(TkpCustomScene *scene) {
     return;
   scene->SetFrameLink(this);
   root->SetParent(this);
-  if (root->IsVisual()) {
-    static_cast<TkpVisualObject *>(root)->SetAlign(vaClient);
+  if (TkpVisualObject *visual = AsVisual(root)) {
+    visual->SetAlign(vaClient);
     Realign();
   }
 }
@@ -50,7 +48,7 @@ void TkpFrame::SetSceneObject(TkpCustomScene *value) {
   const bool design = Scene() && Scene()->GetDesignTime();
   if (!design && old && old->FrameLink() == this)
     GiveBack(old);
-  m_scene = TWeakRef<TObject>(value);
+  m_scene = TWeakRef<TkpCustomScene>(value);
   if (!design && value) {
     if (value->FrameLink() && value->FrameLink() != this) {
       m_pending_instance = true;
@@ -78,7 +76,7 @@ void TkpFrame::Paint() {
     TkpCustomScene *copy = nullptr;
     if (form)
       copy = dynamic_cast<TkpCustomScene *>(form->FindComponent(scene->Name()));
-    m_scene = TWeakRef<TObject>(copy);
+    m_scene = TWeakRef<TkpCustomScene>(copy);
     if (copy)
       copy->SetFrameForm(form);
     else if (form)

@@ -30,6 +30,6 @@ private:
   // Moves Scene's root in here.
   void Host(TkpCustomScene *scene);
 
-  TWeakRef<TObject> m_scene;
+  TWeakRef<TkpCustomScene> m_scene;
   bool m_pending_instance = false;
 };

@@ -204,10 +204,10 @@ void TkpOffscreenScene::BeginObjectDrag(TkpObject *object, TkpBitmap *) {
 }
 
 void TkpOffscreenScene::EndObjectDrag() {
-  TkpObject *dragged = Hosted(m_dragged);
+  TkpVisualObject *dragged = AsVisual(Hosted(m_dragged));
   m_dragged.Reset();
-  if (dragged && dragged->IsVisual())
-    static_cast<TkpVisualObject *>(dragged)->DragEnd();
+  if (dragged)
+    dragged->DragEnd();
 }
 
 void TkpOffscreenScene::SceneNotification(TComponent *component, TOperation operation) {
