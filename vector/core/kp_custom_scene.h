@@ -184,7 +184,6 @@ public:
   void RemoveObject(TkpObject *object) override;
   void BeginDrag() override;
   void BeginResize() override;
-  void InsertObject(const std::string &) override {}
   TkpControl *GetActiveControl() override;
   bool GetDisableUpdate() override { return m_disable_update; }
   void SetDisableUpdate(bool value) override { m_disable_update = value; }
@@ -198,19 +197,15 @@ public:
   void SetStyle(TkpResources *value) override;
   bool GetTransparency() override { return m_transparency; }
   void UpdateResource() override;
-  TkpObject *GetSelected() override { return nullptr; }
-  TkpObject *GetDesignPlaceObject() override { return nullptr; }
   int GetUpdateRectsCount() override { return static_cast<int>(m_updates.size()); }
   TkpRect GetUpdateRect(int index) override;
   void SetCaptured(TkpObject *object) override;
   TkpObject *GetCaptured() override { return Captured(); }
   void SetFocused(TkpObject *object) override;
   TkpObject *GetFocused() override { return Focused(); }
-  void SetDesignDblClicked(TkpObject *) override {}
   TkpPoint GetMousePos() override { return m_snapped_pos; }
   TkpPoint LocalToScreen(const TkpPoint &point) override;
   void BeginObjectDrag(TkpObject *object, TkpBitmap *image) override;
-  void SetSelected(TkpObject *) override {}
   bool GetAnimatedCaret() override { return m_animated_caret; }
   bool TextInputFocused(TkpObject *) override { return false; }
   void TextInputUnfocused(TkpObject *) override {}

@@ -90,7 +90,6 @@ public:
   void BeginDrag() override;
   void BeginResize() override { ++m_drag_requests; }
   void AddUpdateRect(const TkpRect &rect) override;
-  void InsertObject(const std::string &) override {}
   TkpControl *GetActiveControl() override { return nullptr; }
   bool GetDisableUpdate() override { return m_update_locked; }
   void SetDisableUpdate(bool value) override { m_update_locked = value; }
@@ -103,19 +102,15 @@ public:
   void SetStyle(TkpResources *value) override;
   bool GetTransparency() override { return m_transparency; }
   void UpdateResource() override;
-  TkpObject *GetSelected() override { return nullptr; }
-  TkpObject *GetDesignPlaceObject() override { return nullptr; }
   int GetUpdateRectsCount() override { return static_cast<int>(m_updates.size()); }
   TkpRect GetUpdateRect(int index) override;
   void SetCaptured(TkpObject *object) override;
   TkpObject *GetCaptured() override;
   void SetFocused(TkpObject *object) override;
   TkpObject *GetFocused() override;
-  void SetDesignDblClicked(TkpObject *) override {}
   TkpPoint GetMousePos() override { return m_mouse_pos; }
   TkpPoint LocalToScreen(const TkpPoint &point) override;
   void BeginObjectDrag(TkpObject *object, TkpBitmap *image) override;
-  void SetSelected(TkpObject *) override {}
   bool GetAnimatedCaret() override { return m_animated_caret; }
   bool TextInputFocused(TkpObject *) override { return false; }
   void TextInputUnfocused(TkpObject *) override {}

@@ -11,7 +11,7 @@
 // The operations keep their slot order. The objects an operation passes are TkpObjects; the
 // focus, capture and drag operations are only ever given visual objects. The operations of the
 // designer (InsertObject, GetSelected, GetDesignPlaceObject, SetDesignDblClicked, SetSelected)
-// are never used by this system: hosts answer them with nothing.
+// are never used by this system: they answer nothing here, and hosts leave them so.
 //
 // TextInputFocused and TextInputUnfocused are what the controls call EditEnter and EditExit: a
 // text box, memo or combo text box asks the first when it takes the focus or replaces its text
@@ -54,7 +54,7 @@ public:
   // 12: a rectangle in scene coordinates to redraw; it may lie partly outside the host.
   virtual void AddUpdateRect(const TkpRect &rect) = 0;
   // 13: designer only.
-  virtual void InsertObject(const std::string &class_name) = 0;
+  virtual void InsertObject(const std::string & /*class_name*/) {}
   // 14: the control that takes the focus when it is loaded.
   virtual TkpControl *GetActiveControl() = 0;
   // 15, 16: the update lock of 5 and 6; the setter redraws nothing.
@@ -82,8 +82,8 @@ public:
     SceneNotification(component, operation);
   }
   // 27, 28: designer only.
-  virtual TkpObject *GetSelected() = 0;
-  virtual TkpObject *GetDesignPlaceObject() = 0;
+  virtual TkpObject *GetSelected() { return nullptr; }
+  virtual TkpObject *GetDesignPlaceObject() { return nullptr; }
   // 29, 30: the dirty rectangles of the draw pass in progress (outside a pass, those queued).
   // Index is below the count; any other index gives an empty rectangle.
   virtual int GetUpdateRectsCount() = 0;
@@ -95,14 +95,14 @@ public:
   virtual void SetFocused(TkpObject *object) = 0;
   virtual TkpObject *GetFocused() = 0;
   // 35: designer only.
-  virtual void SetDesignDblClicked(TkpObject *object) = 0;
+  virtual void SetDesignDblClicked(TkpObject * /*object*/) {}
   // 36, 37: the last mouse position in scene coordinates; a scene point in screen pixels.
   virtual TkpPoint GetMousePos() = 0;
   virtual TkpPoint LocalToScreen(const TkpPoint &point) = 0;
   // 38: a drag of the object between controls; Image stays the caller's.
   virtual void BeginObjectDrag(TkpObject *object, TkpBitmap *image) = 0;
   // 39: designer only.
-  virtual void SetSelected(TkpObject *object) = 0;
+  virtual void SetSelected(TkpObject * /*object*/) {}
   // 40: text carets blink through their animation named "caret".
   virtual bool GetAnimatedCaret() = 0;
   // 41, 42: see the comment at the top.
