@@ -7,6 +7,7 @@
 #include "platform/event_loop.h"
 #include "platform/window.h"
 #include "rtl/class_builder.h"
+#include "rtl/failure.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,11 +30,27 @@ template <class F> void WithCurrentException(F report) {
   }
 }
 
+// The program's failure reporter: failures of the UI thread reach the application's handler;
+// a worker's failure is handed to the UI thread by its message.
+void ReportToApplication(TObject *sender, const std::exception &failure) {
+  plat::EventLoop *loop = plat::EventLoop::main();
+  if (!loop || loop->is_loop_thread()) {
+    HandleApplicationException(sender, failure);
+    return;
+  }
+  plat::RunOnUiThread([message = std::string(failure.what())] {
+    HandleApplicationException(nullptr, std::runtime_error(message));
+  });
+}
+
 } // namespace
 
 TApplication::TApplication(TComponent *owner) : TComponent(owner) {
   if (!Application) {
     Application = this;
+    // A reporter installed before (a test's) stays.
+    if (!CurrentFailureReporter())
+      SetFailureReporter(&ReportToApplication);
     if (!Screen)
       new TScreen(this);
   }
@@ -120,26 +137,28 @@ bool TApplication::Idle() {
 }
 
 void TApplication::HandleException(TObject *Sender) {
-  WithCurrentException([&](const std::exception &e) {
-    std::vector<TExceptionEvent> handlers;
-    if (OnException.Assigned())
-      handlers.push_back(OnException);
-    for (TObjectId id : m_events)
-      if (auto *events = dynamic_cast<TApplicationEvents *>(TObject::FromId(id)))
-        if (events->OnException.Assigned())
-          handlers.push_back(events->OnException);
-    if (handlers.empty()) {
-      ShowException(e);
-      return;
+  WithCurrentException([&](const std::exception &e) { HandleException(Sender, e); });
+}
+
+void TApplication::HandleException(TObject *Sender, const std::exception &e) {
+  std::vector<TExceptionEvent> handlers;
+  if (OnException.Assigned())
+    handlers.push_back(OnException);
+  for (TObjectId id : m_events)
+    if (auto *events = dynamic_cast<TApplicationEvents *>(TObject::FromId(id)))
+      if (events->OnException.Assigned())
+        handlers.push_back(events->OnException);
+  if (handlers.empty()) {
+    ShowException(e);
+    return;
+  }
+  for (const TExceptionEvent &handler : handlers) {
+    try {
+      handler(Sender, e);
+    } catch (...) {
+      // A failing failure handler ends here: reporting it would report again.
     }
-    for (const TExceptionEvent &handler : handlers) {
-      try {
-        handler(Sender, e);
-      } catch (...) {
-        // A failing failure handler ends here.
-      }
-    }
-  });
+  }
 }
 
 void TApplication::ShowException(const std::exception &E) {
@@ -362,11 +381,14 @@ void TApplication::ShowHintNow() {
 }
 
 void HandleApplicationException(TObject *Sender) {
-  if (Application) {
-    Application->HandleException(Sender);
-    return;
-  }
-  WithCurrentException([](const std::exception &e) { std::fprintf(stderr, "%s\n", e.what()); });
+  WithCurrentException([&](const std::exception &e) { HandleApplicationException(Sender, e); });
+}
+
+void HandleApplicationException(TObject *Sender, const std::exception &E) {
+  if (Application)
+    Application->HandleException(Sender, E);
+  else
+    std::fprintf(stderr, "%s\n", E.what());
 }
 
 TAMSEL_PUBLISH(TApplication, b) {}

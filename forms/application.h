@@ -65,6 +65,8 @@ public:
   // Reports the failure being handled (call it inside a catch block): OnException when
   // assigned, else ShowException.
   void HandleException(TObject *Sender);
+  // Reports E the same way.
+  void HandleException(TObject *Sender, const std::exception &E);
   // The failure's message on the standard error output.
   virtual void ShowException(const std::exception &E);
   TExceptionEvent OnException;
@@ -182,3 +184,5 @@ extern TApplication *Application;
 // Reports the failure being handled through Application (standard error without one). Call it
 // inside a catch block.
 void HandleApplicationException(TObject *Sender);
+// Reports E the same way.
+void HandleApplicationException(TObject *Sender, const std::exception &E);

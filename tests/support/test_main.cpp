@@ -2,6 +2,7 @@
 // into a fresh temporary folder, so nothing a test does touches the real desktop or the
 // user's files. Fonts come from the project's pinned fontconfig file.
 
+#include "tests/support/expected_failures.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,7 @@ void EnterSandbox() {
 int main(int argc, char **argv) {
   EnterSandbox();
   testing::InitGoogleTest(&argc, argv);
+  testing_support::InstallTestFailureReporter();
   const int result = RUN_ALL_TESTS();
   std::error_code ec;
   std::filesystem::remove_all(testing_support::SandboxRoot(), ec);
