@@ -1,5 +1,7 @@
 #include "platform/event_loop.h"
 
+#include "rtl/failure.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
@@ -140,6 +142,7 @@ int64_t EventLoop::dispatch(const Message &message) {
     result = (*handler)(message);
   } catch (...) {
     // A failing handler must not take the loop down with it.
+    ReportCurrentFailure();
   }
   if (--m_dispatch_depth == 0 && !m_retired.empty())
     m_retired.clear();
@@ -298,6 +301,7 @@ bool EventLoop::serve_posted() {
     try {
       task();
     } catch (...) {
+      ReportCurrentFailure();
     }
     return true;
   }
@@ -402,6 +406,7 @@ bool EventLoop::serve_timer() {
     try {
       (*callback)();
     } catch (...) {
+      ReportCurrentFailure();
     }
   } else {
     dispatch({target, msg::Timer, id, 0});
@@ -428,6 +433,7 @@ bool EventLoop::run_idle_handlers() {
     try {
       wants_more |= (*handler)();
     } catch (...) {
+      ReportCurrentFailure();
     }
   }
   return wants_more;
@@ -480,6 +486,7 @@ bool EventLoop::poll_sources(int timeout_ms) {
       try {
         (*watches[i - 1].on_readable)();
       } catch (...) {
+        ReportCurrentFailure();
       }
       served = true;
     }

@@ -1,5 +1,7 @@
 #include "rtl/failure.h"
 
+#include "rtl/object.h"
+
 #include <atomic>
 #include <cstdio>
 #include <stdexcept>
@@ -40,6 +42,25 @@ void ReportCurrentFailure(TObject *sender) noexcept {
   } catch (...) {
     Report(sender, std::runtime_error("Unknown failure"));
   }
+}
+
+TFailureSender::TFailureSender(const TObject *sender) noexcept : m_id(0) {
+  try {
+    if (sender)
+      m_id = sender->Id();
+  } catch (...) {
+    // No room for the id in the live-object table: a failure is reported without its sender.
+  }
+}
+
+void TFailureSender::ReportCurrent() const noexcept {
+  TObject *sender = nullptr;
+  try {
+    sender = TObject::FromId(m_id);
+  } catch (...) {
+    // The live-object table could not be read: the failure is reported without its sender.
+  }
+  ReportCurrentFailure(sender);
 }
 
 void ReportFailure(std::string_view message, TObject *sender) noexcept {

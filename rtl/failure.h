@@ -4,6 +4,7 @@
 // routes it to the application's exception handler; the test main installs a reporter that fails
 // the running test unless the test expects failures there.
 
+#include <cstdint>
 #include <exception>
 #include <string_view>
 #include <utility>
@@ -19,28 +20,44 @@ TFailureReporter SetFailureReporter(TFailureReporter reporter);
 // The installed reporter, or null while the default serves.
 TFailureReporter CurrentFailureReporter();
 
-// Reports the failure being handled; call it only inside a catch block.
+// Reports the failure being handled; call it only inside a catch block, with a sender that is
+// still live.
 void ReportCurrentFailure(TObject *sender = nullptr) noexcept;
 // Reports a failure known by its message only.
 void ReportFailure(std::string_view message, TObject *sender = nullptr) noexcept;
 
+// The sender of a guarded step, held by its id while the step runs: a step that frees its
+// sender (a handler freeing its object, then failing) reports without it.
+class TFailureSender {
+public:
+  explicit TFailureSender(const TObject *sender) noexcept;
+  // Reports the failure being handled with the sender, if it still lives.
+  void ReportCurrent() const noexcept;
+
+private:
+  uint64_t m_id;
+};
+
 // Runs Step; a failure is reported and ends that step only. Returns whether the step finished.
-template <class F> bool Guarded(F &&step, TObject *sender = nullptr) noexcept {
+template <class F> bool Guarded(F &&step, const TObject *sender = nullptr) noexcept {
+  const TFailureSender held(sender);
   try {
     std::forward<F>(step)();
     return true;
   } catch (...) {
-    ReportCurrentFailure(sender);
+    held.ReportCurrent();
     return false;
   }
 }
 
 // Runs Step and gives its result, or Neutral when it fails (the failure is reported).
-template <class R, class F> R GuardedOr(R neutral, F &&step, TObject *sender = nullptr) noexcept {
+template <class R, class F>
+R GuardedOr(R neutral, F &&step, const TObject *sender = nullptr) noexcept {
+  const TFailureSender held(sender);
   try {
     return std::forward<F>(step)();
   } catch (...) {
-    ReportCurrentFailure(sender);
+    held.ReportCurrent();
     return neutral;
   }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/process.h"
 #include "platform/shell/user_folders.h"
+#include "rtl/failure.h"
 #include "rtl/text.h"
 #include "util/file_utils.h"
 
@@ -50,18 +51,21 @@ void InitStartupPaths() {
   try {
     TempFolder = FolderPath(plat::shell::temp_folder());
   } catch (...) {
+    ReportCurrentFailure();
   }
   SystemDriveRoot.assign(1, u'/');
   try {
     const WideString home = ExistingOr(plat::shell::home_folder(), WideString());
     DocumentsFolder = ExistingOr(plat::shell::user_folder(UserFolder::Documents), home);
   } catch (...) {
+    ReportCurrentFailure();
   }
   try {
     PicturesFolder = ExistingOr(plat::shell::user_folder(UserFolder::Pictures), TempFolder);
     MusicFolder = ExistingOr(plat::shell::user_folder(UserFolder::Music), TempFolder);
     DesktopFolder = ExistingOr(plat::shell::user_folder(UserFolder::Desktop), TempFolder);
   } catch (...) {
+    ReportCurrentFailure();
   }
 }
 
@@ -70,6 +74,7 @@ void InitDataFolders() {
   try {
     folder = ExtractFilePath(Utf8ToWide(plat::executable_path()));
   } catch (...) {
+    ReportCurrentFailure();
   }
   InitDataFolders(folder);
 }
@@ -108,5 +113,6 @@ void InitDataFolders(WideStringView program_folder) {
     for (const WideString *f : {&ShortcutsFolder, &IconsFolder, &FolderIconsFolder, &LinksFolder})
       EnsureFolder(*f);
   } catch (...) {
+    ReportCurrentFailure();
   }
 }

@@ -1,5 +1,6 @@
 #include "util/file_utils.h"
 
+#include "rtl/failure.h"
 #include "rtl/text.h"
 
 #include <algorithm>
@@ -271,5 +272,6 @@ void CopyFolder(WideStringView source, WideStringView target) {
   try {
     CopyFolderLevel(ToPath(source), ToPath(target), 0);
   } catch (...) {
+    ReportCurrentFailure();
   }
 }

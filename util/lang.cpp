@@ -1,5 +1,6 @@
 #include "util/lang.h"
 
+#include "rtl/failure.h"
 #include "rtl/text.h"
 #include "util/file_utils.h"
 #include "util/settings.h"
@@ -101,6 +102,7 @@ void LoadLangFile(WideStringView path) {
     }
     SetLanguageDisplayName(GetLangText(u"LangName", u"Lang", u""));
   } catch (...) {
+    ReportCurrentFailure();
   }
 }
 

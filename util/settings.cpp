@@ -4,6 +4,8 @@
 #include "util/file_utils.h"
 #include "util/lang.h"
 
+#include "rtl/failure.h"
+
 #include <cstdio>
 #include <filesystem>
 
@@ -24,12 +26,12 @@ TWideIniFile *Settings() {
   return SettingsIni.get();
 }
 
-template <typename Fn> void Guarded(Fn &&fn) {
-  try {
+// Runs Fn on the settings file; a failure is reported and the caller keeps its default.
+template <typename Fn> void WithSettings(Fn &&fn) {
+  Guarded([&] {
     if (TWideIniFile *ini = Settings())
       fn(*ini);
-  } catch (...) {
-  }
+  });
 }
 
 } // namespace
@@ -41,12 +43,13 @@ void OpenSettings() {
     g_keep_original = SettingsIni->loadResult() == TWideIniFile::LoadResult::Unreadable ||
                       SettingsIni->lossyLoad();
   } catch (...) {
+    ReportCurrentFailure();
   }
 }
 
 WideString ReadSettingStr(WideStringView section, WideStringView key, WideStringView def) {
   WideString result(def);
-  Guarded([&](TWideIniFile &ini) {
+  WithSettings([&](TWideIniFile &ini) {
     result = ini.ReadString(section, key, def);
     if (result == def)
       ini.DeleteKey(section, key);
@@ -56,7 +59,7 @@ WideString ReadSettingStr(WideStringView section, WideStringView key, WideString
 
 int32_t ReadSettingInt(WideStringView section, WideStringView key, int32_t def) {
   int32_t result = def;
-  Guarded([&](TWideIniFile &ini) {
+  WithSettings([&](TWideIniFile &ini) {
     result = ini.ReadInteger(section, key, def);
     if (result == def)
       ini.DeleteKey(section, key);
@@ -66,7 +69,7 @@ int32_t ReadSettingInt(WideStringView section, WideStringView key, int32_t def) 
 
 float ReadSettingFloat(WideStringView section, WideStringView key, float def) {
   float result = def;
-  Guarded([&](TWideIniFile &ini) {
+  WithSettings([&](TWideIniFile &ini) {
     result = static_cast<float>(ini.ReadFloat(section, key, def));
     if (result == def)
       ini.DeleteKey(section, key);
@@ -76,7 +79,7 @@ float ReadSettingFloat(WideStringView section, WideStringView key, float def) {
 
 bool ReadSettingBool(WideStringView section, WideStringView key, bool def) {
   bool result = def;
-  Guarded([&](TWideIniFile &ini) {
+  WithSettings([&](TWideIniFile &ini) {
     result = ini.ReadBool(section, key, def);
     if (result == def)
       ini.DeleteKey(section, key);
@@ -86,7 +89,7 @@ bool ReadSettingBool(WideStringView section, WideStringView key, bool def) {
 
 void WriteSettingStr(WideStringView section, WideStringView key, WideStringView value,
                      WideStringView def) {
-  Guarded([&](TWideIniFile &ini) {
+  WithSettings([&](TWideIniFile &ini) {
     if (value != def)
       ini.WriteString(section, key, value);
     else
@@ -95,7 +98,7 @@ void WriteSettingStr(WideStringView section, WideStringView key, WideStringView 
 }
 
 void WriteSettingInt(WideStringView section, WideStringView key, int32_t value, int32_t def) {
-  Guarded([&](TWideIniFile &ini) {
+  WithSettings([&](TWideIniFile &ini) {
     if (value == def)
       ini.DeleteKey(section, key);
     else
@@ -104,7 +107,7 @@ void WriteSettingInt(WideStringView section, WideStringView key, int32_t value, 
 }
 
 void WriteSettingFloat(WideStringView section, WideStringView key, float value, float def) {
-  Guarded([&](TWideIniFile &ini) {
+  WithSettings([&](TWideIniFile &ini) {
     if (value == def)
       ini.DeleteKey(section, key);
     else
@@ -113,7 +116,7 @@ void WriteSettingFloat(WideStringView section, WideStringView key, float value, 
 }
 
 void WriteSettingBool(WideStringView section, WideStringView key, bool value, bool) {
-  Guarded([&](TWideIniFile &ini) { ini.WriteBool(section, key, value); });
+  WithSettings([&](TWideIniFile &ini) { ini.WriteBool(section, key, value); });
 }
 
 void FlushSettings() {
@@ -128,6 +131,7 @@ void FlushSettings() {
     if (SettingsIni->UpdateFile())
       g_keep_original = false;
   } catch (...) {
+    ReportCurrentFailure();
   }
 }
 
@@ -144,5 +148,6 @@ void InitSettings(WideStringView program_folder) {
     SetLangFile(LangFolder + LangNameSetting + u".txt");
     SetLanguageDisplayName(GetLangText(u"LangName", u"Lang", u""));
   } catch (...) {
+    ReportCurrentFailure();
   }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/process.h"
 #include "platform/shell/shell.h"
+#include "rtl/failure.h"
 #include "rtl/text.h"
 #include "util/data_folders.h"
 #include "util/file_utils.h"
@@ -57,6 +58,7 @@ void OpenSpecialFolder(int csidl, plat::Handle) {
     if (!target.empty())
       Shell().open(WideToUtf8(target));
   } catch (...) {
+    ReportCurrentFailure();
   }
 }
 
@@ -65,6 +67,7 @@ void ShowFileProperties(WideStringView path) {
     if (!TrimView(path).empty())
       Shell().show_properties(WideToUtf8(path));
   } catch (...) {
+    ReportCurrentFailure();
   }
 }
 
@@ -93,6 +96,7 @@ void ShowShellContextMenu(plat::Handle owner, WideStringView path, TPoint client
     else
       Shell().show_in_folder(WideToUtf8(item));
   } catch (...) {
+    ReportCurrentFailure();
   }
 }
 
@@ -100,6 +104,7 @@ void EmptyRecycleBin() {
   try {
     Shell().empty_trash();
   } catch (...) {
+    ReportCurrentFailure();
   }
 }
 
@@ -119,6 +124,7 @@ void ShellRun(WideStringView command_line) {
     }
     Shell().launch(argv, {});
   } catch (...) {
+    ReportCurrentFailure();
   }
 }
 

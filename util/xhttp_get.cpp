@@ -2,6 +2,7 @@
 
 #include "platform/event_loop.h"
 #include "rtl/class_builder.h"
+#include "rtl/failure.h"
 
 namespace {
 
@@ -75,20 +76,21 @@ void TXHTTPGet::Completed(plat::http::Response response, bool simple) {
   // The simple fetch accepts an empty body; the standard one wants at least one byte.
   m_result = response.ok() && (simple || !response.body.empty());
   m_string_result = m_result ? std::move(response.body) : std::string();
-  try {
-    // Handlers are called through copies: freeing this component frees its event fields,
-    // and with them a handler bound to a function, while that handler still runs.
-    if (m_result) {
-      const std::string body = m_string_result;
-      const TXDoneStringEvent done = OnDoneString;
-      done(this, body);
-    } else {
-      const TNotifyEvent error = OnError;
-      error(this);
-    }
-  } catch (...) {
-    // A failing handler must not stop the next request.
-  }
+  // Handlers are called through copies: freeing this component frees its event fields, and
+  // with them a handler bound to a function, while that handler still runs. A failing handler
+  // is reported and does not stop the next request.
+  Guarded(
+      [&] {
+        if (m_result) {
+          const std::string body = m_string_result;
+          const TXDoneStringEvent done = OnDoneString;
+          done(this, body);
+        } else {
+          const TNotifyEvent error = OnError;
+          error(this);
+        }
+      },
+      this);
 }
 
 TAMSEL_PUBLISH(TXHTTPGet, b) {

@@ -1,5 +1,6 @@
 #include "util/xml_attributes.h"
 
+#include "rtl/failure.h"
 #include "rtl/numbers.h"
 #include "rtl/text.h"
 
@@ -74,6 +75,7 @@ void WriteAttr(pugi::xml_node node, WideStringView name, bool differs, const std
     if (attr && attr.set_value(text.c_str()))
       MarkModified(node);
   } catch (...) {
+    ReportCurrentFailure();
   }
 }
 

@@ -1,6 +1,7 @@
 #include "util/xtimer.h"
 
 #include "rtl/class_builder.h"
+#include "rtl/failure.h"
 
 #include <atomic>
 
@@ -41,6 +42,7 @@ void TXTimerMgr::UpdateTimer(TXTimer &timer) {
     if (timer.Interval() != 0 && timer.Enabled() && timer.OnTimer.Assigned())
       m_loop->set_timer(m_receiver, timer.Id(), plat::Millis(timer.Interval()));
   } catch (...) {
+    ReportCurrentFailure(&timer);
   }
 }
 
@@ -58,8 +60,10 @@ int64_t TXTimerMgr::WindowProc(const plat::Message &message) {
   try {
     timer->OnTimer(timer);
   } catch (...) {
-    // The timer stays Enabled but is not armed until it is changed again.
+    // The timer stays Enabled but is not armed until it is changed again. The handler may
+    // have freed it: the failure names it only while it lives.
     m_loop->kill_timer(m_receiver, id);
+    ReportCurrentFailure(TObject::FromId(id));
   }
   return 0;
 }
@@ -71,6 +75,7 @@ TXTimerMgr *XTimerManager() {
     if (!g_manager || !g_manager->Alive())
       g_manager = MakeOwned<TXTimerMgr>();
   } catch (...) {
+    ReportCurrentFailure();
   }
   return g_manager.get();
 }

@@ -1,5 +1,7 @@
 #include "rtl/failure.h"
 
+#include "rtl/object.h"
+
 #include "tests/support/expected_failures.h"
 
 #include <gtest/gtest-spi.h>
@@ -43,6 +45,29 @@ TEST(Failure, TheInstalledReporterGetsSenderAndMessage) {
   SetFailureReporter(before);
   EXPECT_EQ(seen, "bad step");
   EXPECT_EQ(seen_sender, nullptr);
+}
+
+TEST(Failure, AStepThatFreesItsSenderReportsWithoutIt) {
+  static TObject *seen_sender = nullptr;
+  static int reports = 0;
+  TFailureReporter before = SetFailureReporter([](TObject *sender, const std::exception &) {
+    seen_sender = sender;
+    ++reports;
+  });
+  TObject *kept = new TObject;
+  TObject *doomed = new TObject;
+  Guarded([] { throw std::runtime_error("kept"); }, kept);
+  EXPECT_EQ(seen_sender, kept);
+  Guarded(
+      [&] {
+        TObject::Free(doomed);
+        throw std::runtime_error("freed");
+      },
+      doomed);
+  EXPECT_EQ(seen_sender, nullptr);
+  SetFailureReporter(before);
+  EXPECT_EQ(reports, 2);
+  TObject::Free(kept);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/event_loop.h"
 #include "rtl/class_info.h"
+#include "tests/support/expected_failures.h"
 #include "tests/support/loopback_http_server.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +173,7 @@ TEST_F(HttpGet, MayBeFreedInsideItsOwnHandler) {
 }
 
 TEST_F(HttpGet, AThrowingHandlerDoesNotBlockTheNextRequest) {
+  testing_support::ExpectedFailures expected;
   server.set_route("/v", Route(200, "x"));
   getter->OnDoneString = TXDoneStringEvent::FromFunction([&](TObject *, const std::string &) {
     ++done;
@@ -183,6 +185,8 @@ TEST_F(HttpGet, AThrowingHandlerDoesNotBlockTheNextRequest) {
   EXPECT_FALSE(getter->Running());
   getter->Start();
   ASSERT_TRUE(PumpUntil([&] { return done == 2; }));
+  EXPECT_EQ(expected.Count(), 2);
+  EXPECT_EQ(expected.LastMessage(), "handler failed");
 }
 
 TEST(HttpGetClass, PublishesItsPropertiesWithTheirDefaults) {

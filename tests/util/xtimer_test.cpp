@@ -1,6 +1,7 @@
 #include "util/xtimer.h"
 
 #include "rtl/class_builder.h"
+#include "tests/support/expected_failures.h"
 
 #include "tests/support/loop_fixture.h"
 
@@ -100,10 +101,12 @@ TEST_F(XTimerTest, ClearingTheHandlerSilencesWithoutDisarming) {
 }
 
 TEST_F(XTimerTest, AThrowingHandlerStopsItsTimerWhileEnabledStillReadsTrue) {
+  testing_support::ExpectedFailures expected;
   timer->SetInterval(50);
   counter->throw_next = true;
   Advance(plat::Millis(500));
   EXPECT_EQ(counter->ticks, 1);
+  EXPECT_EQ(expected.Count(), 1);
   EXPECT_TRUE(timer->Enabled());
   timer->SetEnabled(false);
   timer->SetEnabled(true);

@@ -3,6 +3,7 @@
 #include "rtl/class_builder.h"
 
 #include "platform/clock.h"
+#include "rtl/failure.h"
 #include "rtl/text.h"
 #include "vector/core/kp_scene.h"
 #include "vector/graphics/kp_numbers.h"
@@ -17,14 +18,6 @@ TkpAniThread &EnsureClock() {
   if (!g_clock)
     g_clock = new TkpAniThread(nullptr);
   return *g_clock;
-}
-
-// Runs a step that may fail; a failure ends that step only.
-template <class F> void Guarded(F step) {
-  try {
-    step();
-  } catch (...) {
-  }
 }
 
 } // namespace
@@ -112,7 +105,7 @@ bool TkpAnimation::FireFinish() {
     return true;
   const TWeakRef<TkpAnimation> self(this);
   const TNotifyEvent handler = OnFinish; // its function must outlive a handler that frees us
-  Guarded([&] { handler(this); });
+  Guarded([&] { handler(this); }, this);
   return self.Get() != nullptr;
 }
 
@@ -123,7 +116,7 @@ void TkpAnimation::FinishAtOnce() {
   m_duration = 1;
   m_current_time = m_inverse ? 0 : 1;
   m_running = true;
-  Guarded([&] { ProcessAnimation(); });
+  Guarded([&] { ProcessAnimation(); }, this);
   m_running = false;
   m_duration = duration;
   m_current_time = m_inverse ? 0 : duration;
@@ -148,7 +141,7 @@ void TkpAnimation::Start() {
   m_caret = SameText(BindingName(), "caret");
   if (m_delay == 0) {
     const TWeakRef<TkpAnimation> self(this);
-    Guarded([&] { ProcessAnimation(); });
+    Guarded([&] { ProcessAnimation(); }, this);
     if (!self.Get())
       return;
   }
@@ -163,7 +156,7 @@ void TkpAnimation::Stop() {
     g_clock->Remove(this);
   m_current_time = m_inverse ? 0 : m_duration;
   const TWeakRef<TkpAnimation> self(this);
-  Guarded([&] { ProcessAnimation(); });
+  Guarded([&] { ProcessAnimation(); }, this);
   if (!self.Get())
     return;
   m_running = false;
@@ -230,7 +223,7 @@ void TkpAnimation::Tick(double time, double delta_time, bool design_state) {
   m_current_time += m_inverse ? -delta_time : delta_time;
   if (m_current_time >= m_duration || m_current_time <= 0) [[unlikely]]
     EndOfPass();
-  Guarded([&] { ProcessAnimation(); });
+  Guarded([&] { ProcessAnimation(); }, this);
   if (OnProcess.Assigned() || OnTick.Assigned()) [[unlikely]] {
     if (!RunStepHandlers(time, delta_time))
       return;
@@ -275,11 +268,11 @@ bool TkpAnimation::RunStepHandlers(double time, double delta_time) {
   const TWeakRef<TkpAnimation> self(this);
   // Copies: a handler that frees this animation must not free the handler being run.
   const TNotifyEvent on_process = OnProcess;
-  Guarded([&] { on_process(this); });
+  Guarded([&] { on_process(this); }, this);
   if (!self.Get())
     return false;
   const TkpProcessTickEvent on_tick = OnTick;
-  Guarded([&] { on_tick(this, time, delta_time); });
+  Guarded([&] { on_tick(this, time, delta_time); }, this);
   return self.Get() != nullptr;
 }
 
@@ -402,11 +395,7 @@ void TkpAniThread::Step() {
       design_scene = scene;
       design_state = scene && scene->GetDesignTime();
     }
-    try {
-      animation->Tick(m_time, m_delta_time, design_state);
-    } catch (...) {
-      // A failing step ends that step only.
-    }
+    Guarded([&] { animation->Tick(m_time, m_delta_time, design_state); }, animation);
   }
   if (--m_walking == 0 && m_holes > 0)
     Compact();

@@ -3,6 +3,7 @@
 #include "vector/core/kp_animations.h"
 
 #include "rtl/class_builder.h"
+#include "rtl/failure.h"
 
 #include "vector/graphics/kp_bounds.h"
 #include "vector/graphics/kp_color.h"
@@ -81,6 +82,7 @@ void TkpColorAnimation::Start() {
     if (StartFromCurrent() && ReadColor(current))
       m_start = current;
   } catch (...) {
+    ReportCurrentFailure(this);
   }
   TkpAnimation::Start();
 }
@@ -138,6 +140,7 @@ void TkpFloatAnimation::Start() {
     if (StartFromCurrent() && target && Target().ReadsFloat())
       m_start = static_cast<float>(TargetProperty()->GetFloat(target));
   } catch (...) {
+    ReportCurrentFailure(this);
   }
   TkpAnimation::Start();
 }

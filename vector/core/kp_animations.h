@@ -15,6 +15,7 @@
 //   TkpPathSwitcher        times only; its texts are for the controls
 
 #include "rtl/collection.h"
+#include "rtl/failure.h"
 #include "vector/core/kp_animation.h"
 #include "vector/core/kp_property_path.h"
 #include "vector/graphics/kp_types.h"
@@ -57,6 +58,7 @@ protected:
         if (auto *current = dynamic_cast<Value *>(HeldObject()))
           start.Assign(current);
     } catch (...) {
+      ReportCurrentFailure(this);
     }
     TkpAnimation::Start();
   }

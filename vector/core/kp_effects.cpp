@@ -3,6 +3,7 @@
 #include "rtl/class_builder.h"
 
 #include "platform/gfx/color.h"
+#include "rtl/failure.h"
 #include "rtl/numbers.h"
 #include "vector/core/kp_blur.h"
 #include "vector/graphics/kp_bitmap.h"
@@ -60,14 +61,6 @@ TkpColor ScaledAlpha(TkpColor color, float opacity) {
 }
 
 bool Usable(const TkpBitmap *bitmap) { return bitmap && !bitmap->IsEmpty(); }
-
-// A failure inside processing leaves the bitmap as far as it was done.
-template <class F> void Guarded(F &&step) {
-  try {
-    step();
-  } catch (...) {
-  }
-}
 
 } // namespace
 
@@ -200,7 +193,7 @@ void TkpBlurEffect::SetSoftness(float value) { StoreEffect(m_softness, Clamped(v
 
 void TkpBlurEffect::ProcessEffect(TkpCanvas *canvas, TkpBitmap *bitmap, float) {
   if (Usable(bitmap) && m_softness > 0)
-    Guarded([&] { Blur(canvas, bitmap, SoftRadius(m_softness, 15)); });
+    Guarded([&] { Blur(canvas, bitmap, SoftRadius(m_softness, 15)); }, this);
 }
 
 TAMSEL_PUBLISH(TkpBlurEffect, b) {

@@ -3,6 +3,7 @@
 #include "vector/core/kp_animations.h"
 
 #include "rtl/class_builder.h"
+#include "rtl/failure.h"
 
 #include "vector/graphics/kp_color.h"
 
@@ -63,6 +64,7 @@ void TkpColorKeyAnimation::Start() {
       if (auto *first = dynamic_cast<TkpColorKey *>(m_keys->Items(0)))
         first->SetValue(plColorToStr(current));
   } catch (...) {
+    ReportCurrentFailure(this);
   }
   TkpAnimation::Start();
 }
@@ -99,6 +101,7 @@ void TkpFloatKeyAnimation::Start() {
       if (auto *first = dynamic_cast<TkpFloatKey *>(m_keys->Items(0)))
         first->SetValue(static_cast<float>(TargetProperty()->GetFloat(target)));
   } catch (...) {
+    ReportCurrentFailure(this);
   }
   TkpAnimation::Start();
 }

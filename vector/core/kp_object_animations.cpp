@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "rtl/class_info.h"
+#include "rtl/failure.h"
 #include "rtl/text.h"
 #include "vector/core/kp_animation.h"
 #include "vector/core/kp_animations.h"
@@ -26,13 +27,6 @@ std::vector<TWeakRef<TkpObject>> Snapshot(const TkpObject &parent) {
   return list;
 }
 
-template <class F> void Guarded(F step) {
-  try {
-    step();
-  } catch (...) {
-  }
-}
-
 // The longest a waiting routine sleeps before it looks again, should nothing wake it.
 constexpr plat::Duration kWaitSlice = std::chrono::milliseconds(100);
 
@@ -44,7 +38,7 @@ void TkpObject::StartAnimation(std::string_view name) {
   for (const auto &ref : Snapshot(*this))
     if (auto *animation = dynamic_cast<TkpAnimation *>(ref.Get()))
       if (SameText(animation->Name(), name))
-        Guarded([&] { animation->Start(); });
+        Guarded([&] { animation->Start(); }, animation);
 }
 
 void TkpObject::StopAnimation(std::string_view name) {
@@ -52,7 +46,7 @@ void TkpObject::StopAnimation(std::string_view name) {
   for (auto it = children.rbegin(); it != children.rend(); ++it)
     if (auto *animation = dynamic_cast<TkpAnimation *>(it->Get()))
       if (SameText(animation->Name(), name))
-        Guarded([&] { animation->Stop(); });
+        Guarded([&] { animation->Stop(); }, animation);
 }
 
 void TkpObject::StartTriggerAnimation(TkpObject *instance, std::string_view trigger) {
@@ -60,7 +54,7 @@ void TkpObject::StartTriggerAnimation(TkpObject *instance, std::string_view trig
   for (const auto &ref : Snapshot(*this)) {
     TkpObject *child = ref.Get();
     if (auto *animation = dynamic_cast<TkpAnimation *>(child))
-      Guarded([&] { animation->StartTrigger(instance, trigger); });
+      Guarded([&] { animation->StartTrigger(instance, trigger); }, animation);
     else if (child && child->IsStylePart())
       child->StartTriggerAnimation(instance, trigger);
   }
@@ -75,7 +69,7 @@ void TkpObject::StartTriggerAnimationWait(TkpObject *instance, std::string_view 
       return;
     TkpObject *child = ref.Get();
     if (auto *animation = dynamic_cast<TkpAnimation *>(child)) {
-      Guarded([&] { animation->StartTrigger(instance, name); });
+      Guarded([&] { animation->StartTrigger(instance, name); }, animation);
       WaitForAnimation(dynamic_cast<TkpAnimation *>(ref.Get()));
     } else if (child && child->IsStylePart()) {
       child->StartTriggerAnimationWait(instance, name);
@@ -88,7 +82,7 @@ void TkpObject::StopTriggerAnimation(TkpObject *instance) {
     TkpObject *child = ref.Get();
     if (auto *animation = dynamic_cast<TkpAnimation *>(child)) {
       if (!animation->Trigger().empty())
-        Guarded([&] { animation->Stop(); });
+        Guarded([&] { animation->Stop(); }, animation);
     } else if (child && child->IsStylePart()) {
       child->StopTriggerAnimation(instance);
     }
@@ -100,7 +94,7 @@ void TkpObject::ApplyTriggerEffect(TkpObject *instance, std::string_view trigger
     TkpObject *child = ref.Get();
     if (!child)
       continue;
-    Guarded([&] { child->ApplyEffectTrigger(instance, trigger); });
+    Guarded([&] { child->ApplyEffectTrigger(instance, trigger); }, child);
     if (TkpObject *live = ref.Get(); live && live->IsStylePart())
       live->ApplyTriggerEffect(instance, trigger);
   }

@@ -3,6 +3,7 @@
 #include "vector/core/kp_animations.h"
 
 #include "rtl/class_builder.h"
+#include "rtl/failure.h"
 
 #include "vector/core/kp_scene.h"
 #include "vector/graphics/kp_matrix.h"
@@ -47,6 +48,7 @@ void TkpPathAnimation::Start() {
       m_start_position = position ? position->Point() : TkpPoint{};
     }
   } catch (...) {
+    ReportCurrentFailure(this);
   }
 }
 

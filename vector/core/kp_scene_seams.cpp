@@ -1,5 +1,6 @@
 #include "vector/core/kp_scene_seams.h"
 
+#include "rtl/failure.h"
 #include "vector/core/kp_object.h"
 
 #include <algorithm>
@@ -49,6 +50,7 @@ void CloseAllPopups() {
       try {
         popup->ClosePopup();
       } catch (...) {
+        ReportCurrentFailure(it->Get());
       }
     }
 }

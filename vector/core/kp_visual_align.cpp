@@ -152,7 +152,7 @@ void TkpVisualObject::Realign() {
   m_layout_busy = true;
   TkpRect area = m_margins->MarginRect({0, 0, m_width, m_height});
   for (TkpAlign kind : kAlignOrder)
-    Guarded([&] { AlignKind(kind, area); }); // a failure ends only this kind
+    Guarded([&] { AlignKind(kind, area); }, this); // a failure ends only this kind
   m_layout_busy = false;
   m_last_width = m_width;
   m_last_height = m_height;

@@ -66,7 +66,7 @@ TkpVisualObject *TkpVisualObject::ObjectByPoint(float x, float y) {
 
 TkpVisualObject *TkpVisualObject::FindTarget(const TkpPoint &point, const TkpDragObject &data) {
   TkpVisualObject *found = nullptr;
-  Guarded([&] { found = TargetAt(point, data); });
+  Guarded([&] { found = TargetAt(point, data); }, this);
   return found;
 }
 
@@ -177,7 +177,7 @@ void TkpVisualObject::Click() {
       RunHandler(TkpHandler::OnClick_, {ObjectToVariant(this)}, true);
   });
   if (self.Get() && !ClickSound().empty() && OnClickSound)
-    Guarded([&] { OnClickSound(this); }); // the sound is the handler's business
+    Guarded([&] { OnClickSound(this); }, this); // the sound is the handler's business
 }
 
 void TkpVisualObject::DblClick() {
@@ -354,7 +354,7 @@ void TkpVisualObject::DialogKey(uint16_t &key, TShiftState shift) {
       return;
     TkpVisualObject *child = ref.Get();
     if (child && child->m_visible && child->m_enabled)
-      Guarded([&] { child->DialogKey(key, shift); });
+      Guarded([&] { child->DialogKey(key, shift); }, child);
   }
 }
 
@@ -366,7 +366,7 @@ void TkpVisualObject::SetFocus() {
   const TWeakRef<TkpVisualObject> self(this);
   if (OnCanFocused) {
     bool can = true;
-    Guarded([&] { OnCanFocused(this, can); });
+    Guarded([&] { OnCanFocused(this, can); }, this);
     if (!can || !self.Get())
       return;
   }

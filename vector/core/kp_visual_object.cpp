@@ -52,7 +52,7 @@ TkpVisualObject::TkpVisualObject(TComponent *owner)
 TkpVisualObject::~TkpVisualObject() = default;
 
 void TkpVisualObject::BeforeDestruction() {
-  Guarded([&] { SetCore(nullptr); });
+  Guarded([&] { SetCore(nullptr); }, this);
   if (m_more) {
     m_more->tooltip_panel.Reset();
     m_more->scripter.Reset();

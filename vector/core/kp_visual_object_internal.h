@@ -2,6 +2,7 @@
 // Internal to vector/core: what the files of TkpVisualObject share.
 
 #include "forms/menus.h"
+#include "rtl/failure.h"
 #include "vector/core/kp_animation.h"
 #include "vector/core/kp_visual_object.h"
 
@@ -29,14 +30,6 @@ struct TkpVisualObject::More {
 };
 
 namespace kp_visual_detail {
-
-// Runs a step whose failure ends only that step.
-template <class F> void Guarded(F step) {
-  try {
-    step();
-  } catch (...) {
-  }
-}
 
 // The point of a position, changed without its change notification.
 void SetPointQuietly(TkpPosition &position, const TkpPoint &point);

@@ -314,6 +314,7 @@ void TkpVisualObject::PaintChildren() {
     }
   } catch (...) {
     // A failure in one child's painting ends this parent's painting for the pass.
+    ReportCurrentFailure(this);
   }
 }
 

@@ -109,17 +109,17 @@ void TkpVisualObject::SetCore(TComponent *value) {
   if (value && !core)
     return; // not a data-binding core
   if (auto *bound = dynamic_cast<IkpDataCore *>(Core()))
-    Guarded([&] { bound->UnbindObject(this); });
+    Guarded([&] { bound->UnbindObject(this); }, this);
   if (m_more)
     m_more->core.Reset();
   if (!core)
     return;
   const TWeakRef<TkpVisualObject> self(this);
-  Guarded([&] { core->BindObject(this); });
+  Guarded([&] { core->BindObject(this); }, this);
   if (!self.Get())
     return;
   MutableMore().core = TWeakRef<TComponent>(value);
-  Guarded([&] { core->RefreshObject(this); });
+  Guarded([&] { core->RefreshObject(this); }, this);
 }
 
 const WideString &TkpVisualObject::CoreFormat() const {
@@ -131,7 +131,7 @@ void TkpVisualObject::SetCoreFormat(const WideString &value) {
     return;
   MutableMore().core_format = value;
   if (auto *core = dynamic_cast<IkpDataCore *>(Core()))
-    Guarded([&] { core->RefreshObject(this); });
+    Guarded([&] { core->RefreshObject(this); }, this);
 }
 
 const WideString &TkpVisualObject::HintFormat() const {

@@ -1,5 +1,6 @@
 #include "vector/graphics/kp_toolkit.h"
 
+#include "rtl/failure.h"
 #include "vector/graphics/kp_canvas_class.h"
 #include "vector/graphics/kp_canvas_gdiplus.h"
 #include "vector/graphics/kp_classes.h"
@@ -37,14 +38,6 @@ void InstallDefaultToolkitClasses() {
     SetDefaultCanvasClass(TkpCanvasGdiPlus::Class());
 }
 
-// Runs a shutdown group; a failure ends that group only.
-template <typename F> void Group(F f) {
-  try {
-    f();
-  } catch (...) {
-  }
-}
-
 } // namespace
 
 void AddToolkitStartup(TkpStartupStage stage, std::function<void()> step) {
@@ -77,8 +70,9 @@ bool InitToolkit() {
 
 void DoneToolkit() {
   Toolkit &t = T();
-  Group([] { TkpCanvasGdiPlus::FreeTextGlobals(); });
-  Group([&] {
+  // A failing shutdown group is reported and ends that group only.
+  Guarded([] { TkpCanvasGdiPlus::FreeTextGlobals(); });
+  Guarded([&] {
     FreeGDIP();
     for (auto it = t.shutdown.rbegin(); it != t.shutdown.rend(); ++it)
       if (*it)

@@ -4,6 +4,7 @@
 #include "tests/vector/core/visual_fixture.h"
 
 #include "rtl/class_builder.h"
+#include "tests/support/expected_failures.h"
 #include "vector/graphics/kp_bitmap.h"
 #include "vector/graphics/kp_brush.h"
 #include "vector/graphics/kp_canvas.h"
@@ -176,7 +177,11 @@ TEST_F(VisualTest, PaintToPutsEverythingBackWhenPaintingFails) {
   root->AddObject(o);
   o->fail = true;
   auto bitmap = MakeOwned<TkpBitmap>(40, 20);
-  o->PaintTo(bitmap->Canvas(), {0, 0, 40, 20});
+  {
+    testing_support::ExpectedFailures expected;
+    o->PaintTo(bitmap->Canvas(), {0, 0, 40, 20});
+    EXPECT_EQ(expected.Count(), 1);
+  }
   EXPECT_EQ(o->Position()->Point(), (TkpPoint{30, 20}));
   EXPECT_EQ(o->Scale()->Point(), (TkpPoint{1, 1}));
   EXPECT_EQ(o->Parent(), root);
