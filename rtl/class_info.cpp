@@ -1,5 +1,6 @@
 #include "rtl/class_builder.h"
 
+#include "rtl/failure.h"
 #include "rtl/text.h"
 
 #include <algorithm>
@@ -254,6 +255,7 @@ TObject *TClassInfo::Create(TComponent *owner) const {
   try {
     return m_factory(owner);
   } catch (...) {
+    ReportCurrentFailure(); // a constructor that fails is a fault, not bad input
     return nullptr;
   }
 }

@@ -64,6 +64,7 @@ bool InitToolkit() {
     t.started = true;
   } catch (...) {
     t.started = false;
+    ReportCurrentFailure(); // the result says that start-up failed; this says why
   }
   return t.started;
 }

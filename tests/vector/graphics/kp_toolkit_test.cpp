@@ -11,6 +11,7 @@
 
 #include "rtl/class_builder.h"
 #include "rtl/component.h"
+#include "tests/support/expected_failures.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,9 @@ TEST(Toolkit, AFailingStepEndsStartUpThere) {
   bool later = false;
   AddToolkitStartup(TkpStartupStage::Classes, [] { throw std::runtime_error("broken"); });
   AddToolkitStartup(TkpStartupStage::Palette, [&] { later = true; });
+  testing_support::ExpectedFailures expected;
   EXPECT_FALSE(InitToolkit());
+  EXPECT_EQ(expected.LastMessage(), "broken");
   EXPECT_FALSE(later);
   EXPECT_FALSE(GdiPlusStarted());
   DoneToolkit(); // frees only what exists
