@@ -7,9 +7,9 @@
 
 #include "rtl/text.h"
 #include "vector/core/kp_default_style.h"
-#include "vector/core/kp_later_classes.h"
 #include "vector/core/kp_resources.h"
 #include "vector/core/kp_scene.h"
+#include "vector/core/kp_scene_seams.h"
 #include "vector/graphics/kp_registry.h"
 #include "vector/graphics/kp_translation.h"
 
@@ -60,9 +60,9 @@ bool TkpControlActionLink::DoShowHint(WideString &HintStr) {
 }
 
 bool TkpControlActionLink::IsCaptionLinked() const {
-  const TkpControl *c = Client();
-  return TActionLink::IsCaptionLinked() && c && c->IsTextControl() &&
-         c->ControlText() == CustomAction()->Caption();
+  const auto *text_control = dynamic_cast<const IkpTextControl *>(Client());
+  return TActionLink::IsCaptionLinked() && text_control &&
+         text_control->Text() == CustomAction()->Caption();
 }
 
 bool TkpControlActionLink::IsEnabledLinked() const {
@@ -94,7 +94,8 @@ bool TkpControlActionLink::IsHelpLinked() const {
 
 void TkpControlActionLink::SetCaption(const WideString &value) {
   if (IsCaptionLinked())
-    Client()->SetControlText(value);
+    if (auto *text_control = dynamic_cast<IkpTextControl *>(Client()))
+      text_control->SetText(value);
 }
 
 void TkpControlActionLink::SetEnabled(bool value) {
@@ -396,10 +397,10 @@ void TkpControl::ActionChange(TObject *sender, bool check_defaults) {
   if (!action)
     return;
   const TWeakRef<TkpControl> self(this);
-  if (IsTextControl()) {
-    const WideString text = ControlText();
+  if (auto *text_control = dynamic_cast<IkpTextControl *>(this)) {
+    const WideString text = text_control->Text();
     if (!check_defaults || text.empty() || text == Utf8ToWide(Name()))
-      SetControlText(action->Caption());
+      text_control->SetText(action->Caption());
   }
   if (!self.Get())
     return;
@@ -430,19 +431,6 @@ void TkpControl::SetHelpContext(int32_t value) {
 }
 
 bool TkpControl::HelpStored() const { return !m_action_link || !m_action_link->IsHelpLinked(); }
-
-bool TkpControl::IsTextControl() const { return IsLaterClass(this, TkpLaterClass::TextControl); }
-
-WideString TkpControl::ControlText() const {
-  if (!IsTextControl())
-    return {};
-  return GetPropValue(const_cast<TkpControl *>(this), "Text").ToWideString();
-}
-
-void TkpControl::SetControlText(const WideString &value) {
-  if (IsTextControl())
-    SetPropValue(this, "Text", Variant(value));
-}
 
 TAMSEL_PUBLISH(TkpControlActionLink, b) {}
 

@@ -128,12 +128,6 @@ public:
   int32_t HelpContext() const { return m_help_context; }
   void SetHelpContext(int32_t value);
 
-  // Whether the control is a text control of the controls layer (TkpTextControl); its text is
-  // the published "Text".
-  bool IsTextControl() const;
-  WideString ControlText() const;
-  void SetControlText(const WideString &value);
-
 private:
   void LinkChanged(TObject *sender);
   bool HelpStored() const;

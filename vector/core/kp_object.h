@@ -10,8 +10,8 @@
 // parent, a scene or a free-notify list once it is gone.
 //
 // Steps that belong to the visual object (alignment, repaint, tab order, effects, focus) are
-// protected virtual hooks here that do nothing; TkpVisualObject overrides them. Classes that
-// exist in higher layers (controls, content, popups) are recognised by their registered names.
+// protected virtual hooks here that do nothing; TkpVisualObject overrides them. Classes of higher
+// layers (popups, combo list boxes) are recognised by the seams they implement (kp_scene_seams.h).
 
 #include "rtl/component.h"
 #include "rtl/event.h"

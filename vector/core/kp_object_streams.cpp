@@ -7,8 +7,8 @@
 #include "rtl/object_text.h"
 #include "rtl/streams.h"
 #include "vector/core/kp_background.h"
-#include "vector/core/kp_later_classes.h"
 #include "vector/core/kp_scene.h"
+#include "vector/core/kp_scene_seams.h"
 #include "vector/graphics/kp_registry.h"
 
 void TkpObject::SaveToBinStream(TStream &stream) {
@@ -89,10 +89,9 @@ void TkpObject::CloneChildFromStream(TStream &stream) {
 TComponent *TkpObject::GetParentComponent() const {
   if (!m_parent)
     return m_scene ? m_scene->GetComponent() : nullptr;
-  if (IsLaterClass(m_parent, TkpLaterClass::Popup) && m_parent->m_parent &&
-      IsLaterClass(m_parent->m_parent, TkpLaterClass::PopupItem))
+  if (dynamic_cast<IkpPopup *>(m_parent) && dynamic_cast<IkpPopupItem *>(m_parent->m_parent))
     return m_parent->m_parent;
-  if (dynamic_cast<TkpContent *>(m_parent) || IsLaterClass(m_parent, TkpLaterClass::ComboListBox))
+  if (dynamic_cast<TkpContent *>(m_parent) || dynamic_cast<IkpComboListBox *>(m_parent))
     return m_parent->m_parent;
   return m_parent;
 }

@@ -3,8 +3,8 @@
 
 #include "vector/core/kp_visual_object.h"
 
-#include "vector/core/kp_later_classes.h"
 #include "vector/core/kp_scene.h"
+#include "vector/core/kp_scene_seams.h"
 #include "vector/core/kp_visual_object_internal.h"
 #include "vector/graphics/kp_geometry.h"
 #include "vector/graphics/kp_matrix.h"
@@ -286,7 +286,7 @@ void TkpVisualObject::SizeChanged() {
   UpdateEffects();
   RecalcUpdateRect();
   if (TkpVisualObject *parent = VisualParent())
-    if (m_align != vaNone || IsLaterClass(parent, TkpLaterClass::ScrollContent))
+    if (m_align != vaNone || dynamic_cast<IkpScrollContent *>(parent))
       parent->Realign();
   if (ChildrenCount() > 0)
     Realign();

@@ -9,8 +9,8 @@
 #include "rtl/numbers.h"
 #include "util/file_utils.h"
 #include "vector/core/kp_control.h"
-#include "vector/core/kp_later_classes.h"
 #include "vector/core/kp_scene.h"
+#include "vector/core/kp_scene_seams.h"
 #include "vector/core/kp_script_binding.h"
 #include "vector/core/kp_visual_object_internal.h"
 #include "vector/graphics/kp_bitmap.h"
@@ -234,7 +234,7 @@ void TkpVisualObject::MouseEnter() {
     if (!self.Get())
       return;
     TkpVisualObject *panel = TooltipPanel();
-    if (!panel || !IsLaterClass(panel, TkpLaterClass::ControlBase))
+    if (!dynamic_cast<IkpControlBase *>(panel))
       return;
     if (TComponent *core = Core(); core && TooltipPanelAutoSetCore()) {
       panel->SetCore(core);
@@ -261,8 +261,7 @@ void TkpVisualObject::MouseLeave() {
       RunHandler(TkpHandler::OnMouseLeave_, {ObjectToVariant(this)}, true);
     if (!self.Get())
       return;
-    if (TkpVisualObject *panel = TooltipPanel();
-        panel && IsLaterClass(panel, TkpLaterClass::ControlBase))
+    if (dynamic_cast<IkpControlBase *>(TooltipPanel()))
       FadeTooltip(0, TooltipPanelFadeOutDuration());
   });
 }
@@ -287,13 +286,9 @@ void TkpVisualObject::ContextMenu(const TkpPoint &screen_point) {
         return;
       menu->SetPopupComponent(this);
       menu->Popup(static_cast<int>(Round(point.X)), static_cast<int>(Round(point.Y)));
-    } else if (TkpVisualObject *popup = Popup();
-               popup && IsLaterClass(popup, TkpLaterClass::Popup)) {
-      // The popup control lives with the controls: reached through its published row and
-      // method. A context popup closes when something else is clicked.
-      SetPropValue(popup, "StaysOpen", Variant(false));
-      if (const TMethodInfo *method = popup->ClassInfo().FindMethod("PopupModal"))
-        TDelegate<int32_t()>::FromMethod({popup->Id(), method->code, method->signature, nullptr})();
+    } else if (auto *popup = dynamic_cast<IkpPopup *>(Popup())) {
+      popup->SetStaysOpen(false); // a context popup closes when something else is clicked
+      popup->PopupModal();
     } else {
       return;
     }

@@ -7,8 +7,8 @@
 #include "rtl/numbers.h"
 #include "rtl/text.h"
 #include "util/window_texts.h"
-#include "vector/core/kp_later_classes.h"
 #include "vector/core/kp_scene.h"
+#include "vector/core/kp_scene_seams.h"
 #include "vector/core/kp_script_binding.h"
 #include "vector/core/kp_visual_object_internal.h"
 #include "vector/graphics/kp_object_refs.h"
@@ -147,7 +147,7 @@ void TkpVisualObject::SetChildrenCore(TComponent *core) {
   // Only widgets are bound and descended into.
   std::vector<TWeakRef<TkpVisualObject>> widgets;
   for (int i = 0; i < ChildrenCount(); ++i)
-    if (TkpObject *child = Children(i); IsLaterClass(child, TkpLaterClass::ControlBase))
+    if (TkpObject *child = Children(i); dynamic_cast<IkpControlBase *>(child))
       widgets.emplace_back(static_cast<TkpVisualObject *>(child));
   for (const auto &ref : widgets)
     if (TkpVisualObject *widget = ref.Get()) {

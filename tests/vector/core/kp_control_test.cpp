@@ -313,11 +313,11 @@ protected:
   ActionTest() {
     auto *root = new TkpLayout(nullptr);
     scene->AddObject(root);
-    control = new TkpTextControl(nullptr);
+    control = new TTestTextControl(nullptr);
     control->SetName("Button1");
     root->AddObject(control);
   }
-  TkpTextControl *control = nullptr;
+  TTestTextControl *control = nullptr;
   TLocal<TAction> action{nullptr};
 };
 

@@ -172,7 +172,7 @@ TEST_F(VisualInput, ARightPressOpensTheContextMenuAtItsScreenPoint) {
 }
 
 TEST_F(VisualInput, WithoutAMenuTheScenePopupShowsModally) {
-  auto *popup = new TkpPopup(nullptr);
+  auto *popup = new TTestModalPopup(nullptr);
   root->AddObject(popup);
   popup->SetVisible(false);
   button->SetPopup(popup);
@@ -391,11 +391,11 @@ TEST_F(VisualInput, TheCaretBlinksAtAThirdOfTheClockRate) {
 }
 
 TEST_F(VisualInput, TheTooltipPanelFadesWithTheHover) {
-  auto *panel = new TkpControlBase(nullptr);
+  auto *panel = new TTestWidget(nullptr);
   root->AddObject(panel);
   panel->SetBounds(0, 60, 40, 10);
   panel->SetOpacity(0);
-  auto *inner = new TkpControlBase(nullptr);
+  auto *inner = new TTestWidget(nullptr);
   panel->AddObject(inner);
   TLocal<TTestCore> core{nullptr};
   button->SetCore(&core);

@@ -296,10 +296,10 @@ TEST_F(VisualScripts, TheCoreBindsRefreshesAndHearsDrops) {
 TEST_F(VisualTest, ChildrenCoreReachesWidgetsOnly) {
   TLocal<TTestCore> core{nullptr};
   auto *parent = Make<TkpVisualObject>();
-  auto *widget = Make<TkpControlBase>(parent);
-  auto *nested = Make<TkpControlBase>(widget);
+  auto *widget = Make<TTestWidget>(parent);
+  auto *nested = Make<TTestWidget>(widget);
   auto *layout = Make<TkpVisualObject>(parent);
-  auto *hidden = Make<TkpControlBase>(layout); // below a plain object: not reached
+  auto *hidden = Make<TTestWidget>(layout); // below a plain object: not reached
   parent->SetChildrenCore(&core);
   EXPECT_EQ(widget->Core(), &core);
   EXPECT_EQ(nested->Core(), &core);

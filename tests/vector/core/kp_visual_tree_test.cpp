@@ -95,6 +95,35 @@ TEST_F(VisualTest, AddingAnAlignedChildLaysItOut) {
   EXPECT_FALSE(parent->HasAlignedChildren());
 }
 
+TEST_F(VisualTest, AScrollContentLaysOutWhenAnUnalignedChildChangesSize) {
+  auto *content = new TTestScrollContent(nullptr);
+  content->SetBounds(0, 0, 100, 80);
+  scene->AddObject(content);
+  auto *child = Box(0, 0, 10, 10, 0xFF000000u, content);
+  const int before = content->realigns;
+  child->SetWidth(30);
+  EXPECT_EQ(content->realigns, before + 1);
+}
+
+TEST_F(VisualTest, PopupsOfItemsAndComboListBoxesStreamTheirChildrenAsTheHolders) {
+  auto *item = Make<TTestPopupItem>();
+  auto *held = Make<TTestModalPopup>(item);
+  auto *in_held = Make<TTestBox>(held);
+  auto *loose = Make<TTestModalPopup>();
+  auto *in_loose = Make<TTestBox>(loose);
+  auto *panel = Make<TTestBox>();
+  auto *list = Make<TTestComboListBox>(panel);
+  auto *in_list = Make<TTestBox>(list);
+  EXPECT_EQ(held->GetParentComponent(), item);
+  EXPECT_EQ(in_held->GetParentComponent(), item);
+  EXPECT_EQ(in_loose->GetParentComponent(), loose);
+  EXPECT_EQ(list->GetParentComponent(), panel);
+  EXPECT_EQ(in_list->GetParentComponent(), panel);
+  for (TkpObject *root : {static_cast<TkpObject *>(item), static_cast<TkpObject *>(loose),
+                          static_cast<TkpObject *>(panel)})
+    root->Free();
+}
+
 TEST_F(VisualTest, PartsFromAStreamAreLockedAndTakeTheLayoutOfTheirTemplate) {
   auto *source = Make<TkpVisualObject>();
   source->SetName("Template");

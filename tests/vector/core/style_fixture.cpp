@@ -8,7 +8,7 @@
 #include "vector/graphics/kp_wide_string_list.h"
 
 TAMSEL_PUBLISH(TkpTestButton, b) {}
-TAMSEL_PUBLISH(TkpTextControl, b) { b.WideText("Text", &Self::Text, &Self::SetText); }
+TAMSEL_PUBLISH(TTestTextControl, b) { b.WideText("Text", &Self::Text, &Self::SetText); }
 
 namespace core_testing {
 
@@ -23,7 +23,7 @@ std::string StyleTree(const std::string &templates) {
 
 StyleTest::StyleTest() {
   RegisterClass(TkpTestButton::StaticClassInfo());
-  RegisterClass(TkpTextControl::StaticClassInfo());
+  RegisterClass(TTestTextControl::StaticClassInfo());
   UseBuiltin({});
 }
 

@@ -5,6 +5,7 @@
 
 #include "tests/vector/core/visual_fixture.h"
 #include "vector/core/kp_control.h"
+#include "vector/core/kp_scene_seams.h"
 
 #include <memory>
 #include <string>
@@ -23,12 +24,12 @@ protected:
 };
 
 // A stand-in for the controls layer's text control: a control with a published Text.
-class TkpTextControl : public TkpControl {
-  TAMSEL_CLASS(TkpTextControl, TkpControl)
+class TTestTextControl : public TkpControl, public IkpTextControl {
+  TAMSEL_CLASS(TTestTextControl, TkpControl)
 public:
   using TkpControl::TkpControl;
-  const WideString &Text() const { return m_text; }
-  void SetText(const WideString &value) { m_text = value; }
+  WideString Text() const override { return m_text; }
+  void SetText(const WideString &value) override { m_text = value; }
 
 private:
   WideString m_text;

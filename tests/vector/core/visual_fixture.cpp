@@ -63,11 +63,11 @@ void TTestCore::BindObject(TkpVisualObject *object) {
 void TTestCore::UnbindObject(TkpVisualObject *object) { std::erase(bound, object); }
 
 TAMSEL_PUBLISH(TTestCore, b) {}
-TAMSEL_PUBLISH(TkpControlBase, b) {}
-TAMSEL_PUBLISH(TkpPopup, b) {
-  b.Bool("StaysOpen", &Self::StaysOpen, &Self::SetStaysOpen).Default(false);
-  b.Method<&TkpPopup::PopupModal>("PopupModal");
-}
+TAMSEL_PUBLISH(TTestWidget, b) {}
+TAMSEL_PUBLISH(TTestModalPopup, b) {}
+TAMSEL_PUBLISH(TTestPopupItem, b) {}
+TAMSEL_PUBLISH(TTestComboListBox, b) {}
+TAMSEL_PUBLISH(TTestScrollContent, b) {}
 
 namespace core_testing {
 
@@ -81,7 +81,9 @@ VisualTest::VisualTest() {
   SetDefaultCanvasClass(cls);
   for (const TClassInfo *cls_info :
        {&TTestBox::StaticClassInfo(), &TTestEffect::StaticClassInfo(),
-        &TkpControlBase::StaticClassInfo(), &TkpPopup::StaticClassInfo()})
+        &TTestWidget::StaticClassInfo(), &TTestModalPopup::StaticClassInfo(),
+        &TTestPopupItem::StaticClassInfo(), &TTestComboListBox::StaticClassInfo(),
+        &TTestScrollContent::StaticClassInfo()})
     RegisterClass(*cls_info);
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 // The visual object under test: the scene core's fixture with the toolkit's canvas class
 // installed, a box that paints, a solid-fill effect, a recording script runner and data-binding
-// core, and doubles of the classes of higher layers that the visual object recognises by name
-// (the widget base, the popup control).
+// core, and doubles of the controls and widgets of higher layers that the object tree and the
+// visual object reach through their seams (kp_scene_seams.h).
 
 #include "tests/vector/core/core_fixture.h"
 #include "vector/core/kp_control.h"
 #include "vector/core/kp_effect.h"
+#include "vector/core/kp_scene_seams.h"
 #include "vector/core/kp_script_binding.h"
 #include "vector/core/kp_visual_object.h"
 
@@ -79,19 +80,21 @@ public:
   std::vector<WideString> commands, drops;
 };
 
-// Doubles of classes of higher layers, under their real names.
-class TkpControlBase : public TTestBox {
-  TAMSEL_CLASS(TkpControlBase, TTestBox)
+// Stand-ins for the widget base, the popup control and its item, a combo box's list box and a
+// scroll box's content until the controls and widgets layers implement these seams.
+class TTestWidget : public TTestBox, public IkpControlBase {
+  TAMSEL_CLASS(TTestWidget, TTestBox)
 public:
   using TTestBox::TTestBox;
 };
-class TkpPopup : public TTestBox {
-  TAMSEL_CLASS(TkpPopup, TTestBox)
+// Records what a modal show saw instead of running a loop.
+class TTestModalPopup : public TTestBox, public IkpPopup {
+  TAMSEL_CLASS(TTestModalPopup, TTestBox)
 public:
   using TTestBox::TTestBox;
   bool StaysOpen() const { return m_stays_open; }
-  void SetStaysOpen(bool value) { m_stays_open = value; }
-  int32_t PopupModal() {
+  void SetStaysOpen(bool value) override { m_stays_open = value; }
+  int32_t PopupModal() override {
     ++modal_runs;
     stays_open_when_shown = m_stays_open;
     return 1;
@@ -101,6 +104,27 @@ public:
 
 private:
   bool m_stays_open = true;
+};
+class TTestPopupItem : public TTestBox, public IkpPopupItem {
+  TAMSEL_CLASS(TTestPopupItem, TTestBox)
+public:
+  using TTestBox::TTestBox;
+};
+class TTestComboListBox : public TTestBox, public IkpComboListBox {
+  TAMSEL_CLASS(TTestComboListBox, TTestBox)
+public:
+  using TTestBox::TTestBox;
+};
+// Counts its layouts.
+class TTestScrollContent : public TTestBox, public IkpScrollContent {
+  TAMSEL_CLASS(TTestScrollContent, TTestBox)
+public:
+  using TTestBox::TTestBox;
+  void Realign() override {
+    ++realigns;
+    TTestBox::Realign();
+  }
+  int realigns = 0;
 };
 
 namespace core_testing {
