@@ -1,5 +1,6 @@
 #include "bench/ratio.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -18,17 +19,29 @@ std::vector<RatioSpec> &Ratios() {
   return ratios;
 }
 
-// Keeps the time per iteration of every run it prints, in nanoseconds.
+// Keeps the time per iteration of every repetition it prints, in nanoseconds.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
-  std::map<std::string, double> nanos;
+  std::map<std::string, std::vector<double>> nanos;
 
   void ReportRuns(const std::vector<Run> &runs) override {
     for (const Run &run : runs)
       if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        nanos[run.benchmark_name()] =
-            run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
+        nanos[run.benchmark_name()].push_back(run.real_accumulated_time * 1e9 /
+                                              static_cast<double>(run.iterations));
     ConsoleReporter::ReportRuns(runs);
+  }
+
+  // The median over the repetitions of Name (the mean of the middle two for an even count), or
+  // 0 when it did not run.
+  double Median(const std::string &name) const {
+    const auto found = nanos.find(name);
+    if (found == nanos.end() || found->second.empty())
+      return 0;
+    std::vector<double> times = found->second;
+    std::sort(times.begin(), times.end());
+    const size_t n = times.size();
+    return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
   }
 };
 
@@ -51,10 +64,10 @@ int main(int argc, char **argv) {
   if (!ratios.empty())
     std::printf("\n%-48s %-40s %10s %8s\n", "Ratio", "Baseline", "measured", "goal");
   for (const auto &r : ratios) {
-    const auto a = reporter.nanos.find(r.name), b = reporter.nanos.find(r.baseline);
-    if (a == reporter.nanos.end() || b == reporter.nanos.end() || b->second <= 0)
+    const double a = reporter.Median(r.name), b = reporter.Median(r.baseline);
+    if (a <= 0 || b <= 0)
       continue; // filtered out of this run
-    const double ratio = a->second / b->second;
+    const double ratio = a / b;
     // Goals below 1 (a part of the baseline) need more digits to be read.
     const bool small = r.goal > 0 && r.goal < 1;
     if (r.goal > 0)

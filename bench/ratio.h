@@ -1,6 +1,7 @@
 #pragma once
 // Ratios between benchmarks of one run: after all benchmarks ran, the harness prints the
-// time per iteration of each registered benchmark divided by that of its baseline.
+// time per iteration of each registered benchmark divided by that of its baseline, each the
+// median over the repetitions (--benchmark_repetitions).
 
 #include <benchmark/benchmark.h>
 
