@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -11,63 +12,84 @@
 namespace plat {
 namespace {
 
+// Pieces per thread: enough that the threads the scheduler runs take over the share of one it
+// keeps waiting, few enough that claiming stays cheap.
+constexpr int kPiecesPerThread = 8;
+
 class Pool {
 public:
-  // Returns once every worker runs: a thread still starting when the process ends is caught
-  // half made (the leak checker reports what its start-up holds at that moment).
-  explicit Pool(int workers) {
-    for (int i = 0; i < workers; ++i)
-      std::thread([this] { Serve(); }).detach();
+  // Makes workers until there are Count; returns once every one runs (a thread still starting
+  // when the process ends is caught half made, and the leak checker reports what it holds).
+  void Grow(int count) {
     std::unique_lock lock(m_mutex);
-    m_finished.wait(lock, [&] { return m_started == workers; });
+    for (; m_made < count; ++m_made)
+      std::thread([this, index = m_made] { Serve(index); }).detach();
+    m_finished.wait(lock, [&] { return m_started >= count; });
   }
 
-  // Runs Slices calls of Work, the caller taking its share, and waits for all of them.
-  void Run(int slices, const std::function<void(int)> &work) {
-    std::unique_lock lock(m_mutex);
-    m_work = &work;
-    m_slices = slices;
-    m_next = 0;
-    m_done = 0;
-    ++m_round;
-    m_wake.notify_all();
-    while (m_next < m_slices) { // the caller works too
-      const int slice = m_next++;
-      lock.unlock();
-      work(slice);
-      lock.lock();
-      ++m_done;
+  // Runs Work on pieces 0 .. Pieces - 1 on the caller and at most Helpers workers, and waits
+  // for all of them.
+  void Run(int pieces, int helpers, const std::function<void(int)> &work) {
+    {
+      std::lock_guard lock(m_mutex);
+      ++m_round;
+      m_work = &work;
+      m_pieces = pieces;
+      m_helpers = helpers;
+      m_done.store(0);
+      m_claims.store(static_cast<uint64_t>(m_round) << 32);
     }
-    m_finished.wait(lock, [this] { return m_done == m_slices; });
+    m_wake.notify_all();
+    WorkOn(m_round, pieces, work); // the caller works too, and never waits for a wake-up
+    std::unique_lock lock(m_mutex);
+    m_finished.wait(lock, [&] { return m_done.load() == pieces; });
     m_work = nullptr;
   }
 
 private:
-  void Serve() {
+  // Claims and runs pieces of round Round until none is left. A claim names its round, so a
+  // worker that wakes late never takes a piece of the next one.
+  void WorkOn(uint32_t round, int pieces, const std::function<void(int)> &work) {
+    for (;;) {
+      uint64_t claims = m_claims.load();
+      int piece;
+      do {
+        piece = static_cast<int>(claims & 0xFFFFFFFFu);
+        if (static_cast<uint32_t>(claims >> 32) != round || piece >= pieces)
+          return;
+      } while (!m_claims.compare_exchange_weak(claims, claims + 1));
+      work(piece);
+      if (m_done.fetch_add(1) + 1 == pieces) {
+        std::lock_guard lock(m_mutex); // the caller checks under it: no lost wake-up
+        m_finished.notify_all();
+      }
+    }
+  }
+
+  void Serve(int index) {
     std::unique_lock lock(m_mutex);
     ++m_started;
     m_finished.notify_all();
-    uint64_t seen = 0;
+    uint32_t seen = 0;
     for (;;) {
-      m_wake.wait(lock, [&] { return m_round != seen && m_work && m_next < m_slices; });
+      m_wake.wait(lock, [&] { return m_round != seen && m_work && index < m_helpers; });
       seen = m_round;
-      while (m_work && m_next < m_slices) {
-        const int slice = m_next++;
-        const std::function<void(int)> *work = m_work;
-        lock.unlock();
-        (*work)(slice);
-        lock.lock();
-        if (++m_done == m_slices)
-          m_finished.notify_one();
-      }
+      // The round's work stays alive while any of its pieces is unclaimed or running.
+      const std::function<void(int)> *work = m_work;
+      const int pieces = m_pieces;
+      lock.unlock();
+      WorkOn(seen, pieces, *work);
+      lock.lock();
     }
   }
 
   std::mutex m_mutex;
   std::condition_variable m_wake, m_finished;
   const std::function<void(int)> *m_work = nullptr;
-  int m_slices = 0, m_next = 0, m_done = 0, m_started = 0;
-  uint64_t m_round = 0;
+  int m_pieces = 0, m_helpers = 0, m_made = 0, m_started = 0;
+  uint32_t m_round = 0;
+  std::atomic<uint64_t> m_claims{0}; // the round above the next unclaimed piece
+  std::atomic<int> m_done{0};
 };
 
 // One pool per process, kept for its life (workers block in it until exit); one caller at a
@@ -84,15 +106,27 @@ Shared &TheShared() {
   return *shared;
 }
 
-int Cores() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u)); }
+std::atomic<int> chosen_threads{0};
+
+int Threads() {
+  const int chosen = chosen_threads.load();
+  if (chosen > 0)
+    return chosen;
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+}
 
 } // namespace
+
+int set_parallel_threads(int threads) {
+  return chosen_threads.exchange(std::clamp(threads, 0, 64));
+}
 
 void parallel_for(int count, int min_per_slice, const std::function<void(int, int)> &work) {
   if (count <= 0)
     return;
-  const int slices = std::min(Cores(), count / std::max(1, min_per_slice));
-  if (slices <= 1) {
+  const int threads = Threads();
+  const int pieces = std::min(threads * kPiecesPerThread, count / std::max(1, min_per_slice));
+  if (threads <= 1 || pieces <= 1) {
     work(0, count);
     return;
   }
@@ -105,12 +139,14 @@ void parallel_for(int count, int min_per_slice, const std::function<void(int, in
   if (!shared.pool || shared.owner != getpid()) {
     if (shared.pool)
       shared.inherited.push_back(shared.pool); // a forked child's copy has no workers behind it
-    shared.pool = new Pool(Cores() - 1);
+    shared.pool = new Pool;
     shared.owner = getpid();
   }
-  shared.pool->Run(slices, [&](int slice) {
-    work(static_cast<int>(int64_t{count} * slice / slices),
-         static_cast<int>(int64_t{count} * (slice + 1) / slices));
+  const int helpers = std::min(threads, pieces) - 1;
+  shared.pool->Grow(helpers);
+  shared.pool->Run(pieces, helpers, [&](int piece) {
+    work(static_cast<int>(int64_t{count} * piece / pieces),
+         static_cast<int>(int64_t{count} * (piece + 1) / pieces));
   });
 }
 

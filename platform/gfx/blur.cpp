@@ -220,18 +220,26 @@ void BlurColumns(MutablePixels target, int first, int end, int64_t r, const Kern
   }
 }
 
+// Pieces of about this many pixels are handed to the worker pool: small enough that the
+// threads a busy machine runs take over the share of those it keeps waiting.
+constexpr int kPiecePixels = 1 << 14;
+// Column pieces are whole cache lines wide, so no two threads write one line.
+constexpr int kColumnGroup = 16;
+
 template <bool WithAlpha, class Kernel>
 void Blur(MutablePixels target, int64_t r, const Kernel &kernel) {
   const int w = target.width, h = target.height;
-  // Slices of at least 1 << 16 pixels are worth a thread.
-  plat::parallel_for(h, std::max(1, (1 << 16) / w), [&](int first, int end) {
+  plat::parallel_for(h, std::max(1, kPiecePixels / w), [&](int first, int end) {
     std::vector<uint32_t> line;
     for (int y = first; y < end; ++y)
       BlurRow<WithAlpha>(target.row(y), line, w, r, kernel);
   });
-  plat::parallel_for(w, std::max(1, (1 << 16) / h), [&](int first, int end) {
-    BlurColumns<WithAlpha>(target, first, end, r, kernel);
-  });
+  const int groups = (w + kColumnGroup - 1) / kColumnGroup;
+  plat::parallel_for(groups, std::max(1, kPiecePixels / (h * kColumnGroup)),
+                     [&](int first, int end) {
+                       BlurColumns<WithAlpha>(target, first * kColumnGroup,
+                                              std::min(end * kColumnGroup, w), r, kernel);
+                     });
 }
 
 template <class Kernel>

@@ -1,5 +1,7 @@
 #include "platform/gfx/blur.h"
 
+#include "platform/parallel.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -109,6 +111,28 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BlurMatchesTheDirectSum,
                                          BlurCase{6, 5, 40, true}, // wider than both sides
                                          BlurCase{4, 3, 100'000, true},
                                          BlurCase{400, 400, 10, true})); // shared among threads
+
+// The same bits whatever the number of threads that share the picture: pieces of rows and of
+// column groups, an odd width, alpha kept or blurred, a radius beyond the piece sizes.
+TEST(Blur, GivesTheSameBitsAtAnyThreadCount) {
+  struct Case {
+    int width, height, radius;
+    bool with_alpha;
+  };
+  for (const Case &c : {Case{437, 301, 10, true}, Case{437, 301, 3, false},
+                        Case{1029, 131, 60, true}, Case{131, 1029, 2, false}}) {
+    const PixelBuffer source = Noise(c.width, c.height, static_cast<unsigned>(c.radius));
+    const PixelBuffer expected = ReferenceBlur(source, c.radius, c.with_alpha);
+    for (int threads : {1, 2, 16}) {
+      const int before = plat::set_parallel_threads(threads);
+      PixelBuffer b = source;
+      stack_blur(mutable_view(b), c.radius, c.with_alpha);
+      plat::set_parallel_threads(before);
+      EXPECT_EQ(b.pixels, expected.pixels)
+          << c.width << "x" << c.height << " r" << c.radius << " at " << threads << " threads";
+    }
+  }
+}
 
 TEST(Blur, LeavesUniformPicturesAndRadiusZeroAlone) {
   for (int radius : {0, 1, 7, 250, 100'000}) {

@@ -31,6 +31,15 @@ TEST(ParallelFor, CoversEveryItemOnce) {
       ExpectEachItemOnce(count, min_per_slice);
 }
 
+TEST(ParallelFor, CoversEveryItemOnceAtAnyThreadCount) {
+  for (int threads : {1, 2, 3, 16, 40}) {
+    const int before = plat::set_parallel_threads(threads);
+    for (int count : {1, 17, 1000, 100'003})
+      ExpectEachItemOnce(count, 1);
+    plat::set_parallel_threads(before);
+  }
+}
+
 TEST(ParallelFor, CallsFromSeveralThreadsAndFromInsideWorkAllComplete) {
   std::atomic<long> total{0};
   auto job = [&] {
