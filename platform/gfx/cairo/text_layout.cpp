@@ -1,9 +1,12 @@
 #include "platform/gfx/cairo/pango_text.h"
 
+#include "platform/gfx/cairo/long_runs.h"
 #include "platform/gfx/cairo/text_trimming.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 namespace plat::gfx {
 namespace {
@@ -157,16 +160,21 @@ PlacedLayout place_untrimmed(std::string_view utf8, const FontSpec &font, const 
     pango_layout_set_attributes(layout, attributes);
     pango_attr_list_unref(attributes);
   }
-  pango_layout_set_text(layout, utf8.data(),
-                        static_cast<int>(std::min<size_t>(utf8.size(), 1u << 30)));
   pango_layout_set_alignment(layout, pango_alignment(format.align));
 
   const double box_width = std::max(0.0, box.width()), box_height = std::max(0.0, box.height());
   const bool limited = box_width > 0 && format.wrap;
+  utf8 = utf8.substr(0, std::min<size_t>(utf8.size(), 1u << 30));
+  std::optional<std::string> split;
   if (limited) {
-    pango_layout_set_width(layout, static_cast<int>(box_width * kScale));
+    const int width = static_cast<int>(std::min(box_width * kScale, 1e9));
+    pango_layout_set_width(layout, width);
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    split =
+        split_long_runs(utf8, layout, width, static_cast<int>(std::min(box_height * kScale, 1e9)));
   }
+  const std::string_view shown = split ? std::string_view(*split) : utf8;
+  pango_layout_set_text(layout, shown.data(), static_cast<int>(shown.size()));
 
   PangoRectangle logical;
   pango_layout_get_extents(layout, nullptr, &logical);
