@@ -5,6 +5,7 @@
 #include "platform/gfx/color.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace plat::gfx::bench {
 namespace {
@@ -83,6 +84,69 @@ void draw_page_directly(MutablePixels target, std::span<const PageTile> tiles, c
     show(0, 0, style.color);
   }
   pango_font_description_free(description);
+  cairo_surface_flush(surface.get());
+}
+
+PreparedPage prepare_page(std::span<const PageTile> tiles, const FontSpec &font,
+                          const CaptionStyle &style) {
+  PreparedPage page;
+  // Room for the halo and the shadow around the caption's box.
+  const double margin =
+      std::ceil(std::max({style.halo_offset, std::abs(style.shadow_x), std::abs(style.shadow_y)}));
+  for (const PageTile &tile : tiles) {
+    const int icon_w = static_cast<int>(std::ceil(tile.icon.width())),
+              icon_h = static_cast<int>(std::ceil(tile.icon.height()));
+    PixelBuffer icon(icon_w, icon_h, 0);
+    const PageTile scaled{tile.picture, {0, 0, tile.icon.width(), tile.icon.height()}, "", {}};
+    draw_page_directly(mutable_view(icon), {&scaled, 1}, font, style);
+    page.icons.push_back(std::move(icon));
+
+    const RectF area{tile.caption_box.left - margin, tile.caption_box.top - margin,
+                     tile.caption_box.right + margin, tile.caption_box.bottom + margin};
+    PixelBuffer caption(static_cast<int>(std::ceil(area.width())),
+                        static_cast<int>(std::ceil(area.height())), 0);
+    const PageTile text{
+        {},
+        {},
+        tile.caption,
+        {margin, margin, margin + tile.caption_box.width(), margin + tile.caption_box.height()}};
+    draw_page_directly(mutable_view(caption), {&text, 1}, font, style);
+    page.captions.push_back(std::move(caption));
+    page.caption_areas.push_back(area);
+  }
+  return page;
+}
+
+void copy_background(MutablePixels target, PixelsView background) {
+  CairoSurface surface = wrap_pixels(target), picture = wrap_pixels(background);
+  if (!surface || !picture)
+    return;
+  CairoContext context(cairo_create(surface.get()));
+  cairo_set_operator(context.get(), CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(context.get(), picture.get(), 0, 0);
+  cairo_paint(context.get());
+  cairo_surface_flush(surface.get());
+}
+
+void blit_page(MutablePixels target, PixelsView background, std::span<const PageTile> tiles,
+               const PreparedPage &page) {
+  copy_background(target, background);
+  CairoSurface surface = wrap_pixels(target);
+  if (!surface)
+    return;
+  CairoContext context(cairo_create(surface.get()));
+  cairo_t *cr = context.get();
+  auto blend = [&](const PixelBuffer &picture, double x, double y) {
+    if (CairoSurface source = wrap_pixels(picture.view())) {
+      cairo_set_source_surface(cr, source.get(), x, y);
+      cairo_paint(cr);
+    }
+  };
+  const size_t count = std::min({tiles.size(), page.icons.size(), page.captions.size()});
+  for (size_t i = 0; i < count; ++i) {
+    blend(page.icons[i], tiles[i].icon.left, tiles[i].icon.top);
+    blend(page.captions[i], page.caption_areas[i].left, page.caption_areas[i].top);
+  }
   cairo_surface_flush(surface.get());
 }
 

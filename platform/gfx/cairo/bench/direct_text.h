@@ -8,6 +8,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 namespace plat::gfx::bench {
 
@@ -38,5 +39,20 @@ struct CaptionStyle {
 // The tiles drawn in order: each caption laid out once and drawn ten times.
 void draw_page_directly(MutablePixels target, std::span<const PageTile> tiles, const FontSpec &font,
                         const CaptionStyle &style);
+
+// The floor of a page that keeps its pixels: each icon scaled once to its size and each caption
+// drawn once with its halo and shadow into a picture of its own, then a frame copies the
+// background and blends those pictures, nothing else.
+struct PreparedPage {
+  std::vector<PixelBuffer> icons, captions;
+  std::vector<RectF> caption_areas; // where each caption picture goes, halo and shadow included
+};
+PreparedPage prepare_page(std::span<const PageTile> tiles, const FontSpec &font,
+                          const CaptionStyle &style);
+void blit_page(MutablePixels target, PixelsView background, std::span<const PageTile> tiles,
+               const PreparedPage &page);
+
+// Copies Background over the target's top left corner, replacing what was there.
+void copy_background(MutablePixels target, PixelsView background);
 
 } // namespace plat::gfx::bench
