@@ -129,6 +129,23 @@ struct PreeditCallbacks {
   static void Caret(XIC, XPointer, XPointer) {}
 };
 
+void X11WindowSystem::ensure_input_method() {
+  if (m_im_tried)
+    return;
+  m_im_tried = true;
+  open_input_method();
+  if (!m_im)
+    return;
+  for (const auto &[xid, window] : m_windows)
+    window->create_input_context();
+  // The window that holds the focus took it before it had a context.
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(m_display, &focus, &revert);
+  if (X11Window *window = by_xid(focus))
+    window->focus_input_context();
+}
+
 void X11WindowSystem::open_input_method() {
   if (!XSupportsLocale())
     return;
@@ -237,7 +254,15 @@ void X11Window::destroy_input_context() {
   m_composing = false;
 }
 
-void X11Window::on_ime_placement_changed() { update_ime_placement(); }
+void X11Window::focus_input_context() {
+  if (m_ic)
+    XSetICFocus(m_ic);
+}
+
+void X11Window::on_ime_placement_changed() {
+  m_system.ensure_input_method(); // a text that composes has taken the focus
+  update_ime_placement();
+}
 
 void X11Window::update_ime_placement() {
   if (!m_ic || m_system.input_style() != kOverTheSpot)

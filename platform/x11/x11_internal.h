@@ -85,6 +85,11 @@ public:
   // The window's parent went away: it lies nowhere now (unmapped, under the root).
   void orphan();
 
+  // The window's input context, made when the input method opens after the window; Focus gives
+  // it the keyboard focus the window already holds.
+  void create_input_context();
+  void focus_input_context();
+
 protected:
   void on_present(const PixelsView &pixels, IntPoint origin, const IntRect &area) override;
   void on_present_layered(const PixelsView &pixels, const LayeredUpdate &update) override;
@@ -112,7 +117,6 @@ private:
   uint32_t mouse_flags(unsigned int state) const;
 
   // Input method (x11_input_method.cpp).
-  void create_input_context();
   void destroy_input_context();
   // Hands the placement to the input context (over the spot only).
   void update_ime_placement();
@@ -201,6 +205,10 @@ public:
   // A hidden window of our own for selections and server timestamps.
   ::Window helper() const { return m_helper; }
   XIM input_method() const { return m_im; }
+  // Opens the input method once, on the first key or the first text placing its composition,
+  // and gives every window its context: opening reads the locale's compose tables, the largest
+  // cost of start-up on the X11 side, which a program that shows a frame first need not pay.
+  void ensure_input_method();
   XIMStyle input_style() const { return m_im_style; }
   // The font set to compose in for a font (over the spot only; null otherwise).
   XFontSet ime_font_set(const ImeFont &font) {
@@ -267,6 +275,7 @@ private:
   std::unordered_map<::Window, std::unordered_map<long, int>> m_listening; // mask -> count
   uint64_t m_show_serial = 0;
   NativeWindow m_active = 0; // the top-level window last reported active
+  bool m_im_tried = false;
   XIM m_im = nullptr;
   XIMStyle m_im_style = 0;
   std::unique_ptr<ImeFontSets> m_font_sets; // over the spot only

@@ -110,7 +110,6 @@ X11WindowSystem::X11WindowSystem(EventLoop &loop, Display *display, const Option
                            CopyFromParent, CWEventMask, &attrs);
   // Activation changes under a window manager come as a root property.
   XSelectInput(display, root(), PropertyChangeMask);
-  open_input_method();
   m_selections = std::make_unique<X11Selections>(*this);
   m_drops = std::make_unique<X11DropReceiver>(*this, *m_selections);
 
@@ -190,6 +189,8 @@ bool X11WindowSystem::drain_events() {
     XNextEvent(m_display, &event);
     any = true;
     note_time(event);
+    if (event.type == KeyPress || event.type == KeyRelease)
+      ensure_input_method();
     // The input method sees every event first; what it keeps is not ours to handle, but a key
     // it keeps means a composition is under way.
     if (XFilterEvent(&event, None)) {
