@@ -1,8 +1,14 @@
 #include "forms/timer.h"
 #include "platform/event_loop.h"
+#include "rtl/failure.h"
 #include "tests/forms/forms_fixture.h"
 
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -120,6 +126,48 @@ TEST_F(ApplicationTest, AOneShotTimerOwnedByTheApplicationFreesAnObject) {
   Advance(100ms);
   EXPECT_FALSE(ref);
   EXPECT_EQ(app.FindComponent("ReleaseTimer"), nullptr);
+}
+
+// The program's failure path: an application made while no reporter is installed takes the
+// reporter slot, so a guarded step's failure reaches its exception handler.
+class ApplicationReporter : public testing_support::LoopTest {
+protected:
+  ApplicationReporter() : m_test_reporter(SetFailureReporter(nullptr)) {
+    app.emplace(nullptr);
+    app->OnException =
+        TExceptionEvent::FromFunction([this](TObject *sender, const std::exception &e) {
+          EXPECT_TRUE(loop.is_loop_thread());
+          reported.emplace_back(sender, e.what());
+        });
+  }
+  ~ApplicationReporter() override {
+    app.reset();
+    SetFailureReporter(m_test_reporter);
+  }
+
+  std::vector<std::pair<TObject *, std::string>> reported;
+  std::optional<TLocal<TApplication>> app;
+
+private:
+  TFailureReporter m_test_reporter;
+};
+
+TEST_F(ApplicationReporter, AFailedStepOfTheUiThreadReachesTheHandlerWithItsSender) {
+  TApplication *sender = &*app;
+  EXPECT_FALSE(Guarded([] { throw std::runtime_error("step failed"); }, sender));
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].first, sender);
+  EXPECT_EQ(reported[0].second, "step failed");
+}
+
+TEST_F(ApplicationReporter, AWorkersFailureReachesTheHandlerOnTheUiThread) {
+  std::thread worker([] { ReportFailure("worker failed"); });
+  worker.join();
+  EXPECT_TRUE(reported.empty()); // handed over, not yet served
+  loop.process_messages();
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].first, nullptr);
+  EXPECT_EQ(reported[0].second, "worker failed");
 }
 
 } // namespace
