@@ -34,6 +34,16 @@ template <typename Fn> void WithSettings(Fn &&fn) {
   });
 }
 
+// A name the file cannot hold is refused at the call, so nothing is kept in memory that the next
+// start would not find (a key "[x" would read back as a section and take the keys below it).
+void Stored(bool stored, WideStringView section, WideStringView key) {
+  if (!stored)
+    ReportFailure("Settings: the key \"" + WideToUtf8(key) + "\" in section \"" +
+                  WideToUtf8(section) +
+                  "\" cannot be stored (a key may not begin with \"[\" or \";\" nor hold "
+                  "\"=\", a section may not hold \"]\")");
+}
+
 } // namespace
 
 void OpenSettings() {
@@ -91,7 +101,7 @@ void WriteSettingStr(WideStringView section, WideStringView key, WideStringView 
                      WideStringView def) {
   WithSettings([&](TWideIniFile &ini) {
     if (value != def)
-      ini.WriteString(section, key, value);
+      Stored(ini.WriteString(section, key, value), section, key);
     else
       ini.DeleteKey(section, key);
   });
@@ -102,7 +112,7 @@ void WriteSettingInt(WideStringView section, WideStringView key, int32_t value, 
     if (value == def)
       ini.DeleteKey(section, key);
     else
-      ini.WriteInteger(section, key, value);
+      Stored(ini.WriteInteger(section, key, value), section, key);
   });
 }
 
@@ -111,12 +121,13 @@ void WriteSettingFloat(WideStringView section, WideStringView key, float value, 
     if (value == def)
       ini.DeleteKey(section, key);
     else
-      ini.WriteFloat(section, key, static_cast<double>(value));
+      Stored(ini.WriteFloat(section, key, static_cast<double>(value)), section, key);
   });
 }
 
 void WriteSettingBool(WideStringView section, WideStringView key, bool value, bool) {
-  WithSettings([&](TWideIniFile &ini) { ini.WriteBool(section, key, value); });
+  WithSettings(
+      [&](TWideIniFile &ini) { Stored(ini.WriteBool(section, key, value), section, key); });
 }
 
 void FlushSettings() {

@@ -13,22 +13,29 @@ WideString DecodeUtf16(std::string_view bytes, bool big_endian) {
   return out;
 }
 
+// Removes Mark and every copy of it that follows: a file saved again by a program that did not
+// see its mark begins with two.
+bool SkipMarks(std::string_view &bytes, std::string_view mark) {
+  if (!bytes.starts_with(mark))
+    return false;
+  while (bytes.starts_with(mark))
+    bytes.remove_prefix(mark.size());
+  return true;
+}
+
 } // namespace
 
 WideString DecodeTextFile(std::string_view bytes, bool *lossy) {
   bool lost = false;
   WideString text;
-  if (bytes.starts_with("\xFF\xFE")) {
-    bytes.remove_prefix(2);
+  if (SkipMarks(bytes, "\xFF\xFE")) {
     lost = bytes.size() % 2 != 0;
     text = DecodeUtf16(bytes, false);
-  } else if (bytes.starts_with("\xFE\xFF")) {
-    bytes.remove_prefix(2);
+  } else if (SkipMarks(bytes, "\xFE\xFF")) {
     lost = bytes.size() % 2 != 0;
     text = DecodeUtf16(bytes, true);
   } else {
-    if (bytes.starts_with("\xEF\xBB\xBF"))
-      bytes.remove_prefix(3);
+    SkipMarks(bytes, "\xEF\xBB\xBF");
     text = Utf8ToWide(bytes);
     if (lossy)
       lost = WideToUtf8(text) != bytes;

@@ -1,6 +1,8 @@
 #pragma once
 // Wide text files with byte-order marks: FF FE is UTF-16 little-endian, FE FF UTF-16
 // big-endian, EF BB BF UTF-8, anything else 8-bit text in the system code page (UTF-8 here).
+// A mark repeated at the start (a file saved again by a program that kept the first as text) is
+// skipped as well.
 
 #include "rtl/wide_string.h"
 

@@ -190,29 +190,42 @@ double TWideIniFile::ReadFloat(WideStringView section, WideStringView key, doubl
   return line && TryStrToFloat(WideStringView(line->value), value) ? value : def;
 }
 
-void TWideIniFile::WriteString(WideStringView section, WideStringView key, WideStringView value) {
+bool TWideIniFile::CanHoldKey(WideStringView key) {
+  const WideString name = Name(key);
+  return !name.starts_with(u'[') && !name.starts_with(u';') && name.find(u'=') == WideString::npos;
+}
+
+bool TWideIniFile::CanHoldSection(WideStringView section) {
+  return Name(section).find(u']') == WideString::npos;
+}
+
+bool TWideIniFile::WriteString(WideStringView section, WideStringView key, WideStringView value) {
+  if (!CanHoldSection(section) || !CanHoldKey(key))
+    return false;
   Section &s = section_for_write(Name(section));
   const WideString name = Name(key);
   const WideString folded = Fold(name);
+  WideString stored(TrimView(OneLine(value)));
   const auto it = s.index.find(folded);
   if (it != s.index.end()) {
-    s.lines[it->second].value = OneLine(value);
-    return;
+    s.lines[it->second].value = std::move(stored);
+    return true;
   }
   s.index.emplace(folded, s.lines.size());
-  s.lines.push_back({name, OneLine(value), false});
+  s.lines.push_back({name, std::move(stored), false});
+  return true;
 }
 
-void TWideIniFile::WriteInteger(WideStringView section, WideStringView key, int32_t value) {
-  WriteString(section, key, Utf8ToWide(IntToStr(value)));
+bool TWideIniFile::WriteInteger(WideStringView section, WideStringView key, int32_t value) {
+  return WriteString(section, key, Utf8ToWide(IntToStr(value)));
 }
 
-void TWideIniFile::WriteBool(WideStringView section, WideStringView key, bool value) {
-  WriteString(section, key, value ? u"1" : u"0");
+bool TWideIniFile::WriteBool(WideStringView section, WideStringView key, bool value) {
+  return WriteString(section, key, value ? u"1" : u"0");
 }
 
-void TWideIniFile::WriteFloat(WideStringView section, WideStringView key, double value) {
-  WriteString(section, key, Utf8ToWide(FloatToStr(value)));
+bool TWideIniFile::WriteFloat(WideStringView section, WideStringView key, double value) {
+  return WriteString(section, key, Utf8ToWide(FloatToStr(value)));
 }
 
 void TWideIniFile::DeleteKey(WideStringView section, WideStringView key) {

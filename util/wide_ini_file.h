@@ -1,15 +1,15 @@
 #pragma once
 // An ini file held wholly in memory, with the profile semantics of the system's ini files:
-// sections and keys are found without regard to case, names and values are trimmed (names when
-// written too, so what is written is found again after a reload), the first of two equal keys
+// sections and keys are found without regard to case, names and values are trimmed (when
+// written too, so what is held in memory is what a reload gives), the first of two equal keys
 // wins. A section line is "[" up to the first "]"; the rest of that line is ignored, and an
 // unclosed "[C" names section C. Lines that are not "key=value" (comments, stray text) are kept and
 // written back where they were, so nothing a user wrote is lost by a save.
 //
-// Reading accepts UTF-16 (either byte order) and UTF-8 with their byte-order marks and 8-bit
-// text without one; writing always gives UTF-16 little-endian with a byte-order mark and CR LF
-// line ends: "[Section]", "key=value" lines, and an empty line after each section.
-// Not thread-safe; a const object may be read from several threads at once.
+// Reading accepts UTF-16 (either byte order) and UTF-8 with their byte-order marks (a repeated
+// mark is skipped too) and 8-bit text without one; writing always gives UTF-16 little-endian with a
+// byte-order mark and CR LF line ends: "[Section]", "key=value" lines, and an empty line after each
+// section. Not thread-safe; a const object may be read from several threads at once.
 
 #include "rtl/wide_string.h"
 
@@ -51,12 +51,19 @@ public:
   bool ReadBool(WideStringView section, WideStringView key, bool def) const;
   double ReadFloat(WideStringView section, WideStringView key, double def) const;
 
+  // Whether a name, trimmed, can be written so that a reload finds it again: a key may not
+  // begin with "[" (a section line) or ";" (a comment) nor hold "=" (the value's start); a
+  // section name may not hold "]" (the end of its line's name).
+  static bool CanHoldKey(WideStringView key);
+  static bool CanHoldSection(WideStringView section);
+
   // Adds the section and key when missing. Line breaks in a value become blanks, so a value can
-  // never add lines of its own.
-  void WriteString(WideStringView section, WideStringView key, WideStringView value);
-  void WriteInteger(WideStringView section, WideStringView key, int32_t value);
-  void WriteBool(WideStringView section, WideStringView key, bool value);    // "1" / "0"
-  void WriteFloat(WideStringView section, WideStringView key, double value); // FloatToStr
+  // never add lines of its own, and the value is trimmed, as a reload would trim it. A name that
+  // the file cannot hold (above) is refused: false, and nothing changes.
+  bool WriteString(WideStringView section, WideStringView key, WideStringView value);
+  bool WriteInteger(WideStringView section, WideStringView key, int32_t value);
+  bool WriteBool(WideStringView section, WideStringView key, bool value);    // "1" / "0"
+  bool WriteFloat(WideStringView section, WideStringView key, double value); // FloatToStr
 
   // Removes every line of the key; the section stays, even when empty.
   void DeleteKey(WideStringView section, WideStringView key);

@@ -1,5 +1,6 @@
 #include "util/settings.h"
 
+#include "tests/support/expected_failures.h"
 #include "tests/support/temp_dir.h"
 #include "util/text_file.h"
 
@@ -90,6 +91,62 @@ TEST_F(SettingsTest, AFailedFlushKeepsTheValuesInMemory) {
   WriteSettingInt(u"Root", u"A", 1, 0);
   FlushSettings();
   EXPECT_EQ(ReadSettingInt(u"Root", u"A", 0), 1);
+}
+
+// Every name and value either reads back after a save and a reload as it reads in memory, or is
+// refused at the call with a reported failure and nothing written; the keys around it stay.
+struct StoreCase {
+  const char16_t *section, *key, *value;
+  const char16_t *read_back; // null: refused
+};
+void PrintTo(const StoreCase &c, std::ostream *os) {
+  *os << '[' << WideToUtf8(c.section) << "] " << WideToUtf8(c.key) << '=' << WideToUtf8(c.value);
+}
+class SettingsNames : public SettingsTest, public testing::WithParamInterface<StoreCase> {};
+TEST_P(SettingsNames, ReadBackAfterAReloadOrRefused) {
+  const StoreCase &c = GetParam();
+  const std::u16string missing = u"(missing)";
+  const std::u16string expected = c.read_back ? c.read_back : missing;
+  WriteSettingStr(u"Root", u"Before", u"b", u"");
+  {
+    testing_support::ExpectedFailures failures;
+    WriteSettingStr(c.section, c.key, c.value, u"");
+    EXPECT_EQ(failures.Count(), c.read_back ? 0 : 1);
+  }
+  WriteSettingStr(u"Root", u"After", u"a", u"");
+  WriteSettingStr(u"Tail", u"Last", u"z", u"");
+  EXPECT_EQ(ReadSettingStr(c.section, c.key, missing), expected) << "in memory";
+  const std::string bytes = Flushed();
+  if (!c.read_back) { // nothing of it written
+    EXPECT_EQ(bytes, Bytes(u"[Root]\r\nBefore=b\r\nAfter=a\r\n\r\n[Tail]\r\nLast=z\r\n\r\n"));
+  }
+  SettingsIni.reset(); // reload from the file
+  EXPECT_EQ(ReadSettingStr(c.section, c.key, missing), expected) << "after a reload";
+  EXPECT_EQ(ReadSettingStr(u"Root", u"Before", u""), u"b");
+  EXPECT_EQ(ReadSettingStr(u"Root", u"After", u""), u"a");
+  EXPECT_EQ(ReadSettingStr(u"Tail", u"Last", u""), u"z");
+}
+INSTANTIATE_TEST_SUITE_P(Table, SettingsNames,
+                         testing::Values(StoreCase{u"Root", u"[notsection", u"v5", nullptr},
+                                         StoreCase{u"Root", u" [padded", u"v", nullptr},
+                                         StoreCase{u"Root", u";comment", u"v", nullptr},
+                                         StoreCase{u"Root", u"a=b", u"v", nullptr},
+                                         StoreCase{u"Root", u"=", u"v", nullptr},
+                                         StoreCase{u"Sec]tion", u"k", u"v", nullptr},
+                                         StoreCase{u"Root]", u"k", u"v", nullptr},
+                                         StoreCase{u"[Sec", u"k", u"v", u"v"},
+                                         StoreCase{u"Root", u"in[side;", u"v", u"v"},
+                                         StoreCase{u"Root", u"brackets", u"[x]=;y", u"[x]=;y"},
+                                         StoreCase{u"Root", u"lead", u"  v", u"v"},
+                                         StoreCase{u"Root", u"trail", u"v \t", u"v"},
+                                         StoreCase{u"Root", u"both", u" a b ", u"a b"},
+                                         StoreCase{u"Root", u"blank", u"   ", u""}));
+
+TEST_F(SettingsTest, AFileWithTwoByteOrderMarksIsReadPastBoth) {
+  WriteFile(file, "\xFF\xFE" + Bytes(u"[Root]\r\nA=1\r\nB=x\r\n"));
+  EXPECT_EQ(ReadSettingInt(u"Root", u"A", 0), 1);
+  EXPECT_EQ(ReadSettingStr(u"Root", u"B", u""), u"x");
+  EXPECT_EQ(Flushed(), Bytes(u"[Root]\r\nA=1\r\nB=x\r\n\r\n"));
 }
 
 TEST(SettingsStartUp, ReadsTitleAndLanguageAndCreatesTheFolders) {

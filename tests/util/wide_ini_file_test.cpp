@@ -87,15 +87,16 @@ TEST(WideIniFile, SectionLinesEndAtTheFirstBracket) {
   EXPECT_FALSE(ini.ValueExists(u"A", u"y"));
 }
 
-TEST(WideIniFile, DecodesEveryByteOrderMark) {
+TEST(WideIniFile, DecodesEveryByteOrderMarkAlsoWhenRepeated) {
   const std::u16string text = u"[S]\r\nK=\u00E9\u4E2D\r\n";
   std::string be = "\xFE\xFF";
   for (char16_t c : text) {
     be.push_back(static_cast<char>(c >> 8));
     be.push_back(static_cast<char>(c & 0xFF));
   }
-  for (const std::string &bytes :
-       {Utf16Le(text), be, "\xEF\xBB\xBF" + WideToUtf8(text), WideToUtf8(text)}) {
+  for (const std::string &bytes : {Utf16Le(text), be, "\xEF\xBB\xBF" + WideToUtf8(text),
+                                   WideToUtf8(text), "\xFF\xFE" + Utf16Le(text), "\xFE\xFF" + be,
+                                   "\xEF\xBB\xBF\xEF\xBB\xBF" + WideToUtf8(text)}) {
     TWideIniFile ini;
     ini.LoadFromBytes(bytes);
     EXPECT_EQ(ini.ReadString(u"s", u"k", u""), u"\u00E9\u4E2D");
