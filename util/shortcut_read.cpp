@@ -16,6 +16,8 @@ namespace {
 
 bool HasExt(WideStringView path, WideStringView ext) { return WideEndsText(ext, path); }
 
+bool IsDesktopEntry(WideStringView path) { return plat::is_desktop_entry_file(WideToUtf8(path)); }
+
 WideString FileNameOf(WideStringView path) {
   const size_t slash = path.find_last_of(u'/');
   return WideString(slash == WideStringView::npos ? path : path.substr(slash + 1));
@@ -27,7 +29,7 @@ WideString GetShellDisplayName(WideStringView path) {
   if (path.empty())
     return {};
   const std::string file = WideToUtf8(path);
-  if (HasExt(path, u".desktop")) {
+  if (IsDesktopEntry(path)) {
     WideString name = plat::desktop_entry_name(file);
     if (!name.empty())
       return name;
@@ -40,7 +42,7 @@ WideString GetShellDisplayName(WideStringView path) {
 
 bool ReadShortcutFile(WideStringView path, TXShortcut &record, ShortcutFileInfo *info) {
   const std::string file = WideToUtf8(path);
-  if (HasExt(path, u".desktop")) {
+  if (IsDesktopEntry(path)) {
     plat::DesktopEntry entry;
     if (!plat::read_desktop_entry(file, entry))
       return false;
@@ -106,7 +108,7 @@ bool StartShortcut(const TXShortcut &record) {
 
 WideString GetShortcutTarget(WideStringView path) {
   const std::string file = WideToUtf8(path);
-  if (HasExt(path, u".desktop")) {
+  if (IsDesktopEntry(path)) {
     plat::DesktopEntry entry;
     if (plat::read_desktop_entry(file, entry) && !entry.program.empty())
       return Utf8ToWide(entry.program);

@@ -1,5 +1,6 @@
 // Finding the shortcuts of the user's programs, keeping real programs once each.
 
+#include "platform/desktop/desktop_entry.h"
 #include "platform/desktop/xdg_dirs.h"
 #include "platform/process.h"
 #include "platform/shell/user_folders.h"
@@ -9,8 +10,10 @@
 #include "util/string_utils.h"
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -60,8 +63,40 @@ struct ShortcutFile {
   std::string id; // the desktop-file id; empty for shell links and desktop-folder entries
 };
 
+// The desktop entries below an applications folder, subfolders included, the id being the path
+// below the folder with "/" turned into "-". A subfolder may be a symbolic link (package
+// managers link theirs in); each real folder is walked once, so a link back up ends there.
+void AddEntriesBelow(const fs::path &root, std::vector<ShortcutFile> &files) {
+  std::set<fs::path> walked;
+  std::deque<fs::path> pending{root};
+  while (!pending.empty()) {
+    const fs::path dir = std::move(pending.front());
+    pending.pop_front();
+    std::error_code ec;
+    const fs::path real = fs::canonical(dir, ec);
+    if (ec || !walked.insert(real).second)
+      continue;
+    std::vector<fs::path> subfolders;
+    for (fs::directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+      std::error_code type_ec;
+      if (it->is_directory(type_ec)) { // follows a link
+        subfolders.push_back(it->path());
+        continue;
+      }
+      if (!plat::is_desktop_entry_file(it->path().filename().string()))
+        continue;
+      std::string id = it->path().lexically_relative(root).string();
+      std::replace(id.begin(), id.end(), '/', '-');
+      files.push_back({Utf8ToWide(it->path().string()), std::move(id)});
+    }
+    std::sort(subfolders.begin(), subfolders.end()); // the same folder reached twice: one id
+    pending.insert(pending.end(), subfolders.begin(), subfolders.end());
+  }
+}
+
 // The shortcut files of a folder, sorted by name. Applications folders count their subfolders
-// too, the id then being the path below the folder with "/" turned into "-".
+// too (AddEntriesBelow).
 std::vector<ShortcutFile> FilesOf(const std::string &folder, Group group) {
   std::vector<ShortcutFile> files;
   if (folder.empty())
@@ -72,24 +107,16 @@ std::vector<ShortcutFile> FilesOf(const std::string &folder, Group group) {
   for (WideString &link : links)
     files.push_back({std::move(link), {}});
   if (group == Group::Applications) {
-    std::error_code ec;
-    for (fs::recursive_directory_iterator
-             it(fs::path(folder), fs::directory_options::skip_permission_denied, ec),
-         end;
-         !ec && it != end; it.increment(ec)) {
-      std::error_code type_ec;
-      if (it->is_directory(type_ec) || !EndsText(".desktop", it->path().filename().string()))
-        continue;
-      std::string id = it->path().lexically_relative(folder).string();
-      std::replace(id.begin(), id.end(), '/', '-');
-      files.push_back({Utf8ToWide(it->path().string()), std::move(id)});
-    }
+    AddEntriesBelow(fs::path(folder), files);
   } else {
     std::vector<WideString> entries;
     ListFilesWithExt(wide, &entries, u"desktop", true);
     for (WideString &entry : entries) {
-      std::string id = group == Group::Autostart ? fs::path(WideToUtf8(entry)).filename().string()
-                                                 : std::string();
+      const std::string file = WideToUtf8(entry);
+      if (!plat::is_desktop_entry_file(file))
+        continue;
+      std::string id =
+          group == Group::Autostart ? fs::path(file).filename().string() : std::string();
       files.push_back({std::move(entry), std::move(id)});
     }
   }

@@ -75,6 +75,8 @@ std::vector<std::string> SplitList(const char *list) {
 
 } // namespace
 
+bool is_desktop_entry_file(std::string_view path) { return path.ends_with(".desktop"); }
+
 bool read_desktop_entry(const std::string &path, DesktopEntry &out) {
   std::string bytes;
   return ReadWholeFile(path, bytes, kMaxEntrySize) == TFileReadStatus::Ok &&
@@ -92,7 +94,9 @@ bool parse_desktop_entry(std::string_view bytes, const std::string &path, Deskto
   const char *name = g_app_info_get_name(app);
   ExecFields fields;
   fields.name = name ? name : "";
-  fields.icon = TakeString(g_desktop_app_info_get_string(info, "Icon"));
+  // The icon is looked up in the user's language as the name is: Icon[de] before Icon.
+  fields.icon = TakeString(g_key_file_get_locale_string(
+      loaded.file.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_ICON, nullptr, nullptr));
   fields.location = path;
   std::vector<std::string> argv;
   const char *exec = g_app_info_get_commandline(app);

@@ -19,7 +19,7 @@ struct DesktopEntry {
   // stand for files dropped.
   std::vector<std::string> arguments;
   std::string working_dir; // Path
-  std::string icon;        // Icon: a theme icon name or a file
+  std::string icon;        // Icon (Icon[xx] in the user's language): a theme icon name or a file
   std::vector<std::string> categories;
   bool terminal = false; // runs in a terminal window (Terminal=true)
   bool autorun = false;  // an autostart entry written by the launcher's own autorun switch
@@ -27,6 +27,10 @@ struct DesktopEntry {
 
 // Key marking the autostart entry that the launcher writes for itself.
 inline constexpr const char *kAutoRunKey = "X-Tamsel-AutoRun";
+
+// Whether a file's name makes it a desktop entry: it ends in ".desktop", in lower case as desktop
+// environments require ("App.DESKTOP" is no entry).
+bool is_desktop_entry_file(std::string_view path);
 
 // Reads an application entry meant to be shown: false for links and folders, entries that are
 // hidden, not shown in this desktop, whose TryExec program is missing, files over 1 MB and

@@ -32,7 +32,7 @@ void add_icon(GIcon *icon, FileIconSource &out) {
 // A desktop entry shows the icon it names rather than the icon of its file type.
 bool desktop_entry_icon(const std::string &path, FileIconSource &out) {
   DesktopEntry entry;
-  if (!EndsText(".desktop", path) || !read_desktop_entry(path, entry) || entry.icon.empty())
+  if (!is_desktop_entry_file(path) || !read_desktop_entry(path, entry) || entry.icon.empty())
     return false;
   if (entry.icon.front() == '/')
     out.file = entry.icon;

@@ -244,7 +244,7 @@ bool find_icon(std::string_view name, int size, IconFile &out, std::string_view 
   out = IconFile();
   if (name.empty() || size <= 0)
     return false;
-  const std::string icon(name);
+  std::string icon(name);
   if (icon.front() == '/') {
     std::error_code ec;
     if (!fs::is_regular_file(icon, ec))
@@ -254,6 +254,13 @@ bool find_icon(std::string_view name, int size, IconFile &out, std::string_view 
   }
   if (icon.find('/') != std::string::npos)
     return false; // a name never walks out of the icon folders
+  // Entries often name a theme icon with its file's extension ("Icon=app.png"); theme icons are
+  // named without one, so the extension of an image file is dropped.
+  for (const char *ext : {".png", ".svg", ".xpm"})
+    if (icon.size() > std::string_view(ext).size() && EndsText(ext, icon)) {
+      icon.resize(icon.size() - std::string_view(ext).size());
+      break;
+    }
   const std::string chosen = theme.empty() ? current_icon_theme() : std::string(theme);
   std::set<std::string> visited;
   if (lookup_with_parents(chosen, icon, size, out, visited) ||

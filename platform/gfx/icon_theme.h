@@ -15,8 +15,9 @@ struct IconFile {
   bool scalable = false; // an SVG file
 };
 
-// The file for icon Name (without extension) closest to Size pixels at scale 1, PNG and SVG
-// only. An absolute path to an existing file is taken as it is. Theme empty: the current theme.
+// The file for icon Name closest to Size pixels at scale 1, PNG and SVG only; a name given with
+// an image extension (".png", ".svg", ".xpm") is looked up without it. An absolute path to an
+// existing file is taken as it is. Theme empty: the current theme.
 bool find_icon(std::string_view name, int size, IconFile &out, std::string_view theme = {});
 
 // The theme set with set_icon_theme, else the desktop's (GTK settings file, then the desktop

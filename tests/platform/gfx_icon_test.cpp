@@ -100,8 +100,12 @@ INSTANTIATE_TEST_SUITE_P(
                     LookupCase{"app", 20, "TestTheme/16x16/apps/app.png"},
                     LookupCase{"vector", 256, "TestTheme/scalable/apps/vector.svg"},
                     LookupCase{"text-x-generic", 256, "Parent/32x32/mimetypes/text-x-generic.png"},
-                    LookupCase{"big", 48, "hicolor/256x256/apps/big.png"}, // hicolor last
-                    LookupCase{"loose", 48, "loose.png"},                  // outside themes
+                    LookupCase{"big", 48, "hicolor/256x256/apps/big.png"},     // hicolor last
+                    LookupCase{"loose", 48, "loose.png"},                      // outside themes
+                    LookupCase{"app.png", 48, "TestTheme/48x48/apps/app.png"}, // named as
+                    LookupCase{"vector.svg", 256, "TestTheme/scalable/apps/vector.svg"}, // a file
+                    LookupCase{"app.xpm", 16, "TestTheme/16x16/apps/app.png"},
+                    LookupCase{"loose.png", 48, "loose.png"}, LookupCase{".png", 48, ""},
                     LookupCase{"missing", 48, ""},
                     LookupCase{"../TestTheme/48x48/apps/app", 48, ""}));
 
@@ -160,6 +164,13 @@ TEST_F(IconTest, FileIconsComeFromContentTypesAndDesktopEntries) {
   const auto entry = file_icon_source((dir / "app.desktop").string()).names;
   ASSERT_FALSE(entry.empty());
   EXPECT_EQ(entry.front(), "big");
+  // An entry naming its theme icon as a file ("app.png") shows the theme's "app".
+  WriteFile(dir / "named.desktop",
+            "[Desktop Entry]\nType=Application\nName=App\nExec=true\nIcon=app.png\n");
+  PixelBuffer out;
+  ASSERT_TRUE(load_file_icon((dir / "named.desktop").string(), 48, out));
+  EXPECT_EQ(out.width, 48);
+  EXPECT_EQ(out.at(10, 10), kRed);
 }
 
 TEST_F(IconTest, FileIconPicturesAreStoredCutToTheirCorner) {

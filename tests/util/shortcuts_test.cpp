@@ -175,6 +175,53 @@ TEST_F(Discovery, TheEntrysOwnFieldCodesAreFilledIn) {
             Utf8ToWide("--name \"My App\" --icon my-app --from " + file.string() + " 100%%"));
 }
 
+// A package manager's folder linked into the applications folder is searched like a subfolder;
+// a link back up (a loop) ends the walk instead of repeating it. (One loop only: GIO's own index
+// of these folders, built when the first entry is read, has no guard, and two loops in one tree
+// stall it.)
+TEST_F(Discovery, LinkedSubfoldersOfTheApplicationsFolderAreSearchedOnce) {
+  const std::string tool = Program("tool"), own = Program("own");
+  const fs::path packages = temp / "packages/applications";
+  Entry(packages / "tool.desktop", "Linked tool", tool);
+  Entry(UserApps() / "own.desktop", "Own", own);
+  fs::create_directory_symlink(packages, UserApps() / "pkg");
+  fs::create_directory_symlink(UserApps(), packages / "up"); // a loop
+  TXShortcutList list;
+  CollectShortcuts(list, 0);
+  EXPECT_EQ(Names(list), (std::vector<std::u16string>{u"Own", u"Linked tool"}));
+}
+
+// Only names ending in ".desktop" in lower case are desktop entries.
+TEST_F(Discovery, OnlyLowerCaseDesktopFilesAreEntries) {
+  const std::string a = Program("a"), b = Program("b"), c = Program("c"), d = Program("d");
+  Entry(UserApps() / "a.desktop", "Entry", a);
+  Entry(UserApps() / "b.DESKTOP", "Upper", b);
+  Entry(DesktopDir() / "c.Desktop", "Mixed", c);
+  Entry(UserAutostart() / "d.desktop.bak", "Backup", d);
+  TXShortcutList list;
+  CollectShortcuts(list, 0);
+  EXPECT_EQ(Names(list), (std::vector<std::u16string>{u"Entry"}));
+  const WideString upper = Utf8ToWide((UserApps() / "b.DESKTOP").string());
+  TXShortcut record;
+  ReadShortcut(upper, record);
+  EXPECT_TRUE(record.Path.empty());
+  EXPECT_EQ(GetShortcutTarget(upper), upper);
+}
+
+// Icon[xx] is taken in the user's language as Name[xx] is, for the icon and for %i.
+TEST_F(Discovery, LocalisedIconsAreTakenLikeLocalisedNames) {
+  setenv("LANGUAGE", "de", 1);
+  const std::string app = Program("app");
+  Entry(UserApps() / "app.desktop", "App", app + " %i",
+        "Name[de]=Anwendung\nIcon=app\nIcon[de]=app-de\nIcon[fr]=app-fr\n");
+  TXShortcutList list;
+  CollectShortcuts(list, 0);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].Name, u"Anwendung");
+  EXPECT_EQ(list[0].IconLocation, u"app-de");
+  EXPECT_EQ(list[0].Arguments, u"--icon app-de");
+}
+
 TEST_F(Discovery, AccessoriesComeFromTheirMenuCategories) {
   const std::string calc = Program("calc"), mon = Program("monitor"), game = Program("game"),
                     zoom = Program("zoom"), notes = Program("notes");
