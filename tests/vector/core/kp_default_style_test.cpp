@@ -7,9 +7,14 @@
 #include "rtl/stream_format_tree.h"
 #include "rtl/streams.h"
 #include "rtl/text.h"
+#include "vector/core/kp_animations.h"
 #include "vector/core/kp_background.h"
 #include "vector/core/kp_default_style.h"
+#include "vector/core/kp_effects.h"
+#include "vector/core/kp_shapes.h"
+#include "vector/graphics/kp_bounds.h"
 #include "vector/graphics/kp_brush.h"
+#include "vector/graphics/kp_gradient.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +120,106 @@ TEST_F(DefaultStyleTest, EveryTemplateWhoseClassesExistIsFoundAndApplied) {
   for (const std::string &cls : classes)
     EXPECT_NE(FindClass(cls), nullptr) << cls;
   EXPECT_EQ(applied, 124); // all but the brush resource "grad"
+}
+
+// The direct children of Parent that are of class T, in order.
+template <class T> std::vector<T *> ChildrenOfClass(TkpObject *parent) {
+  std::vector<T *> out;
+  for (int i = 0; i < parent->ChildrenCount(); ++i)
+    if (auto *child = dynamic_cast<T *>(parent->Children(i)))
+      out.push_back(child);
+  return out;
+}
+
+// Every object of class T in Root's tree, depth first.
+template <class T> void CollectOfClass(TkpObject *root, std::vector<T *> &out) {
+  for (int i = 0; i < root->ChildrenCount(); ++i) {
+    if (auto *child = dynamic_cast<T *>(root->Children(i)))
+      out.push_back(child);
+    CollectOfClass(root->Children(i), out);
+  }
+}
+
+TEST_F(DefaultStyleTest, TheButtonTemplateHasTheDocumentedLook) {
+  TkpObject *builtin = LoadDefaultStyle();
+  ASSERT_NE(builtin, nullptr);
+  TkpObject *button = builtin->FindResource("buttonstyle");
+  ASSERT_NE(button, nullptr);
+  auto *background = dynamic_cast<TkpRectangle *>(button->FindResource("background"));
+  TkpObject *text = button->FindResource("text");
+  ASSERT_NE(background, nullptr);
+  ASSERT_NE(text, nullptr);
+  const auto hover = ChildrenOfClass<TkpColorAnimation>(background);
+  const auto glow = ChildrenOfClass<TkpGlowEffect>(button);
+  ASSERT_EQ(hover.size(), 2u);
+  ASSERT_EQ(glow.size(), 1u);
+
+  struct Text {
+    TObject *object;
+    const char *path, *expected;
+  };
+  for (const Text &row :
+       std::vector<Text>{{background, "Align", "vaContents"},
+                         {background, "Fill.Style", "plBrushGradient"},
+                         {background, "Stroke.Color", "#FF222222"},
+                         {hover[0], "PropertyName", "Fill.Color"},
+                         {hover[0], "Trigger", "IsMouseOver=true;IsPressed=false"},
+                         {hover[0], "TriggerInverse", "IsMouseOver=false;IsPressed=false"},
+                         {hover[0], "StartValue", "#FF505050"},
+                         {hover[0], "StopValue", "#FF707070"},
+                         {hover[1], "PropertyName", "Fill.Color"},
+                         {hover[1], "Trigger", "IsPressed=true"},
+                         {hover[1], "TriggerInverse", "IsPressed=false"},
+                         {hover[1], "StartValue", "#FF707070"},
+                         {hover[1], "StopValue", "#FF404040"},
+                         {text, "Align", "vaClient"},
+                         {text, "Fill.Color", "#FFE0E0E0"},
+                         {glow[0], "Trigger", "IsFocused=true"},
+                         {glow[0], "GlowColor", "#FFF69E2D"}})
+    EXPECT_EQ(VarToStr(GetPropValue(row.object, row.path)), row.expected) << row.path;
+  struct Number {
+    TObject *object;
+    const char *path;
+    double expected;
+  };
+  for (const Number &row : std::vector<Number>{{button, "Width", 73},
+                                               {button, "Height", 26},
+                                               {background, "xRadius", 3},
+                                               {background, "yRadius", 3},
+                                               {hover[0], "Duration", 0.2},
+                                               {hover[1], "Duration", 0.2},
+                                               {glow[0], "Softness", 0.2},
+                                               {glow[0], "Opacity", 0.9}})
+    EXPECT_NEAR(GetPropValue(row.object, row.path).ToDouble(), row.expected, 1e-6) << row.path;
+
+  const TkpGradientPoints *points = background->Fill()->Gradient()->Points();
+  ASSERT_EQ(points->Count(), 2);
+  EXPECT_EQ(points->Points(0)->IntColor(), 0xFF505050u);
+  EXPECT_EQ(points->Points(1)->IntColor(), 0xFF303030u);
+  EXPECT_EQ(points->Points(1)->Offset(), 1.0f);
+  const TkpRect padding = static_cast<TkpVisualObject *>(text)->Padding()->Rect();
+  EXPECT_EQ(padding.Left, 5);
+  EXPECT_EQ(padding.Top, 2);
+  EXPECT_EQ(padding.Right, 5);
+  EXPECT_EQ(padding.Bottom, 2);
+  EXPECT_FALSE(GetPropValue(text, "WordWrap").ToBool());
+  EXPECT_FALSE(glow[0]->Enabled()); // switched on by its trigger only
+}
+
+// The pop-up and window templates carry a shadow that stays off unless a control enables it.
+TEST_F(DefaultStyleTest, ThePopupShadowsLoadDisabled) {
+  TkpObject *builtin = LoadDefaultStyle();
+  ASSERT_NE(builtin, nullptr);
+  for (const char *name :
+       {"messagepopupstyle", "combopopupstyle", "hudwindowstyle", "hudcombopopupstyle"}) {
+    TkpObject *found = builtin->FindResource(name);
+    ASSERT_NE(found, nullptr) << name;
+    std::vector<TkpShadowEffect *> shadows;
+    CollectOfClass(found, shadows);
+    ASSERT_FALSE(shadows.empty()) << name;
+    for (const TkpShadowEffect *shadow : shadows)
+      EXPECT_FALSE(shadow->Enabled()) << name;
+  }
 }
 
 TEST_F(DefaultStyleTest, ABackgroundTakesItsTemplateByClassName) {
