@@ -31,6 +31,10 @@ enum class TValueType : uint8_t {
   vaUTF8String = 20, // 4-byte length, UTF-8 bytes
 };
 constexpr uint8_t kLastValueType = 20;
+// The kind other filers of this format write for their Unicode strings: the payload of vaWString
+// (4-byte count of UTF-16 units, the units). Readers give it as vaWString, so it is written back
+// as our own wide kind.
+constexpr uint8_t kForeignWideStringKind = 21;
 
 inline bool IsIntegerValue(TValueType kind) {
   return kind == TValueType::vaInt8 || kind == TValueType::vaInt16 || kind == TValueType::vaInt32 ||

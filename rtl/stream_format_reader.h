@@ -91,13 +91,13 @@ public:
 
   // Values.
   // The kind of the next value without reading it; vaNull once the stream failed. A byte
-  // that is no kind fails the stream.
+  // that is no kind fails the stream. Other filers' Unicode string kind is given as vaWString.
   TValueType NextValue() {
     if (!Need(1))
       return TValueType::vaNull;
     const uint8_t kind = m_bytes[m_pos];
     if (kind > kLastValueType)
-      return UnknownValueKind(kind);
+      return kind == kForeignWideStringKind ? TValueType::vaWString : UnknownValueKind(kind);
     return static_cast<TValueType>(kind);
   }
   // Reads one whole value, except that for vaList, vaSet and vaCollection only the kind is

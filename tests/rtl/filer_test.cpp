@@ -2,9 +2,12 @@
 #include "tests/rtl/sample_classes.h"
 
 #include "rtl/class_info.h"
+#include "rtl/stream_format_reader.h"
+#include "rtl/stream_format_tree.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -439,5 +442,59 @@ TEST_F(Filer, UnregisteredRootClassYieldsNothing) {
   const TBytes wrong = {'T', 'P', 'F', '1', 0, 0};
   EXPECT_EQ(Load(wrong), nullptr);
 }
+
+// Other filers of this format write their Unicode strings as kind 21 with the payload of our
+// wide kind (18). Such a value reads as a wide text everywhere, and is written back as kind 18.
+class ForeignWideString : public Filer, public testing::WithParamInterface<WideString> {};
+TEST_P(ForeignWideString, ReadsAsAWideTextAndIsWrittenBackAsOurs) {
+  const WideString &text = GetParam();
+  auto *source = new TSampleShape(nullptr);
+  source->SetName("Shape1");
+  source->SetCaption(text);
+  const TBytes ours = Save(source);
+  source->Free();
+  const std::string tag = std::string("\x07") + "Caption" + "\x12";
+  const auto at = std::search(ours.begin(), ours.end(), tag.begin(), tag.end());
+  ASSERT_NE(at, ours.end()) << "the caption is stored in our wide kind";
+  TBytes foreign = ours;
+  foreign[static_cast<size_t>(at - ours.begin()) + tag.size() - 1] = kForeignWideStringKind;
+
+  TComponent *loaded = Load(foreign);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(errors, std::vector<std::string>{});
+  EXPECT_EQ(static_cast<TSampleShape *>(loaded)->Caption(), text);
+  EXPECT_EQ(Save(loaded), ours); // written back as our own kind
+  loaded->Free();
+
+  TStreamComponent tree;
+  ASSERT_TRUE(LoadStreamTree(foreign, tree));
+  const TStreamProperty *caption = FindStreamProperty(tree.Properties, "Caption");
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->Value.Kind, TValueType::vaWString);
+  EXPECT_EQ(caption->Value.Wide, text);
+  EXPECT_EQ(SaveStreamTree(tree), ours);
+
+  std::string foreign_text, our_text;
+  ASSERT_TRUE(ObjectBinaryToText(foreign, foreign_text));
+  ASSERT_TRUE(ObjectBinaryToText(ours, our_text));
+  EXPECT_EQ(foreign_text, our_text);
+
+  TStreamFormatReader reader(foreign);
+  TComponentHeader header;
+  std::string name;
+  ASSERT_TRUE(reader.ReadSignature() && reader.ReadComponentHeader(header));
+  while (reader.ReadPropName(name) && name != "Caption")
+    ASSERT_TRUE(reader.SkipValue());
+  EXPECT_EQ(reader.NextValue(), TValueType::vaWString);
+  WideString wide;
+  EXPECT_TRUE(reader.ReadWideString(wide));
+  EXPECT_EQ(wide, text);
+  EXPECT_TRUE(reader.Ok());
+}
+INSTANTIATE_TEST_SUITE_P(Texts, ForeignWideString,
+                         testing::Values(WideString(u"Caption"), WideString(u"caf\u00E9 \u4E2D"),
+                                         WideString(u"\U0001F600 surrogates"),
+                                         WideString(u"\u0001\u00FF\uFFFD"),
+                                         WideString(300, u'w'))); // a count of two bytes
 
 } // namespace
