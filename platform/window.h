@@ -324,6 +324,10 @@ private:
 
 // How long another program may take to answer a clipboard or drag-data request.
 inline constexpr Duration kForeignReplyTimeout = Millis(2000);
+// How long one whole transfer from another program may take, however it is paced; and the
+// least it must bring per second once it has run for a reply time-out.
+inline constexpr Duration kForeignTransferLimit = 10 * kForeignReplyTimeout;
+inline constexpr size_t kForeignTransferMinRate = 16 * 1024;
 
 // The window system the program runs on, for routines that ask about the whole desktop; null
 // when there is none (no display). Set at start-up; cleared when that system is destroyed.

@@ -167,6 +167,7 @@ class X11WindowSystem final : public WindowSystem {
 public:
   struct Options {
     bool shared_memory = true;
+    Duration transfer_limit = kForeignTransferLimit;
   };
   X11WindowSystem(EventLoop &loop, Display *display, const Options &options);
   ~X11WindowSystem() override;
@@ -192,6 +193,7 @@ public:
   ::Window root() const { return RootWindow(m_display, m_screen); }
   int screen() const { return m_screen; }
   const Atoms &atoms() const { return m_atoms; }
+  const Options &options() const { return m_options; }
   Atom atom(const char *name) const { return XInternAtom(m_display, name, False); }
   const XVisualInfo *argb_visual() const { return m_has_argb ? &m_argb : nullptr; }
   bool shared_memory() const { return m_shm; }
@@ -260,6 +262,7 @@ private:
 
   EventLoop &m_loop;
   Display *m_display;
+  Options m_options;
   int m_screen;
   Atoms m_atoms;
   XVisualInfo m_argb{};

@@ -34,9 +34,12 @@ X11Selections::X11Selections(X11WindowSystem &system)
 
 X11Selections::~X11Selections() {
   EventLoop &loop = m_system.loop();
-  for (const Reading &r : m_reads)
+  for (const Reading &r : m_reads) {
     if (r.timer)
       loop.stop_timer(r.timer);
+    if (r.limit)
+      loop.stop_timer(r.limit);
+  }
   for (const Serving &s : m_serving) {
     loop.stop_timer(s.timer);
     m_system.unlisten(s.requestor, PropertyChangeMask | StructureNotifyMask);
@@ -178,6 +181,23 @@ void X11Selections::start_next(Atom property) {
   XConvertSelection(m_display, r->selection, r->target, property, m_system.helper(), r->time);
   XFlush(m_display);
   restart_timer(*r);
+  EventLoop &loop = m_system.loop();
+  r->began = loop.clock().now();
+  const uint64_t id = r->id;
+  r->limit = loop.start_one_shot(m_system.options().transfer_limit, [this, id] {
+    for (Reading &reading : m_reads)
+      if (reading.id == id)
+        reading.limit = 0;
+    finish(id, Outcome::TimedOut);
+  });
+}
+
+bool X11Selections::too_slow(const Reading &reading) const {
+  const Duration ran = m_system.loop().clock().now() - reading.began;
+  if (ran <= kForeignReplyTimeout)
+    return false;
+  const double seconds = std::chrono::duration<double>(ran).count();
+  return static_cast<double>(reading.result.bytes.size()) < kForeignTransferMinRate * seconds;
 }
 
 void X11Selections::finish(uint64_t id, Outcome outcome) {
@@ -189,7 +209,9 @@ void X11Selections::finish(uint64_t id, Outcome outcome) {
   m_reads.erase(it);
   if (done.timer)
     m_system.loop().stop_timer(done.timer);
-  if (outcome != Outcome::Done) {
+  if (done.limit)
+    m_system.loop().stop_timer(done.limit);
+  if (outcome != Outcome::Done) { // never a part passed on as the whole
     done.result.bytes.clear();
     done.result.items.clear();
   }
@@ -209,6 +231,8 @@ void X11Selections::cancel(Atom property) {
     }
     if (it->timer)
       m_system.loop().stop_timer(it->timer);
+    if (it->limit)
+      m_system.loop().stop_timer(it->limit);
     it = m_reads.erase(it);
   }
 }
@@ -289,6 +313,12 @@ void X11Selections::on_property_new_value(const XPropertyEvent &event) {
   if (r->result.type == None)
     r->result.type = piece.type;
   r->result.bytes.append(piece.bytes, 0, room);
+  // Past the cap the pieces are only drained; the limit still holds for them.
+  if (r->result.bytes.size() < r->max_bytes && too_slow(*r)) {
+    XDeleteProperty(m_display, m_system.helper(), r->property);
+    finish(r->id, Outcome::TimedOut);
+    return;
+  }
   restart_timer(*r);
 }
 
@@ -308,6 +338,7 @@ void X11Selections::send_data(::Window requestor, Atom property, Atom type,
   s.property = property;
   s.type = type;
   s.data = data;
+  s.began = m_system.loop().clock().now();
   const long size = static_cast<long>(data.size());
   m_system.listen(requestor, PropertyChangeMask | StructureNotifyMask);
   XChangeProperty(m_display, requestor, property, m_system.atoms().INCR, 32, PropModeReplace,
@@ -338,6 +369,11 @@ void X11Selections::on_requestor_deleted(const XPropertyEvent &event) {
   for (Serving &s : m_serving) {
     if (s.requestor != event.window || s.property != event.atom)
       continue;
+    // A reader as slow as this gets nothing more: the data is not held for it for ever.
+    if (m_system.loop().clock().now() - s.began > m_system.options().transfer_limit) {
+      drop_serving(s.id);
+      return;
+    }
     const size_t piece = std::min(kIncrChunk, s.data.size() - s.offset);
     XChangeProperty(m_display, s.requestor, s.property, s.type, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char *>(s.data.data() + s.offset),

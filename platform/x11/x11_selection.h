@@ -1,7 +1,10 @@
 #pragma once
 // Selections: the clipboard (CLIPBOARD) both ways, and reading any selection's target for the
 // drops (x11_dnd.cpp). Everything runs on events: a request never waits for the other program,
-// and one that it does not answer in time ends as timed out. Included only under platform/x11/.
+// and one that it does not answer in time ends as timed out. A transfer in pieces (INCR) ends so
+// too when the whole takes longer than the transfer limit, or once it has run for a reply
+// time-out, when it brings less than the least rate; nothing of it is passed on then. Included
+// only under platform/x11/.
 
 #include "platform/x11/x11_internal.h"
 
@@ -56,7 +59,9 @@ private:
     bool started = false;
     bool incremental = false;
     Converted result;
-    TimerId timer = 0;
+    Duration began{};  // when the request went out, on the loop's clock
+    TimerId timer = 0; // the reply time-out, restarted by each piece
+    TimerId limit = 0; // the whole transfer's limit
   };
   // An answer to another program sent in pieces (INCR) as it deletes each one.
   struct Serving {
@@ -65,6 +70,7 @@ private:
     Atom property = None, type = None;
     std::string data;
     size_t offset = 0;
+    Duration began{};
     TimerId timer = 0;
   };
 
@@ -72,6 +78,7 @@ private:
   void finish(uint64_t id, Outcome outcome);
   Reading *active(Atom property);
   void restart_timer(Reading &reading);
+  bool too_slow(const Reading &reading) const;
   void on_selection_notify(const XSelectionEvent &event);
   void on_property_new_value(const XPropertyEvent &event);
   void on_request(const XSelectionRequestEvent &request);

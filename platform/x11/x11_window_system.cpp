@@ -83,8 +83,8 @@ void ImageToPixels(const XImage &image, PixelBuffer &out) {
 // --- the connection ------------------------------------------------------------------------
 
 X11WindowSystem::X11WindowSystem(EventLoop &loop, Display *display, const Options &options)
-    : WindowSystem(loop), m_loop(loop), m_display(display), m_screen(DefaultScreen(display)),
-      m_atoms(InternAtoms(display)) {
+    : WindowSystem(loop), m_loop(loop), m_display(display), m_options(options),
+      m_screen(DefaultScreen(display)), m_atoms(InternAtoms(display)) {
   m_has_argb = XMatchVisualInfo(display, m_screen, 32, TrueColor, &m_argb) != 0;
 
   // Shared memory works only when the server runs on this machine; an attach that fails
@@ -435,7 +435,7 @@ std::unique_ptr<WindowSystem> open_x11_window_system(EventLoop &loop, const char
   if (!display)
     return nullptr;
   return std::make_unique<x11::X11WindowSystem>(
-      loop, display, x11::X11WindowSystem::Options{options.shared_memory});
+      loop, display, x11::X11WindowSystem::Options{options.shared_memory, options.transfer_limit});
 }
 
 bool X11UsesSharedMemory(const Window &window) {

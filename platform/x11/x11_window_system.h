@@ -12,6 +12,9 @@ namespace plat {
 struct X11Options {
   // Present through MIT-SHM when the server offers it (a local server); XPutImage otherwise.
   bool shared_memory = true;
+  // The longest another program may take over one whole transfer (a clipboard text, a drop's
+  // data), however steadily it sends its pieces.
+  Duration transfer_limit = kForeignTransferLimit;
 };
 
 // Opens the display (DISPLAY when Name is null); nullptr when no X server can be reached.

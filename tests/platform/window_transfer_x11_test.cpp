@@ -166,6 +166,65 @@ TEST_F(X11Transfer, AClipboardOwnerThatNeverAnswersTimesOutWhileTheLoopRuns) {
   EXPECT_GE(ticks, 15);
 }
 
+// Senders in pieces that would take far longer than they may: a steady one held to a
+// shortened transfer limit, and a trickle (one byte per piece) below the least rate under the
+// default limit. Each is refused whole, in time, while the loop goes on.
+struct SlowSender {
+  const char *name;
+  size_t size, piece_size;
+  int piece_delay_ms;
+  plat::Duration limit;
+  bool by_drop;
+  friend void PrintTo(const SlowSender &sender, std::ostream *out) { *out << sender.name; }
+};
+
+class X11SlowTransfer : public X11Transfer, public testing::WithParamInterface<SlowSender> {
+protected:
+  void SetUp() override { Open(plat::X11Options{true, GetParam().limit}); }
+};
+
+TEST_P(X11SlowTransfer, IsRefusedWholeOnceItTakesTooLong) {
+  const SlowSender &p = GetParam();
+  OtherClient::Owned slow;
+  slow.data[other.A("UTF8_STRING")] = std::string(p.size, 's');
+  slow.incr_above = 0;
+  slow.piece_size = p.piece_size;
+  slow.piece_delay = std::chrono::milliseconds(p.piece_delay_ms);
+  // Whole, this sender would take several seconds more than the bounds below.
+  ASSERT_GT(p.size / p.piece_size * p.piece_delay_ms, 10000u);
+  int ticks = 0;
+  loop.start_timer(plat::Millis(10), [&] { ++ticks; }); // also lets the sender's pieces out
+  const auto start = std::chrono::steady_clock::now();
+  if (p.by_drop) {
+    auto drops = std::make_shared<DropLog>();
+    auto window = DropWindow(drops);
+    XdndSource source(other, window->native_id(), slow);
+    source.enter();
+    source.position(150, 250);
+    ASSERT_TRUE(
+        PumpUntil([&] { return source.statuses.size() == 1; }, std::chrono::milliseconds(8000)));
+    EXPECT_FALSE(source.statuses[0].accepted);
+    source.drop();
+    ASSERT_TRUE(PumpUntil([&] { return source.finished.size() == 1; }));
+    EXPECT_FALSE(source.finished[0].accepted);
+    EXPECT_TRUE(drops->calls.empty());
+  } else {
+    other.own(other.A("CLIPBOARD"), slow);
+    EXPECT_EQ(system->clipboard_text(), std::nullopt);
+  }
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(waited, std::chrono::milliseconds(5000));
+  EXPECT_GE(ticks, 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Senders, X11SlowTransfer,
+    testing::Values(
+        SlowSender{"SteadyPastAShortLimit", 512 * 1024, 4096, 100, plat::Millis(800), false},
+        SlowSender{"SteadyDropPastAShortLimit", 512 * 1024, 4096, 100, plat::Millis(800), true},
+        SlowSender{"TrickleBelowTheLeastRate", 1000, 1, 50, plat::kForeignTransferLimit, false}),
+    [](const testing::TestParamInfo<SlowSender> &info) { return std::string(info.param.name); });
+
 TEST_F(X11Transfer, TheBuiltInInputMethodCommitsComposedText) {
   MessageLog log;
   auto window = Show({"I", u"", IntRect::FromSize(100, 100, 200, 100), WindowFlags::Borderless},

@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -34,11 +35,14 @@ public:
   Atom A(const char *name) { return XInternAtom(display, name, False); }
 
   // Selections this client owns: target -> data (served as 8-bit items of the target's type,
-  // in INCR pieces when longer than incr_above). A stalled owner never answers.
+  // in INCR pieces of piece_size when longer than incr_above, each piece piece_delay after the
+  // reader took the one before). A stalled owner never answers.
   struct Owned {
     std::map<Atom, std::string> data;
     bool stalled = false;
     size_t incr_above = 1 << 20;
+    size_t piece_size = 4096;
+    std::chrono::milliseconds piece_delay{0};
   };
   void own(Atom selection, Owned owned) {
     m_owned[selection] = std::move(owned);
@@ -46,7 +50,7 @@ public:
     XSync(display, False);
   }
 
-  // Hands every event waiting for this client to its handlers.
+  // Hands every event waiting for this client to its handlers, and sends the pieces due.
   void serve() {
     XSync(display, False);
     while (XPending(display) > 0) {
@@ -54,6 +58,18 @@ public:
       XNextEvent(display, &e);
       handle(e);
     }
+    const auto now = std::chrono::steady_clock::now();
+    for (Sending &s : m_sending)
+      if (s.piece_due && now >= s.due) {
+        s.piece_due = false;
+        const size_t piece = std::min(s.piece_size, s.data.size() - s.offset);
+        XChangeProperty(display, s.requestor, s.property, s.type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(s.data.data() + s.offset),
+                        static_cast<int>(piece));
+        XFlush(display);
+        s.offset += piece;
+        s.done = piece == 0;
+      }
   }
 
   // Reads a selection's target as another program would, pumping Pump between steps;
@@ -131,8 +147,12 @@ private:
     ::Window requestor;
     Atom property, type;
     std::string data;
+    size_t piece_size;
+    std::chrono::milliseconds piece_delay;
     size_t offset = 0;
     bool done = false;
+    bool piece_due = false; // the reader took the last piece; the next goes out at Due
+    std::chrono::steady_clock::time_point due{};
   };
 
   void handle(XEvent &e) {
@@ -150,12 +170,8 @@ private:
       if (e.xproperty.state == PropertyDelete)
         for (Sending &s : m_sending)
           if (!s.done && s.requestor == e.xproperty.window && s.property == e.xproperty.atom) {
-            const size_t piece = std::min<size_t>(4096, s.data.size() - s.offset);
-            XChangeProperty(display, s.requestor, s.property, s.type, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char *>(s.data.data() + s.offset),
-                            static_cast<int>(piece));
-            s.offset += piece;
-            s.done = piece == 0;
+            s.piece_due = true;
+            s.due = std::chrono::steady_clock::now() + s.piece_delay;
           }
       break;
     case ClientMessage:
@@ -193,7 +209,8 @@ private:
         const long size = static_cast<long>(d->second.size());
         XChangeProperty(display, r.requestor, r.property, A("INCR"), 32, PropModeReplace,
                         reinterpret_cast<const unsigned char *>(&size), 1);
-        m_sending.push_back({r.requestor, r.property, r.target, d->second});
+        m_sending.push_back(
+            {r.requestor, r.property, r.target, d->second, owned.piece_size, owned.piece_delay});
       } else {
         XChangeProperty(display, r.requestor, r.property, r.target, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char *>(d->second.data()),
