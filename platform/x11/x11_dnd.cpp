@@ -18,7 +18,7 @@ X11DropReceiver::X11DropReceiver(X11WindowSystem &system, X11Selections &selecti
     : m_system(system), m_selections(selections) {}
 
 X11DropReceiver::~X11DropReceiver() {
-  if (m_drag) {
+  if (m_drag && m_drag->started) {
     m_selections.cancel(m_system.atoms().TAMSEL_XDND);
     m_system.unlisten(m_drag->source, StructureNotifyMask);
   }
@@ -54,25 +54,41 @@ void X11DropReceiver::on_enter(const XClientMessageEvent &event) {
   const int version = static_cast<int>((static_cast<unsigned long>(event.data.l[1]) >> 24) & 0xFF);
   if (!window || window->kind() == WindowKind::Child || source == None || version < kOldestVersion)
     return;
-  if (m_drag)
+  if (m_drag && m_drag->started)
     end_drag(); // a new drag without a leave for the old one
-  Drag drag;
-  drag.serial = ++m_serial;
-  drag.source = source;
-  drag.window = event.window;
-  drag.version = std::min(version, kOurVersion);
-  if (event.data.l[1] & 1) { // more than three types: the source lists them all
-    for (uint32_t type :
-         ReadLongs(m_system.display(), source, m_system.atoms().XdndTypeList, XA_ATOM, kMaxTypes))
+  // A drag not started yet is merely replaced: nothing of it was asked or shown.
+  m_drag.emplace();
+  m_drag->serial = ++m_serial;
+  m_drag->source = source;
+  m_drag->window = event.window;
+  m_drag->version = std::min(version, kOurVersion);
+  m_drag->enter_flags = event.data.l[1];
+  for (int i = 0; i < 3; ++i)
+    m_drag->enter_types[i] = static_cast<Atom>(event.data.l[2 + i]);
+}
+
+void X11DropReceiver::settle() {
+  if (!m_drag)
+    return;
+  if (!m_drag->started)
+    start();
+  if (m_drag && m_drag->answer_due && m_drag->ready)
+    answer_position();
+}
+
+void X11DropReceiver::start() {
+  m_drag->started = true;
+  if (m_drag->enter_flags & 1) { // more than three types: the source lists them all
+    for (uint32_t type : ReadLongs(m_system.display(), m_drag->source,
+                                   m_system.atoms().XdndTypeList, XA_ATOM, kMaxTypes))
       if (type != None)
-        drag.types.push_back(type);
+        m_drag->types.push_back(type);
   } else {
-    for (int i = 2; i <= 4; ++i)
-      if (event.data.l[i] != None)
-        drag.types.push_back(static_cast<Atom>(event.data.l[i]));
+    for (Atom type : m_drag->enter_types)
+      if (type != None)
+        m_drag->types.push_back(type);
   }
-  m_drag = std::move(drag);
-  m_system.listen(source, StructureNotifyMask);
+  m_system.listen(m_drag->source, StructureNotifyMask);
   const Atoms &a = m_system.atoms();
   const bool has_uris =
       std::find(m_drag->types.begin(), m_drag->types.end(), a.URI_LIST) != m_drag->types.end();
@@ -134,8 +150,7 @@ void X11DropReceiver::on_position(const XClientMessageEvent &event) {
   const auto packed = static_cast<unsigned long>(event.data.l[2]);
   m_drag->point = {static_cast<int>((packed >> 16) & 0xFFFF), static_cast<int>(packed & 0xFFFF)};
   m_drag->positioned = true;
-  if (m_drag->ready)
-    answer_position();
+  m_drag->answer_due = true; // answered in settle, once for all positions read together
 }
 
 X11Window *X11DropReceiver::target_at(IntPoint screen) const {
@@ -184,6 +199,7 @@ uint32_t X11DropReceiver::key_state() const {
 }
 
 void X11DropReceiver::answer_position() {
+  m_drag->answer_due = false;
   if (m_drag->data.empty()) {
     send_status(false, None);
     return;
@@ -218,6 +234,9 @@ void X11DropReceiver::answer_position() {
 void X11DropReceiver::on_drop(const XClientMessageEvent &event) {
   if (!m_drag || static_cast<::Window>(event.data.l[0]) != m_drag->source)
     return;
+  settle(); // the drop ends what was noted before it
+  if (!m_drag)
+    return;
   m_drag->drop_waiting = true;
   if (m_drag->ready)
     do_drop();
@@ -227,7 +246,8 @@ void X11DropReceiver::do_drop() {
   Drag drag = std::move(*m_drag);
   m_drag.reset();
   m_selections.cancel(m_system.atoms().TAMSEL_XDND);
-  m_system.unlisten(drag.source, StructureNotifyMask);
+  if (drag.started)
+    m_system.unlisten(drag.source, StructureNotifyMask);
   // What the source is told first: the target may take its time with the drop.
   X11Window *w = m_system.by_handle(drag.target);
   auto target = w ? w->drop_target_ref() : nullptr;
@@ -254,6 +274,8 @@ void X11DropReceiver::end_drag() {
     return;
   const Drag drag = std::move(*m_drag);
   m_drag.reset();
+  if (!drag.started)
+    return; // nothing asked, nothing entered
   m_selections.cancel(m_system.atoms().TAMSEL_XDND);
   m_system.unlisten(drag.source, StructureNotifyMask);
   if (X11Window *w = m_system.by_handle(drag.target))

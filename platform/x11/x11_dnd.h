@@ -2,7 +2,10 @@
 // Drops from other programs (XDND, as a target, versions 3 to 5). The data is fetched when a
 // drag enters one of our windows (the files of a text/uri-list, else UTF-8 or Latin-1 text);
 // positions that come before it are answered once it is there, or once the source failed to
-// give it in time. Included only under platform/x11/.
+// give it in time. Enter and position messages are only noted as they come; what they ask
+// (the source's type list, the data, the answer to the latest position) is done once the events
+// read so far are handled, so a flood of them costs no round trip to the server each.
+// Included only under platform/x11/.
 
 #include "platform/x11/x11_selection.h"
 
@@ -19,6 +22,9 @@ public:
 
   // True when this took the event.
   bool handle_event(XEvent &event);
+  // Does what the messages noted since the last call ask for; called once the events read so
+  // far are handled.
+  void settle();
 
 private:
   struct Drag {
@@ -26,10 +32,14 @@ private:
     ::Window source = None;
     ::Window window = None; // our top-level window the source talks to
     int version = 0;
+    long enter_flags = 0;     // the enter message's second item
+    Atom enter_types[3] = {}; // the types the enter message names
+    bool started = false;     // the types are read and the data asked for
     std::vector<Atom> types;
     bool ready = false; // the data is there (or will not come)
     DropData data;
     bool positioned = false;
+    bool answer_due = false; // a position came that is not answered yet
     IntPoint point;
     bool drop_waiting = false;
     Handle target = 0; // our window whose drop target the drag entered
@@ -39,6 +49,7 @@ private:
   void on_enter(const XClientMessageEvent &event);
   void on_position(const XClientMessageEvent &event);
   void on_drop(const XClientMessageEvent &event);
+  void start();
   void fetch(Atom target);
   void fetched(uint64_t serial, Atom target, const X11Selections::Converted &result);
   Atom text_type() const;

@@ -201,6 +201,8 @@ bool X11WindowSystem::drain_events() {
     }
     dispatch(event);
   }
+  // What the drag messages just read ask for, done once for all of them.
+  m_drops->settle();
   return any;
 }
 
