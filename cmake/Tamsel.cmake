@@ -80,8 +80,15 @@ function(tamsel_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${TAMSEL_WARNINGS})
   target_link_libraries(${name} PRIVATE tamsel_test_support ${ARG_DEPS})
+  set(properties LABELS ${ARG_LABEL} TIMEOUT 120)
+  if(ARG_LABEL STREQUAL "x11")
+    # One X server serves them all, and they share its pointer, focus and selections: they run
+    # one at a time even under ctest -j, and skip when there is no display to run on.
+    list(APPEND properties RESOURCE_LOCK x11_display ENVIRONMENT TAMSEL_TEST_NEEDS_DISPLAY=1
+         SKIP_RETURN_CODE 77)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                       PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 120)
+                       PROPERTIES ${properties})
 endfunction()
 
 # tamsel_fuzzer(<name> SOURCES ... DEPS ...): a libFuzzer target plus a bounded ctest run

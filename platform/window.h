@@ -218,6 +218,10 @@ public:
   void set_opacity(uint8_t constant_alpha);
   uint8_t opacity() const { return m_opacity; }
 
+  // What the display holds of the window's client area now, with the alpha of a layered
+  // window (premultiplied); false when it cannot be read.
+  virtual bool grab_pixels(PixelBuffer & /*out*/) const { return false; }
+
   // A surface the GPU device can show frames on, matching the window's visual; null when the
   // window system has none for this window (the device then presents read-back pixels). The
   // surface must be released before the window.

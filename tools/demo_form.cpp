@@ -144,7 +144,7 @@ constexpr const char *kDemoForm = R"(object DemoForm: TDemoForm
   end
   object Panel: TDemoPanel
     Align = alClient
-    Hint = 'A custom control drawn through plat::gfx'
+    Hint = 'Right-click for the menu; Esc closes the window'
     ShowHint = True
     PopupMenu = pmMain
     TabStop = True

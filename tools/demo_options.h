@@ -1,6 +1,7 @@
 #pragma once
 // What the demo programs share: their two options, and the screenshot run that waits until the
-// window is on screen, saves what the screen shows inside it and ends the program.
+// window is on screen, saves its picture (with the alpha of a layered form) and ends the
+// program.
 //
 //   demo [--screenshot FILE] [--exit-after MS]
 
@@ -47,8 +48,13 @@ inline void ArmDemoOptions(const TDemoOptions &options, const char *program, TAp
                                                 ready = std::move(ready), shows = std::move(shows),
                                                 &result, poll, attempts = 0](TObject *) mutable {
       plat::PixelBuffer shot;
-      const plat::IntRect area = form->Window() ? form->Window()->bounds() : plat::IntRect{};
-      if (ready() && system.grab_screen(area, shot) && !shot.empty() && shows(shot)) {
+      const plat::Window *window = form->Window();
+      const plat::IntRect area = window ? window->bounds() : plat::IntRect{};
+      // The window's own pixels keep a layered form's alpha; what the screen shows has none.
+      auto grab = [&] {
+        return (window && window->grab_pixels(shot)) || system.grab_screen(area, shot);
+      };
+      if (ready() && grab() && !shot.empty() && shows(shot)) {
         result = plat::gfx::save_png(shot, options.screenshot) ? 0 : 1;
         std::printf("%s: screenshot saved to %s\n", program, options.screenshot.c_str());
       } else if (++attempts > 50) {

@@ -40,7 +40,12 @@ int main(int argc, char **argv) {
   RegisterCoreToolkit();
   InitToolkit();
 
-  TForm *form = CreateNew<TForm>(&app);
+  // The application's main form: closing it (Esc) ends the program.
+  TForm *form = nullptr;
+  if (!app.CreateForm(form)) {
+    std::fprintf(stderr, "tamsel-scene-demo: the form could not be made\n");
+    return 1;
+  }
   form->SetCaption(u"Tamsel");
   form->SetPosition(poScreenCenter);
   form->SetKeyPreview(true);

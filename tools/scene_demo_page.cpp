@@ -127,11 +127,14 @@ void BuildSceneDemoPage(TForm *form, TSceneDemoPage &page) {
   TkpText *label =
       AddText(button, 0, 0, kSceneDemoButtonW, kSceneDemoButtonH, u"Click me", 16, plFontBold);
   label->SetHorzTextAlign(plTextAlignCenter);
-  button->OnClick = TNotifyEvent::FromFunction([&page, label](TObject *) {
+  auto count_click = TNotifyEvent::FromFunction([&page, label](TObject *) {
     ++page.clicks;
     label->SetText(u"Clicked " + Utf8ToWide(std::to_string(page.clicks)) +
                    (page.clicks == 1 ? u" time" : u" times"));
   });
+  // A quick second click comes as a double click, not as a click: it counts all the same.
+  button->OnClick = count_click;
+  button->OnDblClick = count_click;
 
   TkpRectangle *zone = AddCard(card, kSceneDemoDropX - 8, kSceneDemoDropY - 8, kSceneDemoDropW,
                                kSceneDemoDropH, kSceneDemoDropZone, 8);

@@ -22,10 +22,12 @@
 #include <X11/extensions/XShm.h>
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace plat::x11 {
 
@@ -56,6 +58,7 @@ public:
   bool activate() override;
   NativeWindow native_id() const override { return m_xid; }
   std::unique_ptr<gpu::Surface> create_gpu_surface() override; // x11_gpu_surface.cpp
+  bool grab_pixels(PixelBuffer &out) const override;
 
   ::Window xid() const { return m_xid; }
   int depth() const { return m_depth; }
@@ -84,6 +87,9 @@ public:
   }
   // The window's parent went away: it lies nowhere now (unmapped, under the root).
   void orphan();
+  // A compositing manager came or went: a layered window takes its whole area back, or is
+  // cut to its visible pixels again.
+  void compositing_changed();
 
   // The window's input context, made when the input method opens after the window; Focus gives
   // it the keyboard focus the window already holds.
@@ -130,6 +136,11 @@ private:
   void wait_for_shared_image(const IntRect *area);
   void put_shared_image(const IntRect &area);
   void apply_opacity(uint8_t constant_alpha);
+  // Cuts a layered window to the pixels of its picture that are not wholly transparent, where
+  // no compositing manager blends it (the screen would show them black); Area is the part that
+  // changed.
+  void update_shape(const PixelsView &pixels, const IntRect &area);
+  void clear_shape();
   // Shows an exposed area again from the shared image when it holds the whole picture (as the
   // system keeps a layered window's picture); false when the application must paint it.
   bool show_from_shared_image(const IntRect &area);
@@ -161,6 +172,10 @@ private:
   SharedImage m_shm;
   std::deque<IntRect> m_shm_in_flight; // areas put whose completion has not come yet
   bool m_shm_filled = false;           // the image holds a whole picture
+  // The bounding shape of a layered window without a compositing manager: one byte per pixel,
+  // 1 where it shows; empty while the window has its whole area.
+  std::vector<uint8_t> m_shape_mask;
+  IntSize m_shape_size;
 };
 
 class X11WindowSystem final : public WindowSystem {
@@ -183,6 +198,9 @@ public:
   NativeWindow window_under_cursor() const override;
   NativeWindow foreground_window() const override;
   bool is_compositing() const override;
+  // The same as last learnt, without a round trip (followed through XFixes where the server
+  // has it).
+  bool compositing() const { return m_compositing; }
   int pixels_per_inch() const override;
   bool grab_wallpaper(PixelBuffer &out) const override;
   void set_clipboard_text(WideStringView text) override;
@@ -270,6 +288,8 @@ private:
   bool m_shm = false;
   int m_shm_completion = -1;
   int m_xfixes_event = -1;
+  Atom m_cm_selection = None; // _NET_WM_CM_S<screen>
+  bool m_compositing = false;
   uint64_t m_fd_watch = 0;
   uint64_t m_prepare_hook = 0;
   ::Window m_helper = 0;

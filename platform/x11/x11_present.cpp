@@ -2,11 +2,13 @@
 // server offers MIT-SHM: a present copies just the area into it and the server reads it from
 // there (XShmPutImage); otherwise XPutImage sends the area's bytes. Layered steps may move and
 // resize the window with the picture, set its opacity (only when it changes) and hide it at a
-// constant alpha of 0.
+// constant alpha of 0. Where no compositing manager blends a layered window, the screen shows
+// its transparent pixels black: the window is cut to its visible pixels (X shape extension).
 
 #include "platform/x11/x11_internal.h"
 
 #include <X11/Xatom.h>
+#include <X11/extensions/shape.h>
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -235,6 +237,109 @@ void X11Window::on_present_layered(const PixelsView &pixels, const LayeredUpdate
                            ? IntRect::FromSize(0, 0, pixels.width, pixels.height)
                            : update.area;
   put_area(pixels, {}, area, false);
+  update_shape(pixels, area);
+}
+
+void X11Window::update_shape(const PixelsView &pixels, const IntRect &area) {
+  if (m_system.compositing() || m_depth != 32) {
+    clear_shape();
+    return;
+  }
+  const int w = pixels.width, h = pixels.height;
+  IntRect scan = area;
+  if (m_shape_size != IntSize{w, h}) {
+    m_shape_mask.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 2); // 2: not known yet
+    m_shape_size = {w, h};
+    scan = IntRect::FromSize(0, 0, w, h);
+  }
+  bool changed = false;
+  for (int y = scan.top; y < scan.bottom; ++y) {
+    const uint32_t *row = pixels.data + static_cast<size_t>(y) * pixels.stride;
+    uint8_t *mask = m_shape_mask.data() + static_cast<size_t>(y) * w;
+    for (int x = scan.left; x < scan.right; ++x) {
+      const uint8_t shows = (row[x] >> 24) != 0 ? 1 : 0;
+      if (mask[x] != shows) {
+        mask[x] = shows;
+        changed = true;
+      }
+    }
+  }
+  if (!changed)
+    return;
+  // Runs of shown pixels per row; rows with the same runs as the row above extend its
+  // rectangles downwards.
+  std::vector<XRectangle> rects;
+  std::vector<size_t> open; // indices into rects of the row above's runs
+  std::vector<std::pair<int, int>> runs, above;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t *mask = m_shape_mask.data() + static_cast<size_t>(y) * w;
+    runs.clear();
+    for (int x = 0; x < w;) {
+      if (!mask[x]) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < w && mask[x])
+        ++x;
+      runs.emplace_back(start, x);
+    }
+    if (runs == above && !runs.empty()) {
+      for (size_t i : open)
+        ++rects[i].height;
+      continue;
+    }
+    open.clear();
+    for (const auto &[x0, x1] : runs) {
+      open.push_back(rects.size());
+      rects.push_back(
+          {static_cast<short>(x0), static_cast<short>(y), static_cast<unsigned short>(x1 - x0), 1});
+    }
+    above = runs;
+  }
+  XShapeCombineRectangles(m_system.display(), m_xid, ShapeBounding, 0, 0, rects.data(),
+                          static_cast<int>(rects.size()), ShapeSet, YXBanded);
+  XFlush(m_system.display());
+}
+
+void X11Window::clear_shape() {
+  if (m_shape_mask.empty())
+    return;
+  m_shape_mask.clear();
+  m_shape_size = {};
+  XShapeCombineMask(m_system.display(), m_xid, ShapeBounding, 0, 0, None, ShapeSet);
+  XFlush(m_system.display());
+}
+
+void X11Window::compositing_changed() {
+  if (!HasFlag(flags(), WindowFlags::Layered))
+    return;
+  if (m_system.compositing())
+    clear_shape();
+  else
+    invalidate(); // the next picture cuts it
+}
+
+bool X11Window::grab_pixels(PixelBuffer &out) const {
+  if (!m_xid || m_bounds.empty())
+    return false;
+  XImage *image =
+      XGetImage(m_system.display(), m_xid, 0, 0, static_cast<unsigned>(m_bounds.width()),
+                static_cast<unsigned>(m_bounds.height()), AllPlanes, ZPixmap);
+  if (!image)
+    return false;
+  if (m_depth == 32 && image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 &&
+      image->green_mask == 0xFF00 && image->blue_mask == 0xFF) {
+    // An ARGB window holds premultiplied pixels in the layout ours have.
+    out = PixelBuffer(image->width, image->height);
+    for (int y = 0; y < image->height; ++y)
+      std::memcpy(&out.at(0, y), image->data + static_cast<size_t>(y) * image->bytes_per_line,
+                  static_cast<size_t>(image->width) * 4);
+  } else {
+    ImageToPixels(*image, out);
+  }
+  XDestroyImage(image);
+  return true;
 }
 
 } // namespace plat::x11

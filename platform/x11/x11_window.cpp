@@ -174,6 +174,8 @@ bool X11Window::on_recreate(const WindowOptions &options) {
   m_opacity = -1;
   m_alpha_hidden = false;
   m_composing = false;
+  m_shape_mask.clear(); // the new window has its whole area until its next picture
+  m_shape_size = {};
   set_title(options.title);
   apply_flags(static_cast<WindowFlags>(~0u));
   apply_owner();

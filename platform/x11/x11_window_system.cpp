@@ -15,6 +15,7 @@
 #include <atomic>
 #include <clocale>
 #include <cstring>
+#include <string>
 
 namespace plat {
 namespace x11 {
@@ -102,6 +103,14 @@ X11WindowSystem::X11WindowSystem(EventLoop &loop, Display *display, const Option
   } else {
     m_xfixes_event = -1;
   }
+  // Whether a compositing manager blends our layered windows, followed as its owner changes.
+  m_cm_selection = atom(("_NET_WM_CM_S" + std::to_string(m_screen)).c_str());
+  if (m_xfixes_event >= 0)
+    XFixesSelectSelectionInput(display, root(), m_cm_selection,
+                               XFixesSetSelectionOwnerNotifyMask |
+                                   XFixesSelectionWindowDestroyNotifyMask |
+                                   XFixesSelectionClientCloseNotifyMask);
+  m_compositing = XGetSelectionOwner(display, m_cm_selection) != None;
 
   // A hidden window of our own: requestor and owner of selections, source of timestamps.
   XSetWindowAttributes attrs{};
@@ -214,7 +223,17 @@ void X11WindowSystem::dispatch(XEvent &event) {
     return;
   }
   if (m_xfixes_event >= 0 && event.type == m_xfixes_event + XFixesSelectionNotify) {
-    m_selections->handle_owner_change(reinterpret_cast<const XFixesSelectionNotifyEvent &>(event));
+    const auto &change = reinterpret_cast<const XFixesSelectionNotifyEvent &>(event);
+    if (change.selection == m_cm_selection) {
+      const bool now = XGetSelectionOwner(m_display, m_cm_selection) != None;
+      if (now != m_compositing) {
+        m_compositing = now;
+        for (const auto &[xid, w] : m_windows)
+          w->compositing_changed();
+      }
+      return;
+    }
+    m_selections->handle_owner_change(change);
     return;
   }
   if (event.type == MappingNotify) {

@@ -4,6 +4,8 @@
 #include "platform/foreign_text.h"
 #include "tests/platform/x11_window_fixture.h"
 
+#include <X11/extensions/shape.h>
+
 namespace {
 
 using plat::DropEffect;
@@ -362,6 +364,57 @@ TEST_P(X11Presenting, ConstantAlphaZeroHidesTheWindowUntilTheOpacityRises) {
       XFree(data);
     return data == nullptr;
   }));
+}
+
+TEST_P(X11Presenting, WithoutACompositorALayeredWindowIsCutToItsVisiblePixels) {
+  auto window = Show({"S", u"", IntRect::FromSize(100, 100, 200, 100),
+                      WindowFlags::Borderless | WindowFlags::Layered});
+  const plat::NativeWindow id = window->native_id();
+  auto shows = [&](int x, int y) {
+    int count = 0, ordering = 0;
+    XRectangle *rects = XShapeGetRectangles(other.display, id, ShapeBounding, &count, &ordering);
+    bool inside = false;
+    for (int i = 0; i < count; ++i)
+      inside = inside || (x >= rects[i].x && x < rects[i].x + rects[i].width && y >= rects[i].y &&
+                          y < rects[i].y + rects[i].height);
+    if (rects)
+      XFree(rects);
+    return inside;
+  };
+  auto fill = [](plat::PixelBuffer &p, IntRect r, uint32_t argb) {
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        p.at(x, y) = argb;
+  };
+  plat::PixelBuffer picture(200, 100, 0u);
+  fill(picture, {20, 10, 80, 50}, 0xFF336699u);   // opaque
+  fill(picture, {100, 60, 150, 90}, 0x08000000u); // the faint end of a shadow
+  window->present_layered(picture.view(), 255);
+  ASSERT_TRUE(PumpUntil([&] { return !shows(5, 5); }));
+  EXPECT_TRUE(shows(20, 10));
+  EXPECT_TRUE(shows(79, 49));
+  EXPECT_FALSE(shows(80, 49));
+  EXPECT_FALSE(shows(120, 30));
+  EXPECT_TRUE(shows(120, 70));
+  EXPECT_FALSE(shows(150, 70));
+  EXPECT_EQ(PixelOf(id, 30, 20), 0xFF336699u);
+
+  // A step over an area changes the shape there only.
+  fill(picture, {150, 0, 190, 20}, 0xFF00FF00u);
+  fill(picture, {20, 10, 40, 50}, 0u);
+  window->present_layered(picture.view(), {255, IntRect{150, 0, 190, 20}, std::nullopt});
+  ASSERT_TRUE(PumpUntil([&] { return shows(160, 5); }));
+  EXPECT_TRUE(shows(30, 20)); // outside the area: as before
+  EXPECT_FALSE(shows(5, 5));
+
+  // A compositing manager blends the window: it takes its whole area back.
+  const Atom manager =
+      other.A(("_NET_WM_CM_S" + std::to_string(DefaultScreen(other.display))).c_str());
+  XSetSelectionOwner(other.display, manager, other.window, CurrentTime);
+  XSync(other.display, False);
+  EXPECT_TRUE(PumpUntil([&] { return shows(5, 5) && shows(199, 99); }));
+  XSetSelectionOwner(other.display, manager, None, CurrentTime);
+  XSync(other.display, False);
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedMemoryAndNot, X11Presenting, testing::Values(true, false),

@@ -1,12 +1,17 @@
 // Every test process runs in a sandbox: HOME, the XDG folders and the runtime folder point
 // into a fresh temporary folder, so nothing a test does touches the real desktop or the
-// user's files. Fonts come from the project's pinned fontconfig file.
+// user's files. Fonts come from the project's pinned fontconfig file. A program of tests that
+// need an X display (ctest sets TAMSEL_TEST_NEEDS_DISPLAY for them) runs none when no display
+// can be reached: it says why and ends as skipped.
 
 #include "tests/support/expected_failures.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
@@ -43,13 +48,30 @@ void EnterSandbox() {
     SetEnv("FONTCONFIG_FILE", fonts);
 }
 
+bool DisplayReachable() {
+  Display *display = XOpenDisplay(nullptr);
+  if (!display)
+    return false;
+  XCloseDisplay(display);
+  return true;
+}
+
+// ctest counts a test program that ends with this code as skipped (SKIP_RETURN_CODE).
+constexpr int kSkipped = 77;
+
 } // namespace
 
 int main(int argc, char **argv) {
   EnterSandbox();
   testing::InitGoogleTest(&argc, argv);
   testing_support::InstallTestFailureReporter();
-  const int result = RUN_ALL_TESTS();
+  int result = kSkipped;
+  if (std::getenv("TAMSEL_TEST_NEEDS_DISPLAY") && !GTEST_FLAG_GET(list_tests) &&
+      !DisplayReachable())
+    std::printf("[  SKIPPED ] no X display to run on (DISPLAY is unset or unreachable); run "
+                "these tests under xvfb-run, as scripts/test does\n");
+  else
+    result = RUN_ALL_TESTS();
   std::error_code ec;
   std::filesystem::remove_all(testing_support::SandboxRoot(), ec);
   return result;

@@ -1,7 +1,7 @@
 // The scene demo's page in a real window under Xvfb: the pixels the server holds at probes (the
-// card and its shadow, the button, the picture, the caption), an XTest click that reaches the
+// card and its shadow, the button, the picture, the caption), XTest clicks that reach the
 // button's OnClick, and a file dragged in by an XDND source of another client that lights the
-// drop zone and reaches it with its path.
+// drop zone and reaches it with its path. And the demo program itself, which Esc ends.
 
 #include "forms/application.h"
 #include "forms/form.h"
@@ -13,12 +13,18 @@
 // Last: Xlib's macros (None, Bool) would clash with the declarations above.
 #include "tests/platform/x11_window_fixture.h"
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 class SceneDemoX11 : public x11_test::X11Fixture {
 protected:
   void SetUp() override {
     X11Fixture::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
     app.SetWindowSystem(system.get());
     RegisterFormsClasses();
     RegisterCoreToolkit();
@@ -73,6 +79,18 @@ TEST_F(SceneDemoX11, TheWindowShowsThePageWithPerPixelAlpha) {
   EXPECT_GT(white, 5);
 }
 
+TEST_F(SceneDemoX11, ThePictureComesBackWithItsAlphaForAScreenshot) {
+  plat::PixelBuffer shot;
+  ASSERT_TRUE(form->Window()->grab_pixels(shot));
+  ASSERT_EQ(shot.width, kSceneDemoWidth);
+  ASSERT_EQ(shot.height, kSceneDemoHeight);
+  EXPECT_EQ(shot.at(20, kSceneDemoHeight / 2), kSceneDemoCard);
+  EXPECT_EQ(shot.at(1, 1) >> 24, 0u) << std::hex << shot.at(1, 1);
+  const uint32_t shadow = shot.at(kSceneDemoWidth / 2, kSceneDemoHeight - 14);
+  EXPECT_GT(shadow >> 24, 0x30u) << std::hex << shadow;
+  EXPECT_LT(shadow >> 24, 0xC0u) << std::hex << shadow;
+}
+
 TEST_F(SceneDemoX11, AnXTestClickOnTheButtonReachesOnClick) {
   const TPoint at = ScreenOf(kSceneDemoButtonX + kSceneDemoButtonW / 2 - 8,
                              kSceneDemoButtonY + kSceneDemoButtonH / 2 - 8);
@@ -80,6 +98,12 @@ TEST_F(SceneDemoX11, AnXTestClickOnTheButtonReachesOnClick) {
   ASSERT_TRUE(PumpUntil([&] { return page.clicks == 1; }));
   // The pointer rests over the button: it shows its hover colour.
   EXPECT_TRUE(PumpUntil([&] { return ButtonProbe() == kSceneDemoButtonHover; }));
+  // Two more quick clicks are a click and a double click: both count.
+  Click(at.X, at.Y);
+  Click(at.X, at.Y);
+  ASSERT_TRUE(PumpUntil([&] { return page.clicks == 3; }));
+  Pump(std::chrono::milliseconds(100));
+  EXPECT_EQ(page.clicks, 3);
 }
 
 TEST_F(SceneDemoX11, AFileDroppedByAnotherProgramReachesTheDropZoneWithItsPath) {
@@ -98,6 +122,60 @@ TEST_F(SceneDemoX11, AFileDroppedByAnotherProgramReachesTheDropZoneWithItsPath) 
   ASSERT_TRUE(PumpUntil([&] { return !page.dropped.empty(); }));
   EXPECT_EQ(page.dropped, u"/tmp/scene demo.txt");
   EXPECT_TRUE(PumpUntil([&] { return zone() == kSceneDemoDropZone; })) << std::hex << zone();
+}
+
+// The program as a user starts it: its window appears, and Esc typed into it ends it.
+TEST(SceneDemoProgram, EscEndsTheProgram) {
+  x11_test::OtherClient user;
+  ASSERT_NE(user.display, nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execl(TAMSEL_SCENE_DEMO, TAMSEL_SCENE_DEMO, static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  auto demo_window = [&]() -> ::Window {
+    ::Window root_return, parent, *children = nullptr, found = 0;
+    unsigned count = 0;
+    XQueryTree(user.display, user.root, &root_return, &parent, &children, &count);
+    for (unsigned i = 0; i < count && !found; ++i) {
+      XWindowAttributes attrs{};
+      if (XGetWindowAttributes(user.display, children[i], &attrs) &&
+          attrs.map_state == IsViewable && attrs.width == kSceneDemoWidth &&
+          attrs.height == kSceneDemoHeight)
+        found = children[i];
+    }
+    if (children)
+      XFree(children);
+    return found;
+  };
+  int status = 0;
+  bool reaped = false;
+  auto ended = [&] { return reaped = reaped || waitpid(pid, &status, WNOHANG) == pid; };
+  auto wait_for = [](auto done, int ms) {
+    for (int waited = 0; !done() && waited < ms; waited += 10)
+      usleep(10000);
+    return done();
+  };
+  ::Window window = 0;
+  const bool shown = wait_for([&] { return (window = demo_window()) != 0; }, 20000);
+  if (shown) {
+    XSetInputFocus(user.display, window, RevertToParent, CurrentTime);
+    XSync(user.display, False);
+    usleep(100000);
+    const KeyCode esc = XKeysymToKeycode(user.display, XK_Escape);
+    XTestFakeKeyEvent(user.display, esc, True, CurrentTime);
+    XTestFakeKeyEvent(user.display, esc, False, CurrentTime);
+    XSync(user.display, False);
+  }
+  const bool gone = shown && wait_for(ended, 10000);
+  if (!ended()) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  ASSERT_TRUE(shown) << "the demo's window never appeared";
+  EXPECT_TRUE(gone) << "Esc did not end the program";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 } // namespace
