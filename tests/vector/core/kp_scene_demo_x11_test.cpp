@@ -10,6 +10,10 @@
 #include "vector/core/kp_core_classes.h"
 #include "vector/graphics/kp_toolkit.h"
 
+#include <chrono>
+#include <cstdio>
+#include <string>
+
 // Last: Xlib's macros (None, Bool) would clash with the declarations above.
 #include "tests/platform/x11_window_fixture.h"
 
@@ -176,6 +180,39 @@ TEST(SceneDemoProgram, EscEndsTheProgram) {
   ASSERT_TRUE(shown) << "the demo's window never appeared";
   EXPECT_TRUE(gone) << "Esc did not end the program";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// 4 MiB of text without a break opportunity, dropped on the zone: it arrives, the zone lays it
+// out and paints it, and a click right after is handled. The time is reported, not asserted.
+TEST_F(SceneDemoX11, AHugeUnbrokenTextDroppedOnTheZoneLeavesTheProgramAnswering) {
+  const std::string huge(4u << 20, 'm');
+  x11_test::OtherClient::Owned offered;
+  offered.data[other.A("UTF8_STRING")] = huge;
+  x11_test::XdndSource source(other, form->Window()->native_id(), offered);
+  source.enter();
+  const TPoint at = ScreenOf(kSceneDemoDropX + 40, kSceneDemoDropY + 20);
+  source.position(at.X, at.Y);
+  ASSERT_TRUE(
+      PumpUntil([&] { return !source.statuses.empty() && source.statuses.back().accepted; }));
+  const auto start = std::chrono::steady_clock::now();
+  source.drop();
+  ASSERT_TRUE(PumpUntil([&] { return !page.dropped.empty(); }, std::chrono::seconds(20)));
+  const auto arrived = std::chrono::steady_clock::now();
+  // Foreign text is capped in size on its way in; what arrives is the text's start.
+  ASSERT_LE(page.dropped.size(), huge.size());
+  EXPECT_EQ(page.dropped, WideString(page.dropped.size(), u'm'));
+  const TPoint button = ScreenOf(kSceneDemoButtonX + kSceneDemoButtonW / 2 - 8,
+                                 kSceneDemoButtonY + kSceneDemoButtonH / 2 - 8);
+  Click(button.X, button.Y);
+  ASSERT_TRUE(PumpUntil([&] { return page.clicks == 1; }, std::chrono::seconds(20)));
+  const auto clicked = std::chrono::steady_clock::now();
+  auto ms = [](auto d) {
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+  };
+  RecordProperty("drop_to_arrival_ms", ms(arrived - start));
+  RecordProperty("arrival_to_click_handled_ms", ms(clicked - arrived));
+  std::printf("%zu characters dropped: arrived after %s ms, a click then handled after %s ms\n",
+              page.dropped.size(), ms(arrived - start).c_str(), ms(clicked - arrived).c_str());
 }
 
 } // namespace
