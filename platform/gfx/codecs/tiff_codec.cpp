@@ -3,15 +3,69 @@
 
 #include "platform/gfx/codecs/codecs.h"
 
+#include <dlfcn.h>
 #include <tiffio.h>
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace plat::gfx::codec {
 namespace {
+
+// libtiff is loaded on first use: with the compression libraries behind it, it would otherwise
+// load with every program, for pictures that few ever open.
+struct TiffLibrary {
+  decltype(&TIFFClientOpenExt) ClientOpenExt;
+  decltype(&TIFFClose) Close;
+  decltype(&TIFFDefaultStripSize) DefaultStripSize;
+  decltype(&TIFFGetField) GetField;
+  decltype(&TIFFOpenOptionsAlloc) OpenOptionsAlloc;
+  decltype(&TIFFOpenOptionsFree) OpenOptionsFree;
+  decltype(&TIFFOpenOptionsSetErrorHandlerExtR) OpenOptionsSetErrorHandlerExtR;
+  decltype(&TIFFOpenOptionsSetMaxSingleMemAlloc) OpenOptionsSetMaxSingleMemAlloc;
+  decltype(&TIFFOpenOptionsSetWarningHandlerExtR) OpenOptionsSetWarningHandlerExtR;
+  decltype(&TIFFRGBAImageOK) RGBAImageOK;
+  decltype(&TIFFReadDirectory) ReadDirectory;
+  decltype(&TIFFReadRGBAImageOriented) ReadRGBAImageOriented;
+  decltype(&TIFFSetField) SetField;
+  decltype(&TIFFWriteDirectory) WriteDirectory;
+  decltype(&TIFFWriteScanline) WriteScanline;
+};
+
+// Null when libtiff cannot be loaded: then no TIFF is read or written.
+const TiffLibrary *Tiff() {
+  static const TiffLibrary *loaded = []() -> const TiffLibrary * {
+    void *handle = dlopen("libtiff.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+      return nullptr;
+    static TiffLibrary library;
+    bool complete = true;
+    auto load = [&](auto &function, const char *name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+      complete = complete && function;
+    };
+    load(library.ClientOpenExt, "TIFFClientOpenExt");
+    load(library.Close, "TIFFClose");
+    load(library.DefaultStripSize, "TIFFDefaultStripSize");
+    load(library.GetField, "TIFFGetField");
+    load(library.OpenOptionsAlloc, "TIFFOpenOptionsAlloc");
+    load(library.OpenOptionsFree, "TIFFOpenOptionsFree");
+    load(library.OpenOptionsSetErrorHandlerExtR, "TIFFOpenOptionsSetErrorHandlerExtR");
+    load(library.OpenOptionsSetMaxSingleMemAlloc, "TIFFOpenOptionsSetMaxSingleMemAlloc");
+    load(library.OpenOptionsSetWarningHandlerExtR, "TIFFOpenOptionsSetWarningHandlerExtR");
+    load(library.RGBAImageOK, "TIFFRGBAImageOK");
+    load(library.ReadDirectory, "TIFFReadDirectory");
+    load(library.ReadRGBAImageOriented, "TIFFReadRGBAImageOriented");
+    load(library.SetField, "TIFFSetField");
+    load(library.WriteDirectory, "TIFFWriteDirectory");
+    load(library.WriteScanline, "TIFFWriteScanline");
+    return complete ? &library : nullptr;
+  }();
+  return loaded;
+}
 
 struct TiffMemory {
   std::span<const uint8_t> input;
@@ -66,15 +120,17 @@ void unmap_proc(thandle_t, void *, toff_t) {}
 int quiet(TIFF *, void *, const char *, const char *, va_list) { return 1; }
 
 TIFF *open_memory(TiffMemory &memory, const char *mode) {
-  TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
+  if (!Tiff())
+    return nullptr;
+  TIFFOpenOptions *options = Tiff()->OpenOptionsAlloc();
   if (!options)
     return nullptr;
-  TIFFOpenOptionsSetErrorHandlerExtR(options, quiet, nullptr);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, quiet, nullptr);
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t{1} << 30);
-  TIFF *tif = TIFFClientOpenExt("memory", mode, &memory, read_proc, write_proc, seek_proc,
-                                close_proc, size_proc, map_proc, unmap_proc, options);
-  TIFFOpenOptionsFree(options);
+  Tiff()->OpenOptionsSetErrorHandlerExtR(options, quiet, nullptr);
+  Tiff()->OpenOptionsSetWarningHandlerExtR(options, quiet, nullptr);
+  Tiff()->OpenOptionsSetMaxSingleMemAlloc(options, tmsize_t{1} << 30);
+  TIFF *tif = Tiff()->ClientOpenExt("memory", mode, &memory, read_proc, write_proc, seek_proc,
+                                    close_proc, size_proc, map_proc, unmap_proc, options);
+  Tiff()->OpenOptionsFree(options);
   return tif;
 }
 
@@ -90,8 +146,8 @@ TIFF *open_data(std::span<const uint8_t> data, TiffMemory &memory) {
 }
 
 bool page_size(TIFF *tif, uint32_t &width, uint32_t &height) {
-  return TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) &&
-         TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+  return Tiff()->GetField(tif, TIFFTAG_IMAGEWIDTH, &width) &&
+         Tiff()->GetField(tif, TIFFTAG_IMAGELENGTH, &height);
 }
 
 // The current page as premultiplied pixels (libtiff's RGBA reader premultiplies straight alpha).
@@ -99,10 +155,11 @@ bool read_page(TIFF *tif, const DecodeLimits &limits, PixelBuffer &out) {
   uint32_t width = 0, height = 0;
   char message[1024];
   if (!page_size(tif, width, height) || !size_allowed(width, height, limits) ||
-      !TIFFRGBAImageOK(tif, message) ||
+      !Tiff()->RGBAImageOK(tif, message) ||
       !allocate_pixels(out, static_cast<int>(width), static_cast<int>(height), limits.max_pixels))
     return false;
-  if (!TIFFReadRGBAImageOriented(tif, width, height, out.pixels.data(), ORIENTATION_TOPLEFT, 0)) {
+  if (!Tiff()->ReadRGBAImageOriented(tif, width, height, out.pixels.data(), ORIENTATION_TOPLEFT,
+                                     0)) {
     out = PixelBuffer();
     return false;
   }
@@ -127,7 +184,7 @@ bool probe_tiff(std::span<const uint8_t> data, ImageInfo &out) {
   uint32_t width = 0, height = 0;
   const bool ok = page_size(tif, width, height) && width > 0 && height > 0 &&
                   width <= kMaxImageSide && height <= kMaxImageSide;
-  TIFFClose(tif);
+  Tiff()->Close(tif);
   if (ok)
     out = {ImageFormat::Tiff, static_cast<int>(width), static_cast<int>(height)};
   return ok;
@@ -151,8 +208,8 @@ bool decode_tiff(std::span<const uint8_t> data, Image &out, const DecodeLimits &
     if (total > limits.max_total_pixels)
       break;
     image.frames.push_back({std::move(page), 0});
-  } while (static_cast<int>(image.frames.size()) < limits.max_frames && TIFFReadDirectory(tif));
-  TIFFClose(tif);
+  } while (static_cast<int>(image.frames.size()) < limits.max_frames && Tiff()->ReadDirectory(tif));
+  Tiff()->Close(tif);
   if (image.frames.empty())
     return false;
   out = std::move(image);
@@ -165,21 +222,21 @@ bool write_page(TIFF *tif, const PixelBuffer &page, int index, int count,
                 std::vector<uint8_t> &row) {
   const auto width = static_cast<uint32_t>(page.width), height = static_cast<uint32_t>(page.height);
   const uint16_t extra[1] = {EXTRASAMPLE_ASSOCALPHA}; // our pixels are premultiplied already
-  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4);
-  TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
-  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-  TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
-  TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+  Tiff()->SetField(tif, TIFFTAG_IMAGEWIDTH, width);
+  Tiff()->SetField(tif, TIFFTAG_IMAGELENGTH, height);
+  Tiff()->SetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  Tiff()->SetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4);
+  Tiff()->SetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
+  Tiff()->SetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  Tiff()->SetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  Tiff()->SetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  Tiff()->SetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+  Tiff()->SetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+  Tiff()->SetField(tif, TIFFTAG_ROWSPERSTRIP, Tiff()->DefaultStripSize(tif, 0));
   if (count > 1) {
-    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
-    TIFFSetField(tif, TIFFTAG_PAGENUMBER, static_cast<uint16_t>(index),
-                 static_cast<uint16_t>(count));
+    Tiff()->SetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+    Tiff()->SetField(tif, TIFFTAG_PAGENUMBER, static_cast<uint16_t>(index),
+                     static_cast<uint16_t>(count));
   }
   for (uint32_t y = 0; y < height; ++y) {
     const uint32_t *source = page.pixels.data() + static_cast<size_t>(y) * width;
@@ -189,10 +246,10 @@ bool write_page(TIFF *tif, const PixelBuffer &page, int index, int count,
       rgba[0] = static_cast<uint8_t>(p >> 16), rgba[1] = static_cast<uint8_t>(p >> 8);
       rgba[2] = static_cast<uint8_t>(p), rgba[3] = static_cast<uint8_t>(p >> 24);
     }
-    if (TIFFWriteScanline(tif, row.data(), y, 0) < 0)
+    if (Tiff()->WriteScanline(tif, row.data(), y, 0) < 0)
       return false;
   }
-  return TIFFWriteDirectory(tif) != 0;
+  return Tiff()->WriteDirectory(tif) != 0;
 }
 
 } // namespace
@@ -219,7 +276,7 @@ bool encode_tiff(std::span<const ImageFrame> frames, std::vector<uint8_t> &out) 
   } catch (const std::bad_alloc &) {
     ok = false;
   }
-  TIFFClose(tif);
+  Tiff()->Close(tif);
   if (!ok)
     out.clear();
   return ok;
