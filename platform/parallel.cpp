@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -18,13 +19,19 @@ constexpr int kPiecesPerThread = 8;
 
 class Pool {
 public:
-  // Makes workers until there are Count; returns once every one runs (a thread still starting
-  // when the process ends is caught half made, and the leak checker reports what it holds).
+  // Makes workers until there are Count. Returns at once: the caller claims pieces itself, and
+  // workers join in as they start.
   void Grow(int count) {
-    std::unique_lock lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     for (; m_made < count; ++m_made)
       std::thread([this, index = m_made] { Serve(index); }).detach();
-    m_finished.wait(lock, [&] { return m_started >= count; });
+  }
+
+  // Returns once every worker made runs: a thread still starting when the process ends is
+  // caught half made (the leak checker reports what its start-up holds at that moment).
+  void WaitStarted() {
+    std::unique_lock lock(m_mutex);
+    m_finished.wait(lock, [&] { return m_started >= m_made; });
   }
 
   // Runs Work on pieces 0 .. Pieces - 1 on the caller and at most Helpers workers, and waits
@@ -141,6 +148,12 @@ void parallel_for(int count, int min_per_slice, const std::function<void(int, in
       shared.inherited.push_back(shared.pool); // a forked child's copy has no workers behind it
     shared.pool = new Pool;
     shared.owner = getpid();
+    static const bool waits_at_exit = std::atexit([] {
+                                        Shared &s = TheShared();
+                                        if (s.pool && s.owner == getpid())
+                                          s.pool->WaitStarted();
+                                      }) == 0;
+    (void)waits_at_exit;
   }
   const int helpers = std::min(threads, pieces) - 1;
   shared.pool->Grow(helpers);
