@@ -3,7 +3,10 @@
 // window is on screen, saves its picture (with the alpha of a layered form) and ends the
 // program.
 //
-//   demo [--screenshot FILE] [--exit-after MS]
+//   demo [--screenshot FILE] [--exit-after MS] [--first-frame]
+//
+// With --first-frame the program prints "first frame" once its window has been painted and
+// presented, and ends (the start-up benchmark times that line).
 
 #include "forms/application.h"
 #include "forms/form.h"
@@ -21,6 +24,7 @@
 struct TDemoOptions {
   std::string screenshot;
   int exit_after_ms = 0;
+  bool first_frame = false;
 };
 
 inline TDemoOptions ParseDemoOptions(int argc, char **argv) {
@@ -30,6 +34,8 @@ inline TDemoOptions ParseDemoOptions(int argc, char **argv) {
       options.screenshot = argv[++i];
     else if (!std::strcmp(argv[i], "--exit-after") && i + 1 < argc)
       options.exit_after_ms = StrToIntDef(argv[++i], 0);
+    else if (!std::strcmp(argv[i], "--first-frame"))
+      options.first_frame = true;
   }
   return options;
 }
@@ -41,6 +47,16 @@ inline void ArmDemoOptions(const TDemoOptions &options, const char *program, TAp
                            plat::EventLoop &loop, const plat::WindowSystem &system,
                            TCustomForm *form, std::function<bool()> ready,
                            std::function<bool(const plat::PixelBuffer &)> shows, int &result) {
+  if (options.first_frame)
+    loop.add_idle_handler([&app, ready, done = false]() mutable {
+      if (done || !ready())
+        return false;
+      done = true;
+      std::printf("first frame\n");
+      std::fflush(stdout);
+      app.Terminate();
+      return false;
+    });
   if (!options.screenshot.empty()) {
     auto *poll = new TTimer(&app);
     poll->SetInterval(100);
