@@ -4,6 +4,7 @@
 #include "vector/core/kp_custom_scene.h"
 
 #include "rtl/class_builder.h"
+#include "rtl/failure.h"
 #include "rtl/filer.h"
 #include "rtl/numbers.h"
 
@@ -28,13 +29,6 @@
 
 namespace {
 
-TkpRect UnionOf(const std::vector<TkpRect> &rects) {
-  TkpRect all = rects.front();
-  for (const TkpRect &r : rects)
-    all = plUnionRect(all, r);
-  return all;
-}
-
 // The idle update of the actions of the visible controls in Object's tree, parents first. An
 // update may change the tree: children go by index, and the walk stops under an object freed.
 void InitiateActions(TkpObject *object) {
@@ -43,22 +37,6 @@ void InitiateActions(TkpObject *object) {
     control->InitiateAction();
   for (int i = 0; alive && i < object->ChildrenCount(); ++i)
     InitiateActions(object->Children(i));
-}
-
-// A pixel a child control painted over the scene, shown at the scene's alpha there: its own
-// colour (unpremultiplied) premultiplied by Alpha. A pixel left as it was comes back unchanged.
-uint32_t WithKeptAlpha(uint32_t pixel, uint32_t alpha) {
-  const uint32_t painted = pixel >> 24;
-  if (painted == alpha)
-    return pixel;
-  if (painted == 0 || alpha == 0)
-    return 0;
-  uint32_t out = alpha << 24;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const uint32_t c = (pixel >> shift) & 0xFF;
-    out |= std::min(alpha, (c * alpha + painted / 2) / painted) << shift;
-  }
-  return out;
 }
 
 // The pen of the guider-line frames: red dashes unless changed, which its table says, so a
@@ -82,7 +60,7 @@ TAMSEL_PUBLISH(TkpGuiderLinePen, b) {
 TkpCustomScene::TkpCustomScene(TComponent *owner) : TCustomControl(owner) {
   RegisterScene(this);
   SetShowHint(true);
-  m_design_time = HasState(csDesigning);
+  m_state.design_time = HasState(csDesigning);
   SetControlStyle({csCaptureMouse, csClickEvents, csDoubleClicks, csOpaque});
   OnDragOver = TDragOverEvent::Bind<&TkpCustomScene::SceneDragOver>(this);
   OnDragDrop = TDragDropEvent::Bind<&TkpCustomScene::SceneDragDrop>(this);
@@ -94,8 +72,8 @@ TkpCustomScene::TkpCustomScene(TComponent *owner) : TCustomControl(owner) {
   SetBounds(Left(), Top(), 100, 100);
   m_guider_line = MakeOwned<TkpGuiderLinePen>();
   m_guider_line->OnChange = TNotifyEvent::Bind<&TkpCustomScene::GuiderLineChanged>(this);
-  m_updates.reserve(32);
-  m_pending.reserve(32);
+  m_state.updates.reserve(32);
+  m_state.pending.reserve(32);
   // The scene's own message target stands for its window: WM_ADDUPDATERECT goes there, and the
   // canvas names it as the window whose background a transparent flush shows.
   m_loop = Application && Application->Loop() ? Application->Loop() : plat::EventLoop::main();
@@ -117,13 +95,13 @@ TkpCustomScene::~TkpCustomScene() {
 }
 
 void TkpCustomScene::BeforeDestruction() {
-  m_hovered.Reset();
-  m_focused.Reset();
-  m_captured.Reset();
+  m_state.hovered.Reset();
+  m_state.focused.Reset();
+  m_state.captured.Reset();
   if (TkpFrame *frame = FrameLink())
     frame->SetSceneObject(nullptr);
   m_frame_link.Reset();
-  SwitchSceneStyle(this, m_style, nullptr);
+  SwitchSceneStyle(this, m_state.style, nullptr);
   DeleteChildren();
   RemoveDropTarget();
   if (m_loop && m_message_handle)
@@ -136,19 +114,16 @@ void TkpCustomScene::BeforeDestruction() {
 int64_t TkpCustomScene::HandleMessage(const plat::Message &message) {
   if (message.id != WM_ADDUPDATERECT)
     return 0;
+  const TWeakRef<TkpCustomScene> self(this);
   try {
     // Every rectangle queued in this turn is in the list: the duplicates go, one pass draws.
     if (m_loop)
       m_loop->remove_pending(m_message_handle, WM_ADDUPDATERECT);
     Draw();
   } catch (...) {
+    ReportCurrentFailure(self.Get()); // a pass may free the scene
   }
   return 0;
-}
-
-TkpObject *TkpCustomScene::Hosted(const TWeakRef<TkpObject> &ref) const {
-  TkpObject *object = ref.Get();
-  return object && object->Scene() == static_cast<const IplScene *>(this) ? object : nullptr;
 }
 
 TCustomForm *TkpCustomScene::ParentForm() const { return dynamic_cast<TCustomForm *>(Parent()); }
@@ -160,13 +135,13 @@ TWinControl *TkpCustomScene::OwnerControl() const {
 }
 
 bool TkpCustomScene::IsLayered() const {
-  return m_transparency && !m_design_time && ParentForm() != nullptr;
+  return m_transparency && !m_state.design_time && ParentForm() != nullptr;
 }
 
 // --- the window ------------------------------------------------------------------------------
 
 void TkpCustomScene::MakeLayered(TCustomForm *form, bool layered) {
-  if (!form || m_design_time)
+  if (!form || m_state.design_time)
     return;
   const auto handler = TLayeredInvalidateEvent::Bind<&TkpCustomScene::LayeredFormInvalidated>(this);
   if (layered)
@@ -275,7 +250,7 @@ void TkpCustomScene::ShowingChanged() {
 // --- dirty rectangles ------------------------------------------------------------------------
 
 void TkpCustomScene::AddUpdateRect(const TkpRect &rect) {
-  if (m_disable_update || HasState(csLoading) || !HandleAllocated() || IsFreeing() ||
+  if (m_state.disable_update || HasState(csLoading) || !HandleAllocated() || IsFreeing() ||
       HasState(csDestroying) || !m_canvas || (m_canvas->Buffered() && !m_canvas->BufferBits()))
     return;
   if (rect.Right - rect.Left == 0 || rect.Bottom - rect.Top == 0)
@@ -291,7 +266,7 @@ void TkpCustomScene::AddUpdateRect(const TkpRect &rect) {
   if (!plIntersectRect(r, WholeArea()))
     return;
   if (IsLayered()) {
-    (m_drawing ? m_pending : m_updates).push_back(r);
+    (m_state.drawing ? m_state.pending : m_state.updates).push_back(r);
     if (m_loop && m_message_handle)
       m_loop->post(m_message_handle, WM_ADDUPDATERECT);
     return;
@@ -300,26 +275,20 @@ void TkpCustomScene::AddUpdateRect(const TkpRect &rect) {
   InvalidateRect(plWholeRect(r));
 }
 
-TkpRect TkpCustomScene::GetUpdateRect(int index) {
-  if (index < 0 || index >= GetUpdateRectsCount())
-    return {};
-  return m_updates[static_cast<size_t>(index)];
-}
-
 TkpRect TkpCustomScene::WholeArea() const {
   return {0, 0, static_cast<float>(Width()), static_cast<float>(Height())};
 }
 
 void TkpCustomScene::QueueFullRedraw() {
-  m_updates.clear();
+  m_state.updates.clear();
   AddUpdateRect(WholeArea());
 }
 
 void TkpCustomScene::FullUpdate() {
-  m_disable_update = false;
-  if (m_drawing)
+  m_state.disable_update = false;
+  if (m_state.drawing)
     return;
-  m_updates.assign(1, WholeArea());
+  m_state.updates.assign(1, WholeArea());
   if (IsLayered()) {
     Draw();
   } else if (HandleAllocated()) {
@@ -331,246 +300,11 @@ void TkpCustomScene::FullUpdate() {
 void TkpCustomScene::UpdateBuffer() { FullUpdate(); }
 
 void TkpCustomScene::EndUpdate() {
-  m_disable_update = false;
+  m_state.disable_update = false;
   if (IsLayered())
     QueueFullRedraw();
   else
     Invalidate();
-}
-
-// --- the draw pass ---------------------------------------------------------------------------
-
-void TkpCustomScene::Paint() {
-  // The form's paint pass: what it asks to paint becomes the dirty list, drawn into the buffer
-  // and copied onto the form's picture.
-  TCanvas *canvas = Super::Canvas();
-  if (!canvas || IsLayered())
-    return;
-  m_updates.clear();
-  const TPoint origin = canvas->Origin();
-  const TRect client = ClientRect();
-  for (const TRect &clip : canvas->SurfaceClip()) {
-    const TRect r = IntersectRect(OffsetRect(clip, -origin.X, -origin.Y), client);
-    if (!IsRectEmpty(r))
-      m_updates.push_back({static_cast<float>(r.Left), static_cast<float>(r.Top),
-                           static_cast<float>(r.Right), static_cast<float>(r.Bottom)});
-  }
-  m_paint_canvas = canvas;
-  Draw();
-  m_paint_canvas = nullptr;
-}
-
-void TkpCustomScene::PrepareBackground(const TRect &presented) {
-  TkpCanvas &canvas = *m_canvas;
-  const bool on_form = ParentForm() != nullptr;
-  const TkpBrushStyle style = m_fill->Style();
-  auto fill = [&] {
-    canvas.Fill()->Assign(m_fill.get());
-    canvas.FillRect({-1, -1, static_cast<float>(Width() + 1), static_cast<float>(Height() + 1)}, 0,
-                    0, AllCorners, 1, plCornerRound);
-  };
-  if (ParentBackground()) {
-    canvas.Fill()->SetStyle(plBrushNone);
-    for (const TkpRect &r : m_updates)
-      canvas.ClearRect(r, 0);
-  } else if (!m_transparency || on_form) {
-    if (style == plBrushNone || (style == plBrushSolid && (m_fill->SolidColor() >> 24) == 0)) {
-      const uint32_t color = m_transparency ? 0 : (m_fill->SolidColor() & 0x00FFFFFFu);
-      for (const TkpRect &r : m_updates)
-        canvas.ClearRect(r, color);
-    } else {
-      fill();
-    }
-  } else if (style != plBrushNone) {
-    fill();
-  } else if (uint32_t *bits = canvas.BufferBits()) {
-    // A transparent scene on a control: what lies behind it is painted into the buffer.
-    PaintParentBackground({bits, canvas.Width(), canvas.Height(), canvas.Width()}, presented);
-  }
-}
-
-void TkpCustomScene::PaintParentBackground(plat::gfx::MutablePixels dest, const TRect &area,
-                                           TPoint origin) {
-  const TRect part = IntersectRect(area, {0, 0, dest.width, dest.height});
-  if (!Parent() || IsRectEmpty(part))
-    return;
-  TCanvas target(plat::gfx::MutablePixels{dest.row(part.Top) + part.Left, part.Right - part.Left,
-                                          part.Bottom - part.Top, dest.stride});
-  TControl::PaintParentBackground(target, OffsetRect(part, -origin.X, -origin.Y));
-}
-
-void TkpCustomScene::Draw() {
-  if (HasState(csLoading) || (FrameLink() && !m_design_time) || m_drawing || m_updates.empty())
-    return;
-  m_drawing = true;
-  ++m_draw_count;
-  const TWeakRef<TkpCustomScene> self(this);
-  TRect presented;
-  try {
-    if (m_updates.size() > 20)
-      m_updates.assign(1, UnionOf(m_updates));
-    const TkpRect all = UnionOf(m_updates);
-    presented = plWholeRect(all);
-    TkpCanvas *canvas = m_canvas;
-    if (canvas && canvas->BeginScene()) {
-      canvas->ResetClipRect();
-      canvas->SetMatrix(TkpMatrix{});
-      canvas->SetClipRects(m_updates);
-      PrepareBackground(presented);
-      canvas->SetStrokeThickness(1);
-      canvas->SetStrokeCap(plCapFlat);
-      canvas->SetStrokeJoin(plJoinMiter);
-      canvas->SetStrokeDash(plDashSolid);
-      canvas->Stroke()->SetStyle(plBrushSolid);
-      canvas->Fill()->SetStyle(plBrushSolid);
-      PaintSceneRoots(*this, m_roots, *canvas);
-      if (self && m_show_update_rects) {
-        canvas->ResetClipRect();
-        canvas->SetMatrix(TkpMatrix{});
-        canvas->Stroke()->SetStyle(plBrushSolid);
-        canvas->Stroke()->SetSolidColor(0x9000FF00u);
-        canvas->SetStrokeThickness(1);
-        for (const TkpRect &r : m_updates)
-          canvas->DrawRect(r, 0, 0, AllCorners, 0.5f, plCornerRound);
-      }
-      if (self) {
-        canvas->ResetClipRect();
-        canvas->EndScene();
-      }
-    }
-    if (self) {
-      if (IsLayered()) {
-        PaintChildControls(presented);
-        if (self)
-          UpdateLayer(presented);
-      } else {
-        CopyToPaintCanvas();
-      }
-    }
-  } catch (...) {
-  }
-  if (!self)
-    return;
-  m_updates.swap(m_pending);
-  m_pending.clear();
-  m_drawing = false;
-}
-
-void TkpCustomScene::CopyToPaintCanvas() {
-  TCanvas *canvas = m_paint_canvas;
-  if (!canvas || !m_canvas || !m_canvas->BufferBits())
-    return;
-  const plat::PixelsView pixels{m_canvas->BufferBits(), m_canvas->Width(), m_canvas->Height(),
-                                m_canvas->Width()};
-  const bool blend = ParentBackground();
-  for (const TkpRect &r : m_updates) {
-    const TRect rect = plWholeRect(r);
-    if (!blend) {
-      canvas->CopyPixels(pixels, rect, {rect.Left, rect.Top});
-      continue;
-    }
-    // The parent's painting lies under the scene already: the buffer goes over it.
-    const plat::gfx::MutablePixels target = canvas->Target();
-    const TPoint origin = canvas->Origin();
-    for (const TRect &clip : canvas->SurfaceClip()) {
-      const TRect part =
-          IntersectRect(IntersectRect(clip, OffsetRect(rect, origin.X, origin.Y)),
-                        {origin.X, origin.Y, origin.X + pixels.width, origin.Y + pixels.height});
-      for (int y = part.Top; y < part.Bottom; ++y) {
-        uint32_t *dst = target.row(y);
-        const uint32_t *src = pixels.data + static_cast<size_t>(y - origin.Y) * pixels.stride;
-        for (int x = part.Left; x < part.Right; ++x) {
-          const uint32_t s = src[x - origin.X], d = dst[x];
-          const uint32_t keep = 255 - (s >> 24);
-          uint32_t out = 0;
-          for (int shift = 0; shift < 32; shift += 8)
-            out |=
-                std::min<uint32_t>(255, ((s >> shift) & 0xFF) + ((d >> shift) & 0xFF) * keep / 255)
-                << shift;
-          dst[x] = out;
-        }
-      }
-    }
-  }
-}
-
-void TkpCustomScene::PaintChildControls(const TRect &area) {
-  uint32_t *bits = m_canvas ? m_canvas->BufferBits() : nullptr;
-  if (!bits || ControlCount() == 0)
-    return;
-  const int width = m_canvas->Width(), height = m_canvas->Height();
-  const TRect dirty = IntersectRect(area, {0, 0, width, height});
-  if (IsRectEmpty(dirty))
-    return;
-  // The scene's alpha where the controls may paint, kept aside (only there, and only over the
-  // pass's area).
-  m_control_areas.clear();
-  size_t kept = 0;
-  for (int i = 0; i < ControlCount(); ++i) {
-    const TControl *control = Controls(i);
-    const TRect part = control->Visible() ? IntersectRect(control->BoundsRect(), dirty) : TRect{};
-    if (IsRectEmpty(part))
-      continue;
-    m_control_areas.push_back(part);
-    kept +=
-        static_cast<size_t>(part.Right - part.Left) * static_cast<size_t>(part.Bottom - part.Top);
-  }
-  if (m_control_areas.empty())
-    return;
-  if (m_kept_alpha.size() < kept)
-    m_kept_alpha.resize(kept);
-  uint8_t *alpha = m_kept_alpha.data();
-  for (const TRect &r : m_control_areas)
-    for (int y = r.Top; y < r.Bottom; ++y) {
-      const uint32_t *row = bits + static_cast<size_t>(y) * width;
-      for (int x = r.Left; x < r.Right; ++x)
-        *alpha++ = static_cast<uint8_t>(row[x] >> 24);
-    }
-  // The controls paint as on their form, clipped to the rectangles the pass drew.
-  TCanvas canvas(plat::gfx::MutablePixels{bits, width, height, width});
-  m_control_clip.clear();
-  for (const TkpRect &r : m_updates)
-    m_control_clip.push_back(IntersectRect(plWholeRect(r), dirty));
-  canvas.SetSurfaceClip(m_control_clip);
-  const TWeakRef<TkpCustomScene> self(this);
-  for (int i = 0; self && i < ControlCount(); ++i) {
-    TControl *control = Controls(i);
-    if (!control->Visible() || IsRectEmpty(IntersectRect(control->BoundsRect(), dirty)))
-      continue;
-    canvas.Save();
-    canvas.MoveOrigin(control->Left(), control->Top());
-    PaintControlTree(*control, canvas);
-    canvas.Restore();
-  }
-  if (!self || m_canvas->BufferBits() != bits || m_canvas->Width() != width ||
-      m_canvas->Height() != height)
-    return;
-  // The controls' pixels take the scene's alpha where they lie (premultiplied by it, so they
-  // stay valid pixels).
-  alpha = m_kept_alpha.data();
-  for (const TRect &r : m_control_areas)
-    for (int y = r.Top; y < r.Bottom; ++y) {
-      uint32_t *row = bits + static_cast<size_t>(y) * width;
-      for (int x = r.Left; x < r.Right; ++x)
-        row[x] = WithKeptAlpha(row[x], *alpha++);
-    }
-}
-
-void TkpCustomScene::UpdateLayer(const TRect &area) {
-  if (m_design_time || m_disable_update)
-    return;
-  TCustomForm *form = ParentForm();
-  if (!form || !form->Window() || !m_canvas || !m_canvas->BufferBits())
-    return;
-  const uint8_t alpha = !m_layer_visible ? 0
-                        : m_opacity >= 1
-                            ? 255
-                            : static_cast<uint8_t>(Round(static_cast<double>(m_opacity) * 255));
-  const plat::PixelsView pixels{m_canvas->BufferBits(), m_canvas->Width(), m_canvas->Height(),
-                                m_canvas->Width()};
-  form->PresentLayered(pixels, alpha,
-                       IntersectRect(area, {0, 0, m_canvas->Width(), m_canvas->Height()}),
-                       {Left(), Top()});
 }
 
 // --- roots -----------------------------------------------------------------------------------
@@ -578,7 +312,7 @@ void TkpCustomScene::UpdateLayer(const TRect &area) {
 TkpObject *TkpCustomScene::Children(int index) const {
   if (index < 0 || index >= Count())
     return nullptr;
-  return m_roots[static_cast<size_t>(index)];
+  return m_state.roots[static_cast<size_t>(index)];
 }
 
 void TkpCustomScene::AddObject(TkpObject *object) {
@@ -588,7 +322,7 @@ void TkpCustomScene::AddObject(TkpObject *object) {
   if (object->Scene() && object->Scene() != this)
     object->Scene()->RemoveObject(object);
   if (object->Scene() != this)
-    m_roots.push_back(object);
+    m_state.roots.push_back(object);
   object->SetNewScene(this);
   if (TkpVisualObject *visual = AsVisual(object); visual && !HasState(csDestroying)) {
     visual->RecalcUpdateRect();
@@ -599,8 +333,8 @@ void TkpCustomScene::AddObject(TkpObject *object) {
 }
 
 void TkpCustomScene::RemoveObject(TkpObject *object) {
-  const auto it = std::find(m_roots.begin(), m_roots.end(), object);
-  if (it == m_roots.end())
+  const auto it = std::find(m_state.roots.begin(), m_state.roots.end(), object);
+  if (it == m_state.roots.end())
     return;
   if (HandleAllocated() && !IsFreeing()) {
     if (IsLayered())
@@ -610,15 +344,15 @@ void TkpCustomScene::RemoveObject(TkpObject *object) {
   }
   object->SetNewScene(nullptr);
   SceneNotification(object, TOperation::opRemove);
-  const auto again = std::find(m_roots.begin(), m_roots.end(), object);
-  if (again != m_roots.end())
-    m_roots.erase(again);
+  const auto again = std::find(m_state.roots.begin(), m_state.roots.end(), object);
+  if (again != m_state.roots.end())
+    m_state.roots.erase(again);
 }
 
 void TkpCustomScene::DeleteChildren() {
-  while (!m_roots.empty()) {
-    TkpObject *root = m_roots.front();
-    m_roots.erase(m_roots.begin());
+  while (!m_state.roots.empty()) {
+    TkpObject *root = m_state.roots.front();
+    m_state.roots.erase(m_state.roots.begin());
     root->SetNewScene(nullptr);
     root->Free();
   }
@@ -642,7 +376,7 @@ void TkpCustomScene::RealignRoot() {
 
 void TkpCustomScene::GetChildren(const TGetChildProc &proc, TComponent *root) {
   Super::GetChildren(proc, root);
-  for (TkpObject *object : std::vector<TkpObject *>(m_roots))
+  for (TkpObject *object : std::vector<TkpObject *>(m_state.roots))
     if (object->Stored())
       proc(object);
 }
@@ -655,34 +389,22 @@ void TkpCustomScene::InitiateAction() {
 }
 
 void TkpCustomScene::SetStyle(TkpResources *value) {
-  if (SwitchSceneStyle(this, m_style, value))
+  if (SwitchSceneStyle(this, m_state.style, value))
     UpdateResource();
 }
 
-void TkpCustomScene::UpdateResource() { UpdateRootResources(m_roots); }
+void TkpCustomScene::UpdateResource() { UpdateRootResources(m_state.roots); }
 
 // --- focus, capture, the notification --------------------------------------------------------
 
 void TkpCustomScene::SetCaptured(TkpObject *object) {
-  if (!object && !Hosted(m_captured)) {
-    m_captured.Reset();
+  if (!object && !Captured()) {
+    m_state.captured.Reset();
     return;
   }
-  m_captured = TWeakRef<TkpObject>(object);
+  m_state.captured = TWeakRef<TkpObject>(object);
   if (TCustomForm *form = GetParentForm(this))
     form->SetCaptureControl(object ? this : nullptr);
-}
-
-void TkpCustomScene::SetFocused(TkpObject *object) {
-  TkpObject *old = Hosted(m_focused);
-  if (object == old)
-    return;
-  m_focused.Reset();
-  if (old)
-    old->KillFocus();
-  m_focused = TWeakRef<TkpObject>(object);
-  if (object)
-    object->EnterFocus();
 }
 
 TkpVisualObject *TkpCustomScene::ActiveControl() const { return AsVisual(m_active_control.Get()); }
@@ -702,9 +424,9 @@ TkpControl *TkpCustomScene::GetActiveControl() {
 void TkpCustomScene::SceneNotification(TComponent *component, TOperation operation) {
   if (operation != TOperation::opRemove || !component)
     return;
-  for (TWeakRef<TkpObject> *ref : {&m_captured, &m_focused, &m_hovered, &m_active_control})
-    if (ref->Get() == component)
-      ref->Reset();
+  m_router.Forget(component);
+  if (m_active_control.Get() == component)
+    m_active_control.Reset();
   if (m_frame_link.Get() == component)
     m_frame_link.Reset();
 }
@@ -787,7 +509,7 @@ void TkpCustomScene::DefineProperties(TFiler &filer) {
         [this, field, keep](TReader &reader) {
           bool value = false;
           if (reader.Format().ReadBoolean(value))
-            *field = keep || m_design_time ? value : false;
+            *field = keep || m_state.design_time ? value : false;
           else
             reader.Format().SkipValue();
         },

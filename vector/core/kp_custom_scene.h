@@ -14,12 +14,16 @@
 //     the form marks over one of them is drawn like any dirty rectangle.
 // Rectangles asked for while a pass runs are kept for the next pass.
 //
-// Input (kp_custom_scene_input.cpp): keys, characters and input-method text to the focused
-// object, Tab among focusable objects, the mouse to the object under it (or the captured one),
-// hover, hints with the object's rectangle, dragging and resizing the owner form, magnetic
-// borders, size grips (kp_scene_seams.h). Drops (kp_custom_scene_drop.cpp): files and texts from
-// other programs through the form window's drop target, and drags of objects between controls
-// over the forms layer's drag.
+// Painting: the window and the dirty list in kp_custom_scene.cpp, the draw pass and its two ways
+// of presenting in kp_custom_scene_paint.cpp.
+//
+// Input (kp_custom_scene_input.cpp): the forms layer's key, character, mouse, wheel and leave
+// entries go to the scene router (kp_scene_router.h), which routes them to the objects as every
+// host does; the scene adds what is its own: the window's focus, grid snapping, the cursor,
+// hints with the object's rectangle, dragging and resizing the owner form, magnetic borders and
+// the input method's window. Drops (kp_custom_scene_drop.cpp): files and texts from other
+// programs through the form window's drop target, and drags of objects between controls over
+// the forms layer's drag.
 //
 // Every object the scene keeps across time (captured, hovered, focused, the active control, the
 // frame showing it, the drop target) is a weak reference and counts only while the object is in
@@ -29,6 +33,7 @@
 #include "platform/event_loop.h"
 #include "platform/gfx/raster.h"
 #include "vector/core/kp_scene.h"
+#include "vector/core/kp_scene_router.h"
 #include "vector/graphics/kp_enums.h"
 
 #include <memory>
@@ -53,8 +58,6 @@ class TkpCustomScene : public TCustomControl, public IplScene {
 public:
   using TControl::BeginDrag;
   using TCustomControl::Notification;
-  using TWinControl::KeyDown;
-  using TWinControl::KeyUp;
 
   explicit TkpCustomScene(TComponent *owner);
   ~TkpCustomScene() override;
@@ -67,7 +70,7 @@ public:
   void GetChildren(const TGetChildProc &proc, TComponent *root) override;
   void InitiateAction() override;
 
-  // --- painting (kp_custom_scene.cpp) ------------------------------------------------------
+  // --- painting (kp_custom_scene_paint.cpp) ------------------------------------------------
   TkpCanvas *Canvas() const { return m_canvas; }
   // One draw pass over the dirty rectangles (see the top); the layered scene presents it.
   virtual void Draw();
@@ -89,9 +92,9 @@ public:
   int DrawCount() const { return m_draw_count; }
 
   // --- roots (kp_custom_scene.cpp) ---------------------------------------------------------
-  int Count() const { return static_cast<int>(m_roots.size()); }
+  int Count() const { return static_cast<int>(m_state.roots.size()); }
   TkpObject *Children(int index) const;
-  TkpObject *Root() const { return m_roots.empty() ? nullptr : m_roots.front(); }
+  TkpObject *Root() const { return m_state.Root(); }
   void DeleteChildren();
   void RealignRoot();
 
@@ -108,10 +111,10 @@ public:
   void SetMagneticBorders(bool value) { m_magnetic_borders = value; }
   bool EnabledDragDrop() const { return m_enabled_drag_drop; }
   void SetEnabledDragDrop(bool value) { m_enabled_drag_drop = value; }
-  bool DisableAnimation() const { return m_disable_animation; }
-  void SetDisableAnimation(bool value) { m_disable_animation = value; }
-  bool AnimatedCaret() const { return m_animated_caret; }
-  void SetAnimatedCaret(bool value) { m_animated_caret = value; }
+  bool DisableAnimation() const { return m_state.disable_animation; }
+  void SetDisableAnimation(bool value) { m_state.disable_animation = value; }
+  bool AnimatedCaret() const { return m_state.animated_caret; }
+  void SetAnimatedCaret(bool value) { m_state.animated_caret = value; }
   TkpBrush *Fill() const { return m_fill.get(); }
   void SetFill(const TkpBrush *value);
   XPen *GuiderLine() const { return m_guider_line.get(); }
@@ -121,8 +124,8 @@ public:
   void SetActiveControl(TkpVisualObject *value);
   bool ShowUpdateRects() const { return m_show_update_rects; }
   void SetShowUpdateRects(bool value) { m_show_update_rects = value; }
-  bool DesignTime() const { return m_design_time; }
-  void SetDesignTime(bool value) { m_design_time = value; }
+  bool DesignTime() const { return m_state.design_time; }
+  void SetDesignTime(bool value) { m_state.design_time = value; }
   bool DesignSnapGridShow() const { return m_snap_grid_show; }
   void SetDesignSnapGridShow(bool value);
   bool DesignSnapToGrid() const { return m_snap_to_grid; }
@@ -131,10 +134,10 @@ public:
   void SetDesignSnapToLines(bool value) { m_snap_to_lines = value; }
   float DesignSnapGridSize() const { return m_snap_grid_size; }
   void SetDesignSnapGridSize(float value);
-  bool IsDrawing() const { return m_drawing; }
-  TkpObject *Captured() const { return Hosted(m_captured); }
-  TkpObject *Hovered() const { return Hosted(m_hovered); }
-  TkpObject *Focused() const { return Hosted(m_focused); }
+  bool IsDrawing() const { return m_state.drawing; }
+  TkpObject *Captured() const { return m_router.Captured(); }
+  TkpObject *Hovered() const { return m_router.Hovered(); }
+  TkpObject *Focused() const { return m_router.Focused(); }
   // The frame that shows this scene's root inside another scene, and the form a frame made.
   TkpFrame *FrameLink() const;
   void SetFrameLink(TkpFrame *frame);
@@ -146,10 +149,11 @@ public:
   TNotifyEvent OnDesignMouseDown;
 
   // --- input (kp_custom_scene_input.cpp) ---------------------------------------------------
-  // The scene's key routing: dialog keys to the root, Esc to a modal owner, Tab among the
-  // focusable objects, anything else to the focused object.
-  void KeyDown(uint16_t key, char16_t key_char, TShiftState shift);
-  void KeyUp(uint16_t key, char16_t key_char, TShiftState shift);
+  // The keys as the objects get them (TkpSceneRouter::KeyDown and KeyUp): dialog keys to the
+  // root, Esc to a modal owner, Tab among the focusable objects, anything else to the focused
+  // object. The forms layer's KeyDown and KeyUp end here.
+  void SceneKeyDown(uint16_t key, char16_t key_char, TShiftState shift);
+  void SceneKeyUp(uint16_t key, char16_t key_char, TShiftState shift);
   // The top-most visual object at a scene point.
   TkpVisualObject *ObjectByPoint(float x, float y);
   // The owner form's new top-left for Rect (screen pixels), snapped to the work area's and the
@@ -177,36 +181,36 @@ public:
   void EndWidgetDrag() override { m_drag_ended = true; }
   XPen *GetGuiderLine() override { return m_guider_line.get(); }
   bool IsDragging() override { return m_dragging; }
-  void BeginUpdate() override { m_disable_update = true; }
+  void BeginUpdate() override { m_state.disable_update = true; }
   void EndUpdate() override;
-  bool GetDisableAnimation() override { return m_disable_animation; }
+  bool GetDisableAnimation() override { return m_state.disable_animation; }
   void AddObject(TkpObject *object) override;
   void RemoveObject(TkpObject *object) override;
   void BeginDrag() override;
   void BeginResize() override;
   TkpControl *GetActiveControl() override;
-  bool GetDisableUpdate() override { return m_disable_update; }
-  void SetDisableUpdate(bool value) override { m_disable_update = value; }
-  bool GetDesignTime() override { return m_design_time; }
+  bool GetDisableUpdate() override { return m_state.disable_update; }
+  void SetDisableUpdate(bool value) override { m_state.disable_update = value; }
+  bool GetDesignTime() override { return m_state.design_time; }
   TkpCanvas *GetCanvas() override { return m_canvas; }
   TkpObject *GetRoot() override { return Root(); }
   TComponent *GetOwner() override { return Owner(); }
   TComponent *GetComponent() override { return this; }
-  TkpResources *GetStyle() override { return m_style; }
-  TkpResources *Style() const { return m_style; }
+  TkpResources *GetStyle() override { return m_state.style; }
+  TkpResources *Style() const { return m_state.style; }
   void SetStyle(TkpResources *value) override;
   bool GetTransparency() override { return m_transparency; }
   void UpdateResource() override;
-  int GetUpdateRectsCount() override { return static_cast<int>(m_updates.size()); }
-  TkpRect GetUpdateRect(int index) override;
+  int GetUpdateRectsCount() override { return static_cast<int>(m_state.updates.size()); }
+  TkpRect GetUpdateRect(int index) override { return m_state.UpdateRect(index); }
   void SetCaptured(TkpObject *object) override;
   TkpObject *GetCaptured() override { return Captured(); }
-  void SetFocused(TkpObject *object) override;
+  void SetFocused(TkpObject *object) override { m_router.SetFocused(object); }
   TkpObject *GetFocused() override { return Focused(); }
   TkpPoint GetMousePos() override { return m_snapped_pos; }
   TkpPoint LocalToScreen(const TkpPoint &point) override;
   void BeginObjectDrag(TkpObject *object, TkpBitmap *image) override;
-  bool GetAnimatedCaret() override { return m_animated_caret; }
+  bool GetAnimatedCaret() override { return m_state.animated_caret; }
   bool TextInputFocused(TkpObject *) override { return false; }
   void TextInputUnfocused(TkpObject *) override {}
 
@@ -224,7 +228,8 @@ public:
   // The composition window of the input method goes to the focused object's caret, inside the
   // scene, in the font of the object's text.
   void ImeStartComposition() override;
-  // Mouse input fed from outside into the same paths (client pixels).
+  // Input fed from outside into the same paths (client pixels; the wheel's point in screen
+  // pixels, as the forms layer gives it).
   void EmbeddedMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     MouseDown(button, shift, x, y);
   }
@@ -232,11 +237,14 @@ public:
   void EmbeddedMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     MouseUp(button, shift, x, y);
   }
+  bool EmbeddedMouseWheel(TShiftState shift, int wheel_delta, TPoint mouse_pos) {
+    return DoMouseWheel(shift, wheel_delta, mouse_pos);
+  }
   void EmbeddedKeyDown(uint16_t key, char16_t key_char, TShiftState shift) {
-    KeyDown(key, key_char, shift);
+    SceneKeyDown(key, key_char, shift);
   }
   void EmbeddedKeyUp(uint16_t key, char16_t key_char, TShiftState shift) {
-    KeyUp(key, key_char, shift);
+    SceneKeyUp(key, key_char, shift);
   }
 
 protected:
@@ -248,8 +256,6 @@ protected:
   void SceneNotification(TComponent *component, TOperation operation) override;
 
 private:
-  // The object, when it is alive and in this scene's tree.
-  TkpObject *Hosted(const TWeakRef<TkpObject> &ref) const;
   TCustomForm *ParentForm() const;
   // The form the scene moves and resizes (its owner when that is a control, else its form).
   TWinControl *OwnerControl() const;
@@ -272,19 +278,16 @@ private:
   // The queued rectangles replaced by the whole area.
   void QueueFullRedraw();
   TkpPoint Snapped(float x, float y) const;
-  void SetHovered(TkpVisualObject *object);
   void EndFormDrag();
   void InstallDropTarget();
   void RemoveDropTarget();
 
-  std::vector<TkpObject *> m_roots;
-  std::vector<TkpRect> m_updates;
-  std::vector<TkpRect> m_pending; // asked for during a draw pass
+  TkpSceneHostState m_state;
+  TkpSceneRouter m_router{*this, m_state};
   TkpCanvas *m_canvas = nullptr;
   void (*m_canvas_free)(TkpCanvas *) = nullptr;
   TOwned<TkpBrush> m_fill;
   TOwned<XPen> m_guider_line;
-  TkpResources *m_style = nullptr;
   plat::Handle m_message_handle = 0;
   plat::EventLoop *m_loop = nullptr;
   TCanvas *m_paint_canvas = nullptr; // the form's canvas while Paint runs
@@ -292,7 +295,7 @@ private:
   // controls' parts of it and the scene's alpha there.
   std::vector<TRect> m_control_clip, m_control_areas;
   std::vector<uint8_t> m_kept_alpha;
-  TWeakRef<TkpObject> m_captured, m_hovered, m_focused, m_active_control;
+  TWeakRef<TkpObject> m_active_control;
   TWeakRef<TkpFrame> m_frame_link;
   TWeakRef<TCustomForm> m_frame_form;
   TWeakRef<TControl> m_drag_proxy;
@@ -309,15 +312,10 @@ private:
   bool m_allow_drag = true;
   bool m_magnetic_borders = false;
   bool m_enabled_drag_drop = true;
-  bool m_disable_animation = false;
-  bool m_animated_caret = true;
   bool m_show_update_rects = false;
-  bool m_design_time = false;
   bool m_snap_grid_show = false;
   bool m_snap_to_grid = false;
   bool m_snap_to_lines = true;
-  bool m_disable_update = false;
-  bool m_drawing = false;
   bool m_dragging = false;
   bool m_resizing = false;
   bool m_drag_ended = false;

@@ -1,5 +1,6 @@
-// TkpCustomScene: keys, characters, input-method text, the mouse, the wheel, hover, hints, Tab
-// navigation, dragging and resizing the owner form, magnetic borders and size grips.
+// TkpCustomScene: the forms layer's key, character, mouse, wheel and leave entries, handed to the
+// scene router with what is the scene's own: the window's focus, grid snapping, cursors, hints,
+// the input method's window, dragging and resizing the owner form, and magnetic borders.
 
 #include "vector/core/kp_custom_scene.h"
 
@@ -36,11 +37,6 @@ plat::ImeFont ImeFontOf(const TkpFont &font, int ppi) {
   return out;
 }
 
-bool Eligible(TkpVisualObject *object) {
-  return object && object->CheckParentVisible() && object->CanFocused() &&
-         object->GetAbsoluteEnabled();
-}
-
 } // namespace
 
 TkpPoint TkpCustomScene::Snapped(float x, float y) const {
@@ -51,115 +47,38 @@ TkpPoint TkpCustomScene::Snapped(float x, float y) const {
 }
 
 TkpVisualObject *TkpCustomScene::ObjectByPoint(float x, float y) {
-  return SceneObjectByPoint(*this, m_roots, x, y);
+  return m_router.ObjectAt({x, y});
 }
 
 // --- keys --------------------------------------------------------------------------------------
 
 void TkpCustomScene::KeyDown(uint16_t &Key, TShiftState Shift) {
+  const TWeakRef<TkpCustomScene> self(this);
   Super::KeyDown(Key, Shift);
-  if (Key != 0)
-    KeyDown(Key, u'\0', Shift);
+  if (self && Key != 0)
+    SceneKeyDown(Key, u'\0', Shift);
 }
 
 void TkpCustomScene::KeyUp(uint16_t &Key, TShiftState Shift) {
+  const TWeakRef<TkpCustomScene> self(this);
   Super::KeyUp(Key, Shift);
-  if (Key != 0)
-    KeyUp(Key, u'\0', Shift);
+  if (self && Key != 0)
+    SceneKeyUp(Key, u'\0', Shift);
 }
 
 void TkpCustomScene::KeyPress(WideChar &Key) {
   const TWeakRef<TkpCustomScene> self(this);
-  const TShiftState shift = KeyboardShiftState(Application ? Application->WindowSystem() : nullptr);
-  // Control characters of the editing shortcuts reach objects as their letters.
-  char16_t letter = 0;
-  switch (Key) {
-  case 1:
-    letter = u'a';
-    break;
-  case 3:
-    letter = u'c';
-    break;
-  case 22:
-    letter = u'v';
-    break;
-  case 24:
-    letter = u'x';
-    break;
-  case 26:
-    letter = u'z';
-    break;
-  default:
-    break;
-  }
-  if (letter) {
-    KeyDown(0, letter, shift);
-    if (self)
-      KeyUp(0, letter, shift);
-  } else if (Key != u'\r') { // Enter reaches objects as a key
-    KeyDown(0, Key, shift);
-  }
+  m_router.KeyPress(Key, KeyboardShiftState(Application ? Application->WindowSystem() : nullptr));
   if (self)
     Super::KeyPress(Key);
 }
 
-void TkpCustomScene::KeyDown(uint16_t key, char16_t key_char, TShiftState shift) {
-  try {
-    const TWeakRef<TkpCustomScene> self(this);
-    if (IsSceneDialogKey(key)) {
-      TkpVisualObject *root = AsVisual(Root());
-      if (!root)
-        return;
-      root->DialogKey(key, shift);
-      if (key == 0 || !self)
-        return;
-    }
-    if (key == plat::key::Escape) {
-      for (TComponent *c = Owner(); c; c = c->Owner())
-        if (auto *form = dynamic_cast<TCustomForm *>(c); form && form->Modal()) {
-          form->SetModalResult(mrCancel);
-          return;
-        }
-    }
-    if (key == plat::key::Tab && Root()) {
-      TkpVisualObject *root = AsVisual(Root());
-      if (!root)
-        return;
-      std::vector<TkpVisualObject *> list;
-      root->GetTabOrderList(list, true);
-      // Forward or backward from the focused object, wrapping, skipping what cannot take the
-      // focus; the focus stays when nothing else can.
-      const int n = static_cast<int>(list.size());
-      const auto at = std::find(list.begin(), list.end(), AsVisual(Focused()));
-      const int current = at == list.end() ? -1 : static_cast<int>(at - list.begin());
-      const bool forward = !shift.Contains(ssShift);
-      for (int step = 1; step <= n; ++step) {
-        int i;
-        if (current < 0)
-          i = forward ? step - 1 : n - step;
-        else
-          i = ((forward ? current + step : current - step) % n + n) % n;
-        if (i == current)
-          break;
-        if (Eligible(list[static_cast<size_t>(i)])) {
-          list[static_cast<size_t>(i)]->SetFocus();
-          break;
-        }
-      }
-      return;
-    }
-    if (TkpVisualObject *focused = AsVisual(Focused()))
-      focused->KeyDown(key, key_char, shift);
-  } catch (...) {
-  }
+void TkpCustomScene::SceneKeyDown(uint16_t key, char16_t key_char, TShiftState shift) {
+  m_router.KeyDown(key, key_char, shift);
 }
 
-void TkpCustomScene::KeyUp(uint16_t key, char16_t key_char, TShiftState shift) {
-  try {
-    if (TkpVisualObject *focused = AsVisual(Focused()))
-      focused->KeyUp(key, key_char, shift);
-  } catch (...) {
-  }
+void TkpCustomScene::SceneKeyUp(uint16_t key, char16_t key_char, TShiftState shift) {
+  m_router.KeyUp(key, key_char, shift);
 }
 
 // --- the input method ------------------------------------------------------------------------
@@ -191,54 +110,21 @@ void TkpCustomScene::ImeStartComposition() {
 
 // --- the mouse -------------------------------------------------------------------------------
 
-void TkpCustomScene::SetHovered(TkpVisualObject *object) {
-  TkpVisualObject *old = AsVisual(Hovered());
-  if (old == object)
-    return;
-  m_hovered.Reset();
-  const TWeakRef<TkpVisualObject> next(object);
-  if (old)
-    old->MouseLeave();
-  if ((object = next.Get()) && object->Scene() == this) {
-    m_hovered = TWeakRef<TkpObject>(object);
-    object->MouseEnter();
-  }
-}
-
 void TkpCustomScene::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   const TWeakRef<TkpCustomScene> self(this);
   Super::MouseDown(Button, Shift, X, Y);
   if (!self)
     return;
-  try {
-    if (!m_design_time && CanFocus())
+  GuardedFor(self, [&] {
+    if (!m_state.design_time && CanFocus())
       SetFocus();
     if (!self)
       return;
     m_mouse_pos = {static_cast<float>(X), static_cast<float>(Y)};
     m_snapped_pos = Snapped(m_mouse_pos.X, m_mouse_pos.Y);
-    TkpVisualObject *object = ObjectByPoint(m_snapped_pos.X, m_snapped_pos.Y);
-    if (!object) {
-      if (Button == mbLeft && m_allow_drag)
-        BeginDrag();
-      return;
-    }
-    if (dynamic_cast<IplSizeGrip *>(object)) {
+    if (m_router.Press(Button, Shift, m_snapped_pos, m_allow_drag) == TkpPressed::Grip)
       SetCursor(ResizeCursor(m_resize_kind));
-      BeginResize();
-      return;
-    }
-    const TWeakRef<TkpVisualObject> target(object);
-    const TkpPoint local = object->AbsoluteToLocal(m_snapped_pos);
-    object->MouseDown(Button, Shift, local.X, local.Y);
-    if (!self || !(object = target.Get()))
-      return;
-    if (object->DragMode() == plDragAutomatic)
-      object->BeginAutoDrag();
-    else if (Button == mbLeft && object->AllowDrag() && m_allow_drag)
-      BeginDrag();
-  } catch (...) {
-  }
+  });
 }
 
 void TkpCustomScene::EndFormDrag() {
@@ -251,7 +137,7 @@ void TkpCustomScene::MouseMove(TShiftState Shift, int X, int Y) {
   Super::MouseMove(Shift, X, Y);
   if (!self)
     return;
-  try {
+  GuardedFor(self, [&] {
     TCursor cursor = m_default_cursor;
     if (m_drag_ended) {
       m_drag_ended = false;
@@ -288,13 +174,10 @@ void TkpCustomScene::MouseMove(TShiftState Shift, int X, int Y) {
     }
     m_mouse_pos = {static_cast<float>(X), static_cast<float>(Y)};
     m_snapped_pos = Snapped(m_mouse_pos.X, m_mouse_pos.Y);
-    if (TkpVisualObject *captured = AsVisual(Captured())) {
-      const TkpPoint local = captured->AbsoluteToLocal(m_snapped_pos);
-      captured->MouseMove(Shift, local.X, local.Y, 0, 0);
-      return;
-    }
-    TkpVisualObject *object = ObjectByPoint(m_snapped_pos.X, m_snapped_pos.Y);
-    if (object) {
+    // The object's hint and cursor are read before it hears of the move; a captured move
+    // changes neither.
+    const TkpMoveTarget target = m_router.MoveTarget(m_snapped_pos);
+    if (TkpVisualObject *object = target.object; object && !target.captured) {
       SetHint(object->ShowHint() ? object->Hint() : WideString());
       if (auto *grip = dynamic_cast<IplSizeGrip *>(object)) {
         m_resize_kind = grip->GetResizeStyle();
@@ -302,21 +185,10 @@ void TkpCustomScene::MouseMove(TShiftState Shift, int X, int Y) {
       } else {
         cursor = object->Cursor();
       }
-      const TWeakRef<TkpVisualObject> target(object);
-      SetHovered(object);
-      if (!self)
-        return;
-      if ((object = target.Get())) {
-        const TkpPoint local = object->AbsoluteToLocal(m_snapped_pos);
-        object->MouseMove(Shift, local.X, local.Y, 0, 0);
-      }
-    } else {
-      SetHovered(nullptr);
     }
-    if (self)
+    if (m_router.Move(Shift, m_snapped_pos, target) && !target.captured)
       SetCursor(cursor);
-  } catch (...) {
-  }
+  });
 }
 
 void TkpCustomScene::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -324,7 +196,7 @@ void TkpCustomScene::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
   Super::MouseUp(Button, Shift, X, Y);
   if (!self)
     return;
-  try {
+  GuardedFor(self, [&] {
     if (m_drag_ended) {
       m_drag_ended = false;
       EndFormDrag();
@@ -339,35 +211,19 @@ void TkpCustomScene::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
         allowed = owner->Left() == m_owner_origin.X && owner->Top() == m_owner_origin.Y;
     }
     m_resizing = false;
-    TkpVisualObject *object = AsVisual(Captured());
-    const bool captured = object != nullptr;
-    if (!object)
-      object = ObjectByPoint(m_snapped_pos.X, m_snapped_pos.Y);
-    if (object) {
-      const TWeakRef<TkpVisualObject> target(object);
-      const TkpPoint local = object->AbsoluteToLocal(m_snapped_pos);
-      object->SetClickAllowed(allowed);
-      object->MouseUp(Button, Shift, local.X, local.Y);
-      if ((object = target.Get()))
-        object->SetClickAllowed(true);
-      if (captured || !self)
-        return;
-    }
-    OnEndMouseUp(this);
-  } catch (...) {
-  }
+    // At the last position the scene knew, as hit tests are.
+    const TkpReleased released = m_router.Release(Button, Shift, m_snapped_pos, allowed);
+    if (released == TkpReleased::Object || released == TkpReleased::Nothing)
+      OnEndMouseUp(this);
+  });
 }
 
 bool TkpCustomScene::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
   const TWeakRef<TkpCustomScene> self(this);
   bool handled = Super::DoMouseWheel(Shift, WheelDelta, MousePos);
-  if (!self || m_design_time)
+  if (!self || m_state.design_time)
     return handled;
-  try {
-    SceneMouseWheel(*this, m_roots, m_snapped_pos, Shift, WheelDelta, handled);
-  } catch (...) {
-  }
-  return handled;
+  return m_router.Wheel(Shift, WheelDelta, m_snapped_pos, handled);
 }
 
 void TkpCustomScene::MouseLeave() {
@@ -377,12 +233,7 @@ void TkpCustomScene::MouseLeave() {
     DoMouseLeave();
 }
 
-void TkpCustomScene::DoMouseLeave() {
-  try {
-    SetHovered(nullptr);
-  } catch (...) {
-  }
-}
+void TkpCustomScene::DoMouseLeave() { m_router.Leave(); }
 
 bool TkpCustomScene::HintShow(THintInfo &Info) {
   const TWeakRef<TkpCustomScene> self(this);
@@ -390,16 +241,16 @@ bool TkpCustomScene::HintShow(THintInfo &Info) {
   if (!self)
     return false;
   Info.HintStr.clear();
-  try {
+  const bool read = GuardedFor(self, [&] {
     const TkpPoint at =
         Snapped(static_cast<float>(Info.CursorPos.X), static_cast<float>(Info.CursorPos.Y));
     if (TkpVisualObject *object = ObjectByPoint(at.X, at.Y); object && object->ShowHint()) {
       Info.HintStr = object->Hint();
       Info.CursorRect = plWholeRect(object->GetAbsoluteRect());
     }
-  } catch (...) {
+  });
+  if (!read)
     Info.HintStr.clear();
-  }
   return show && !Info.HintStr.empty();
 }
 

@@ -26,7 +26,7 @@ TkpOffscreenScene::~TkpOffscreenScene() {
 
 void TkpOffscreenScene::BeforeDestruction() {
   UnregisterScene(this);
-  SwitchSceneStyle(this, m_style, nullptr);
+  SwitchSceneStyle(this, m_state.style, nullptr);
   DeleteChildren();
   Super::BeforeDestruction();
 }
@@ -41,14 +41,14 @@ void TkpOffscreenScene::SetSize(int width, int height) {
 TkpObject *TkpOffscreenScene::Roots(int index) const {
   if (index < 0 || index >= RootCount())
     return nullptr;
-  return m_roots[static_cast<size_t>(index)];
+  return m_state.roots[static_cast<size_t>(index)];
 }
 
 void TkpOffscreenScene::DeleteChildren() {
   // First first; roots added while this runs are freed too.
-  while (!m_roots.empty()) {
+  while (!m_state.roots.empty()) {
     std::vector<TkpObject *> roots;
-    roots.swap(m_roots);
+    roots.swap(m_state.roots);
     for (TkpObject *root : roots) {
       root->SetNewScene(nullptr);
       root->Free();
@@ -56,54 +56,53 @@ void TkpOffscreenScene::DeleteChildren() {
   }
 }
 
-TkpObject *TkpOffscreenScene::Hosted(const TWeakRef<TkpObject> &ref) const {
-  TkpObject *object = ref.Get();
+TkpObject *TkpOffscreenScene::DraggedObject() const {
+  TkpObject *object = m_dragged.Get();
   return object && object->Scene() == this ? object : nullptr;
 }
 
-TkpObject *TkpOffscreenScene::DraggedObject() const { return Hosted(m_dragged); }
-
 void TkpOffscreenScene::GetChildren(const TGetChildProc &proc, TComponent *root) {
   Super::GetChildren(proc, root);
-  for (TkpObject *object : m_roots)
+  for (TkpObject *object : m_state.roots)
     if (object->Stored())
       proc(object);
 }
 
 void TkpOffscreenScene::Draw() {
-  if (m_drawing)
+  std::vector<TkpRect> &updates = m_state.updates;
+  if (m_state.drawing)
     return; // a repaint asked for during the pass waits for the next one
-  m_drawing = true;
+  m_state.drawing = true;
   ++m_draw_count;
-  if (m_updates.size() > 20) { // many rectangles: their union, once
-    TkpRect all = m_updates.front();
-    for (const TkpRect &r : m_updates)
+  if (updates.size() > 20) { // many rectangles: their union, once
+    TkpRect all = updates.front();
+    for (const TkpRect &r : updates)
       all = {std::min(all.Left, r.Left), std::min(all.Top, r.Top), std::max(all.Right, r.Right),
              std::max(all.Bottom, r.Bottom)};
-    m_updates.assign(1, all);
+    updates.assign(1, all);
   }
-  TkpCanvas *canvas = m_updates.empty() ? nullptr : GetCanvas();
+  TkpCanvas *canvas = updates.empty() ? nullptr : GetCanvas();
   if (canvas && canvas->BeginScene()) {
     canvas->ResetClipRect();
     canvas->SetMatrix(TkpMatrix{});
-    canvas->SetClipRects(m_updates);
-    for (const TkpRect &r : m_updates)
+    canvas->SetClipRects(updates);
+    for (const TkpRect &r : updates)
       canvas->ClearRect(r, 0);
     canvas->SetStrokeThickness(1);
     canvas->SetStrokeCap(plCapFlat);
     canvas->SetStrokeJoin(plJoinMiter);
     canvas->SetStrokeDash(plDashSolid);
-    PaintSceneRoots(*this, m_roots, *canvas);
+    PaintSceneRoots(*this, m_state.roots, *canvas);
     canvas->ResetClipRect();
     canvas->EndScene();
   }
-  m_updates = std::move(m_pending);
-  m_pending.clear();
-  m_drawing = false;
+  updates = std::move(m_state.pending);
+  m_state.pending.clear();
+  m_state.drawing = false;
 }
 
 void TkpOffscreenScene::FullUpdate() {
-  m_update_locked = false;
+  m_state.disable_update = false;
   InvalidateAll();
   Draw();
 }
@@ -115,11 +114,12 @@ XPen *TkpOffscreenScene::GetGuiderLine() {
 }
 
 void TkpOffscreenScene::InvalidateAll() {
-  m_updates.assign(1, TkpRect{0, 0, static_cast<float>(m_width), static_cast<float>(m_height)});
+  m_state.updates.assign(1,
+                         TkpRect{0, 0, static_cast<float>(m_width), static_cast<float>(m_height)});
 }
 
 void TkpOffscreenScene::EndUpdate() {
-  m_update_locked = false;
+  m_state.disable_update = false;
   InvalidateAll();
 }
 
@@ -130,18 +130,20 @@ void TkpOffscreenScene::AddObject(TkpObject *object) {
   if (object->Scene() && object->Scene() != this)
     object->Scene()->RemoveObject(object); // a root of another host
   if (object->Scene() != this)             // a root of this host already stays where it is
-    m_roots.push_back(object);
+    m_state.roots.push_back(object);
   object->SetNewScene(this);
 }
 
 void TkpOffscreenScene::RemoveObject(TkpObject *object) {
-  const auto it = std::find(m_roots.begin(), m_roots.end(), object);
-  if (it == m_roots.end())
+  std::vector<TkpObject *> &roots = m_state.roots;
+  if (std::find(roots.begin(), roots.end(), object) == roots.end())
     return;
   InvalidateAll();
   object->SetNewScene(nullptr);
   SceneNotification(object, TOperation::opRemove);
-  m_roots.erase(std::find(m_roots.begin(), m_roots.end(), object));
+  // The notification's listeners may have changed the list.
+  if (const auto again = std::find(roots.begin(), roots.end(), object); again != roots.end())
+    roots.erase(again);
 }
 
 void TkpOffscreenScene::BeginDrag() {
@@ -150,9 +152,9 @@ void TkpOffscreenScene::BeginDrag() {
 }
 
 void TkpOffscreenScene::AddUpdateRect(const TkpRect &rect) {
-  if (m_update_locked || !(rect.Right > rect.Left) || !(rect.Bottom > rect.Top))
+  if (m_state.disable_update || !(rect.Right > rect.Left) || !(rect.Bottom > rect.Top))
     return;
-  (m_drawing ? m_pending : m_updates).push_back(rect);
+  (m_state.drawing ? m_state.pending : m_state.updates).push_back(rect);
 }
 
 TkpCanvas *TkpOffscreenScene::GetCanvas() {
@@ -165,34 +167,11 @@ TkpCanvas *TkpOffscreenScene::GetCanvas() {
 }
 
 void TkpOffscreenScene::SetStyle(TkpResources *value) {
-  if (SwitchSceneStyle(this, m_style, value))
+  if (SwitchSceneStyle(this, m_state.style, value))
     UpdateResource();
 }
 
-void TkpOffscreenScene::UpdateResource() { UpdateRootResources(m_roots); }
-
-TkpRect TkpOffscreenScene::GetUpdateRect(int index) {
-  if (index < 0 || index >= GetUpdateRectsCount())
-    return {};
-  return m_updates[static_cast<size_t>(index)];
-}
-
-void TkpOffscreenScene::SetCaptured(TkpObject *object) { m_captured = TWeakRef<TkpObject>(object); }
-
-TkpObject *TkpOffscreenScene::GetCaptured() { return Hosted(m_captured); }
-
-void TkpOffscreenScene::SetFocused(TkpObject *object) {
-  TkpObject *old = Hosted(m_focused);
-  if (object == old)
-    return;
-  if (old)
-    old->KillFocus();
-  m_focused = TWeakRef<TkpObject>(object);
-  if (object)
-    object->EnterFocus();
-}
-
-TkpObject *TkpOffscreenScene::GetFocused() { return Hosted(m_focused); }
+void TkpOffscreenScene::UpdateResource() { UpdateRootResources(m_state.roots); }
 
 TkpPoint TkpOffscreenScene::LocalToScreen(const TkpPoint &point) {
   return {m_screen_origin.X + std::trunc(point.X), m_screen_origin.Y + std::trunc(point.Y)};
@@ -204,7 +183,7 @@ void TkpOffscreenScene::BeginObjectDrag(TkpObject *object, TkpBitmap *) {
 }
 
 void TkpOffscreenScene::EndObjectDrag() {
-  TkpVisualObject *dragged = AsVisual(Hosted(m_dragged));
+  TkpVisualObject *dragged = AsVisual(DraggedObject());
   m_dragged.Reset();
   if (dragged)
     dragged->DragEnd();
@@ -213,9 +192,9 @@ void TkpOffscreenScene::EndObjectDrag() {
 void TkpOffscreenScene::SceneNotification(TComponent *component, TOperation operation) {
   if (operation != TOperation::opRemove || !component)
     return;
-  for (TWeakRef<TkpObject> *ref : {&m_captured, &m_focused, &m_dragged, &m_hovered})
-    if (ref->Get() == component)
-      ref->Reset();
+  m_router.Forget(component);
+  if (m_dragged.Get() == component)
+    m_dragged.Reset();
 }
 
 TAMSEL_PUBLISH(TkpOffscreenScene, b) {}

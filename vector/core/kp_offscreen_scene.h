@@ -10,12 +10,13 @@
 //
 // Draw paints the visual roots into the canvas buffer, clipped to the dirty rectangles, which
 // it clears to transparent first; repaints asked for during the pass wait for the next one.
-// Mouse and key input are delivered as the scene window delivers them (without Tab navigation,
-// hints and window drags).
+// Mouse, key and character input goes through the scene router (kp_scene_router.h), as the
+// scene window's does; this host has no window to move, no hints and no drops.
 
 #include "forms/forms_types.h"
 #include "rtl/component.h"
 #include "vector/core/kp_scene.h"
+#include "vector/core/kp_scene_router.h"
 
 #include <memory>
 #include <string>
@@ -35,16 +36,16 @@ public:
   // Sizes below 1 count as 1.
   void SetSize(int width, int height);
 
-  int RootCount() const { return static_cast<int>(m_roots.size()); }
+  int RootCount() const { return static_cast<int>(m_state.roots.size()); }
   TkpObject *Roots(int index) const;
   // Removes and frees every root, first first.
   void DeleteChildren();
 
   // What objects read of the host; tests set them.
-  void SetDisableAnimation(bool value) { m_disable_animation = value; }
-  void SetDesignTime(bool value) { m_design_time = value; }
+  void SetDisableAnimation(bool value) { m_state.disable_animation = value; }
+  void SetDesignTime(bool value) { m_state.design_time = value; }
   void SetTransparency(bool value) { m_transparency = value; }
-  void SetAnimatedCaret(bool value) { m_animated_caret = value; }
+  void SetAnimatedCaret(bool value) { m_state.animated_caret = value; }
   void SetMousePos(const TkpPoint &value) { m_mouse_pos = value; }
   // Where the scene's (0, 0) lies on the screen.
   void SetScreenOrigin(const TkpPoint &value) { m_screen_origin = value; }
@@ -58,19 +59,20 @@ public:
   // Ends the object drag: the dragged object hears DragEnd.
   void EndObjectDrag();
 
-  // Input at scene points (kp_offscreen_scene_input.cpp): the object under the point (or the
-  // one holding the capture) gets it in its local coordinates; moves track the hovered object.
+  // Input at scene points (kp_offscreen_scene_input.cpp), routed as TkpSceneRouter says. Each
+  // point becomes the mouse position; a release goes to its own point.
   void MouseDown(TMouseButton button, TShiftState shift, float x, float y);
   void MouseMove(TShiftState shift, float x, float y);
   void MouseUp(TMouseButton button, TShiftState shift, float x, float y);
-  // The object under the last mouse position, then its visual ancestors until one handles it.
+  // At the last mouse position; returns whether an object handled it.
   bool MouseWheel(TShiftState shift, int wheel_delta);
-  // To the focused object.
   void KeyDown(uint16_t key, char16_t key_char, TShiftState shift);
   void KeyUp(uint16_t key, char16_t key_char, TShiftState shift);
+  // A typed character.
+  void KeyPress(char16_t key_char, TShiftState shift);
   // The hovered object leaves.
   void MouseLeave();
-  TkpObject *Hovered() const;
+  TkpObject *Hovered() const { return m_router.Hovered(); }
   // The top-most visual object at a scene point.
   TkpObject *ObjectAt(float x, float y) const;
 
@@ -82,36 +84,36 @@ public:
   void EndWidgetDrag() override { m_dragging = false; }
   XPen *GetGuiderLine() override;
   bool IsDragging() override { return m_dragging; }
-  void BeginUpdate() override { m_update_locked = true; }
+  void BeginUpdate() override { m_state.disable_update = true; }
   void EndUpdate() override;
-  bool GetDisableAnimation() override { return m_disable_animation; }
+  bool GetDisableAnimation() override { return m_state.disable_animation; }
   void AddObject(TkpObject *object) override;
   void RemoveObject(TkpObject *object) override;
   void BeginDrag() override;
   void BeginResize() override { ++m_drag_requests; }
   void AddUpdateRect(const TkpRect &rect) override;
   TkpControl *GetActiveControl() override { return nullptr; }
-  bool GetDisableUpdate() override { return m_update_locked; }
-  void SetDisableUpdate(bool value) override { m_update_locked = value; }
-  bool GetDesignTime() override { return m_design_time; }
+  bool GetDisableUpdate() override { return m_state.disable_update; }
+  void SetDisableUpdate(bool value) override { m_state.disable_update = value; }
+  bool GetDesignTime() override { return m_state.design_time; }
   TkpCanvas *GetCanvas() override;
-  TkpObject *GetRoot() override { return m_roots.empty() ? nullptr : m_roots.front(); }
+  TkpObject *GetRoot() override { return m_state.Root(); }
   TComponent *GetOwner() override { return Owner(); }
   TComponent *GetComponent() override { return this; }
-  TkpResources *GetStyle() override { return m_style; }
+  TkpResources *GetStyle() override { return m_state.style; }
   void SetStyle(TkpResources *value) override;
   bool GetTransparency() override { return m_transparency; }
   void UpdateResource() override;
-  int GetUpdateRectsCount() override { return static_cast<int>(m_updates.size()); }
-  TkpRect GetUpdateRect(int index) override;
-  void SetCaptured(TkpObject *object) override;
-  TkpObject *GetCaptured() override;
-  void SetFocused(TkpObject *object) override;
-  TkpObject *GetFocused() override;
+  int GetUpdateRectsCount() override { return static_cast<int>(m_state.updates.size()); }
+  TkpRect GetUpdateRect(int index) override { return m_state.UpdateRect(index); }
+  void SetCaptured(TkpObject *object) override { m_state.captured = TWeakRef<TkpObject>(object); }
+  TkpObject *GetCaptured() override { return m_router.Captured(); }
+  void SetFocused(TkpObject *object) override { m_router.SetFocused(object); }
+  TkpObject *GetFocused() override { return m_router.Focused(); }
   TkpPoint GetMousePos() override { return m_mouse_pos; }
   TkpPoint LocalToScreen(const TkpPoint &point) override;
   void BeginObjectDrag(TkpObject *object, TkpBitmap *image) override;
-  bool GetAnimatedCaret() override { return m_animated_caret; }
+  bool GetAnimatedCaret() override { return m_state.animated_caret; }
   bool TextInputFocused(TkpObject *) override { return false; }
   void TextInputUnfocused(TkpObject *) override {}
 
@@ -120,26 +122,17 @@ protected:
 
 private:
   void InvalidateAll();
-  // The object, when it is alive and still in this host's tree.
-  TkpObject *Hosted(const TWeakRef<TkpObject> &ref) const;
 
-  std::vector<TkpObject *> m_roots;
-  std::vector<TkpRect> m_updates;
-  std::vector<TkpRect> m_pending; // asked for during a draw pass
+  TkpSceneHostState m_state;
+  TkpSceneRouter m_router{*this, m_state};
   TkpCanvas *m_canvas = nullptr;
   void (*m_canvas_free)(TkpCanvas *) = nullptr;
   TOwned<XPen> m_guider_line; // made on first use
-  TkpResources *m_style = nullptr;
-  TWeakRef<TkpObject> m_captured, m_focused, m_dragged, m_hovered;
+  TWeakRef<TkpObject> m_dragged;
   TkpPoint m_mouse_pos, m_screen_origin;
   int m_width, m_height;
   int m_draw_count = 0;
   int m_drag_requests = 0;
-  bool m_update_locked = false;
-  bool m_disable_animation = false;
-  bool m_design_time = false;
   bool m_transparency = false;
-  bool m_animated_caret = true;
   bool m_dragging = false;
-  bool m_drawing = false;
 };

@@ -575,14 +575,3 @@ void plDrawFrameRect(const XPen *pen, TkpCanvas *canvas, const TkpRect &rect, fl
 // roots that meet one, each at most once (BeforePaint, Paint, AfterPaint, PaintChildren, OnPaint,
 // the guider line). The host clears or fills the background before.
 void PaintSceneRoots(IplScene &scene, const std::vector<TkpObject *> &roots, TkpCanvas &canvas);
-// The top-most visual object of the roots (last first) at a scene point; a root that is not a
-// visual object ends the search.
-TkpVisualObject *SceneObjectByPoint(IplScene &scene, const std::vector<TkpObject *> &roots, float x,
-                                    float y);
-// The keys a host offers its root first, as dialog keys: Esc, Enter, the arrows, Home, End and
-// the numeric pad's plus and minus.
-bool IsSceneDialogKey(uint16_t key);
-// A host's wheel turn at a scene point: to the captured object, else to the object there and then
-// its visual ancestors until one sets Handled.
-void SceneMouseWheel(IplScene &scene, const std::vector<TkpObject *> &roots, const TkpPoint &at,
-                     TShiftState shift, int wheel_delta, bool &handled);

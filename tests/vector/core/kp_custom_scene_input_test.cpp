@@ -154,7 +154,7 @@ TEST_P(SceneTab, TabAndShiftTabMoveAmongFocusableObjectsWithWrapAround) {
     boxes[c.disabled]->SetEnabled(false);
   if (c.focused >= 0)
     boxes[c.focused]->SetFocus();
-  host->KeyDown(plat::key::Tab, u'\0', c.backwards ? TShiftState{ssShift} : TShiftState{});
+  host->SceneKeyDown(plat::key::Tab, u'\0', c.backwards ? TShiftState{ssShift} : TShiftState{});
   EXPECT_EQ(host->Focused(), boxes[c.expected]) << c.name;
 }
 INSTANTIATE_TEST_SUITE_P(Table, SceneTab,
