@@ -114,15 +114,14 @@ void TkpCustomScene::BeforeDestruction() {
 int64_t TkpCustomScene::HandleMessage(const plat::Message &message) {
   if (message.id != WM_ADDUPDATERECT)
     return 0;
-  const TWeakRef<TkpCustomScene> self(this);
-  try {
-    // Every rectangle queued in this turn is in the list: the duplicates go, one pass draws.
-    if (m_loop)
-      m_loop->remove_pending(m_message_handle, WM_ADDUPDATERECT);
-    Draw();
-  } catch (...) {
-    ReportCurrentFailure(self.Get()); // a pass may free the scene
-  }
+  Guarded(
+      [&] {
+        // Every rectangle queued in this turn is in the list: the duplicates go, one pass draws.
+        if (m_loop)
+          m_loop->remove_pending(m_message_handle, WM_ADDUPDATERECT);
+        Draw();
+      },
+      this);
   return 0;
 }
 

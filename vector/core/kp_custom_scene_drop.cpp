@@ -8,6 +8,7 @@
 #include "vector/core/kp_custom_scene.h"
 
 #include "rtl/class_builder.h"
+#include "rtl/failure.h"
 
 #include "forms/form.h"
 #include "platform/window.h"
@@ -25,10 +26,7 @@ TkpVisualObject *CurrentDropTarget() { return AsVisual(g_drop_target.Get()); }
 void LeaveDropTarget() {
   if (TkpVisualObject *old = CurrentDropTarget()) {
     g_drop_target.Reset();
-    try {
-      old->DragLeave();
-    } catch (...) {
-    }
+    Guarded([&] { old->DragLeave(); }, old);
   }
 }
 
@@ -174,30 +172,31 @@ uint32_t TkpCustomScene::DragEnter(const plat::DropData &data, TPoint point) {
 }
 
 uint32_t TkpCustomScene::DragOver(TPoint point) {
-  try {
-    TkpVisualObject *root = AsVisual(Root());
-    if (!root || !g_drop_held)
-      return 0;
-    const TPoint client = ScreenToClient(point);
-    const TkpPoint at{static_cast<float>(client.X), static_cast<float>(client.Y)};
-    TkpDragObject object;
-    ReadDropData(object);
-    TkpVisualObject *target = root->FindTarget(at, object);
-    const TWeakRef<TkpVisualObject> found(target);
-    if (target != CurrentDropTarget()) {
-      LeaveDropTarget();
-      target = found.Get();
-      g_drop_target = TWeakRef<TkpObject>(target);
-      if (target) {
-        TkpDragObject fresh;
-        ReadDropData(fresh);
-        target->DragEnter(fresh, at);
-      }
-    }
-    return CurrentDropTarget() ? static_cast<uint32_t>(plat::DropEffect::Link) : 0;
-  } catch (...) {
-    return 0;
-  }
+  return GuardedOr<uint32_t>(
+      0,
+      [&]() -> uint32_t {
+        TkpVisualObject *root = AsVisual(Root());
+        if (!root || !g_drop_held)
+          return 0;
+        const TPoint client = ScreenToClient(point);
+        const TkpPoint at{static_cast<float>(client.X), static_cast<float>(client.Y)};
+        TkpDragObject object;
+        ReadDropData(object);
+        TkpVisualObject *target = root->FindTarget(at, object);
+        const TWeakRef<TkpVisualObject> found(target);
+        if (target != CurrentDropTarget()) {
+          LeaveDropTarget();
+          target = found.Get();
+          g_drop_target = TWeakRef<TkpObject>(target);
+          if (target) {
+            TkpDragObject fresh;
+            ReadDropData(fresh);
+            target->DragEnter(fresh, at);
+          }
+        }
+        return CurrentDropTarget() ? static_cast<uint32_t>(plat::DropEffect::Link) : 0;
+      },
+      this);
 }
 
 void TkpCustomScene::DragLeave() {
@@ -206,17 +205,18 @@ void TkpCustomScene::DragLeave() {
 }
 
 void TkpCustomScene::Drop(const plat::DropData &data, TPoint point) {
-  try {
-    if (TkpVisualObject *target = CurrentDropTarget()) {
-      g_drop_data = data;
-      g_drop_held = true;
-      const TPoint client = ScreenToClient(point);
-      TkpDragObject object;
-      ReadDropData(object);
-      target->DragDrop(object, {static_cast<float>(client.X), static_cast<float>(client.Y)});
-    }
-  } catch (...) {
-  }
+  Guarded(
+      [&] {
+        if (TkpVisualObject *target = CurrentDropTarget()) {
+          g_drop_data = data;
+          g_drop_held = true;
+          const TPoint client = ScreenToClient(point);
+          TkpDragObject object;
+          ReadDropData(object);
+          target->DragDrop(object, {static_cast<float>(client.X), static_cast<float>(client.Y)});
+        }
+      },
+      this);
   ForgetDrop();
 }
 
@@ -240,48 +240,51 @@ void TkpCustomScene::BeginObjectDrag(TkpObject *object, TkpBitmap *) {
 void TkpCustomScene::SceneDragOver(TObject *, TObject *Source, int X, int Y, TDragState,
                                    bool &Accept) {
   Accept = false;
-  try {
-    TkpVisualObject *root = AsVisual(Root());
-    if (!root)
-      return;
-    TkpObject *dragged = nullptr;
-    const TkpDragObject object = InProgramDrag(Source, dragged);
-    const TkpPoint at{static_cast<float>(X), static_cast<float>(Y)};
-    TkpVisualObject *target = root->FindTarget(at, object);
-    const TWeakRef<TkpVisualObject> found(target);
-    if (dragged && target == dragged) {
-      LeaveDropTarget(); // an object is never its own drop target
-      return;
-    }
-    if (TkpVisualObject *current = CurrentDropTarget())
-      current->DragOver(object, at, Accept);
-    target = found.Get();
-    if (target != CurrentDropTarget()) {
-      LeaveDropTarget();
-      target = found.Get();
-      g_drop_target = TWeakRef<TkpObject>(target);
-      if (target) {
-        target->DragEnter(object, at);
-        if (TkpVisualObject *now = CurrentDropTarget())
-          now->DragOver(object, at, Accept);
-      }
-    }
-    if (!CurrentDropTarget())
-      Accept = false;
-  } catch (...) {
+  const bool finished = Guarded(
+      [&] {
+        TkpVisualObject *root = AsVisual(Root());
+        if (!root)
+          return;
+        TkpObject *dragged = nullptr;
+        const TkpDragObject object = InProgramDrag(Source, dragged);
+        const TkpPoint at{static_cast<float>(X), static_cast<float>(Y)};
+        TkpVisualObject *target = root->FindTarget(at, object);
+        const TWeakRef<TkpVisualObject> found(target);
+        if (dragged && target == dragged) {
+          LeaveDropTarget(); // an object is never its own drop target
+          return;
+        }
+        if (TkpVisualObject *current = CurrentDropTarget())
+          current->DragOver(object, at, Accept);
+        target = found.Get();
+        if (target != CurrentDropTarget()) {
+          LeaveDropTarget();
+          target = found.Get();
+          g_drop_target = TWeakRef<TkpObject>(target);
+          if (target) {
+            target->DragEnter(object, at);
+            if (TkpVisualObject *now = CurrentDropTarget())
+              now->DragOver(object, at, Accept);
+          }
+        }
+        if (!CurrentDropTarget())
+          Accept = false;
+      },
+      this);
+  if (!finished)
     Accept = false;
-  }
 }
 
 void TkpCustomScene::SceneDragDrop(TObject *, TObject *Source, int X, int Y) {
-  try {
-    TkpVisualObject *target = CurrentDropTarget();
-    if (!target)
-      return;
-    TkpObject *dragged = nullptr;
-    const TkpDragObject object = InProgramDrag(Source, dragged);
-    g_drop_target.Reset();
-    target->DragDrop(object, {static_cast<float>(X), static_cast<float>(Y)});
-  } catch (...) {
-  }
+  Guarded(
+      [&] {
+        TkpVisualObject *target = CurrentDropTarget();
+        if (!target)
+          return;
+        TkpObject *dragged = nullptr;
+        const TkpDragObject object = InProgramDrag(Source, dragged);
+        g_drop_target.Reset();
+        target->DragDrop(object, {static_cast<float>(X), static_cast<float>(Y)});
+      },
+      this);
 }

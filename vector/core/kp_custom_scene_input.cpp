@@ -9,6 +9,7 @@
 #include "forms/message_views.h"
 #include "forms/screen.h"
 #include "platform/messages.h"
+#include "rtl/failure.h"
 #include "rtl/numbers.h"
 #include "vector/core/kp_scene_seams.h"
 #include "vector/core/kp_visual_object.h"
@@ -115,16 +116,18 @@ void TkpCustomScene::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
   Super::MouseDown(Button, Shift, X, Y);
   if (!self)
     return;
-  GuardedFor(self, [&] {
-    if (!m_state.design_time && CanFocus())
-      SetFocus();
-    if (!self)
-      return;
-    m_mouse_pos = {static_cast<float>(X), static_cast<float>(Y)};
-    m_snapped_pos = Snapped(m_mouse_pos.X, m_mouse_pos.Y);
-    if (m_router.Press(Button, Shift, m_snapped_pos, m_allow_drag) == TkpPressed::Grip)
-      SetCursor(ResizeCursor(m_resize_kind));
-  });
+  Guarded(
+      [&] {
+        if (!m_state.design_time && CanFocus())
+          SetFocus();
+        if (!self)
+          return;
+        m_mouse_pos = {static_cast<float>(X), static_cast<float>(Y)};
+        m_snapped_pos = Snapped(m_mouse_pos.X, m_mouse_pos.Y);
+        if (m_router.Press(Button, Shift, m_snapped_pos, m_allow_drag) == TkpPressed::Grip)
+          SetCursor(ResizeCursor(m_resize_kind));
+      },
+      this);
 }
 
 void TkpCustomScene::EndFormDrag() {
@@ -137,58 +140,60 @@ void TkpCustomScene::MouseMove(TShiftState Shift, int X, int Y) {
   Super::MouseMove(Shift, X, Y);
   if (!self)
     return;
-  GuardedFor(self, [&] {
-    TCursor cursor = m_default_cursor;
-    if (m_drag_ended) {
-      m_drag_ended = false;
-      EndFormDrag();
-    }
-    TWinControl *owner = OwnerControl();
-    if (m_dragging && owner) {
-      const TPoint now = owner->ScreenToClient(ClientToScreen({X, Y}));
-      const int dx = plWholeCoord(now.X - m_drag_origin.X),
-                dy = plWholeCoord(now.Y - m_drag_origin.Y);
-      TRect moved = OffsetRect(owner->BoundsRect(), dx, dy);
-      TPoint at{moved.Left, moved.Top};
-      if (m_magnetic_borders)
-        GetMagBorders(moved, false, at);
-      // The form keeps its own size while it moves.
-      owner->SetBounds(at.X, at.Y, owner->Width(), owner->Height());
-      return;
-    }
-    if (m_resizing && owner) {
-      const int width = plWholeCoord(std::nearbyint(X - m_mouse_pos.X + m_resize_width));
-      const int height = plWholeCoord(std::nearbyint(Y - m_mouse_pos.Y + m_resize_height));
-      m_resize_width = width;
-      m_resize_height = height;
-      if (m_resize_kind == xrsHorz)
-        owner->SetWidth(width);
-      else if (m_resize_kind == xrsVert)
-        owner->SetHeight(height);
-      else
-        owner->SetBounds(owner->Left(), owner->Top(), width, height);
-      if (self)
-        SetCursor(ResizeCursor(m_resize_kind));
-      m_mouse_pos = {static_cast<float>(X), static_cast<float>(Y)};
-      return;
-    }
-    m_mouse_pos = {static_cast<float>(X), static_cast<float>(Y)};
-    m_snapped_pos = Snapped(m_mouse_pos.X, m_mouse_pos.Y);
-    // The object's hint and cursor are read before it hears of the move; a captured move
-    // changes neither.
-    const TkpMoveTarget target = m_router.MoveTarget(m_snapped_pos);
-    if (TkpVisualObject *object = target.object; object && !target.captured) {
-      SetHint(object->ShowHint() ? object->Hint() : WideString());
-      if (auto *grip = dynamic_cast<IplSizeGrip *>(object)) {
-        m_resize_kind = grip->GetResizeStyle();
-        cursor = ResizeCursor(m_resize_kind);
-      } else {
-        cursor = object->Cursor();
-      }
-    }
-    if (m_router.Move(Shift, m_snapped_pos, target) && !target.captured)
-      SetCursor(cursor);
-  });
+  Guarded(
+      [&] {
+        TCursor cursor = m_default_cursor;
+        if (m_drag_ended) {
+          m_drag_ended = false;
+          EndFormDrag();
+        }
+        TWinControl *owner = OwnerControl();
+        if (m_dragging && owner) {
+          const TPoint now = owner->ScreenToClient(ClientToScreen({X, Y}));
+          const int dx = plWholeCoord(now.X - m_drag_origin.X),
+                    dy = plWholeCoord(now.Y - m_drag_origin.Y);
+          TRect moved = OffsetRect(owner->BoundsRect(), dx, dy);
+          TPoint at{moved.Left, moved.Top};
+          if (m_magnetic_borders)
+            GetMagBorders(moved, false, at);
+          // The form keeps its own size while it moves.
+          owner->SetBounds(at.X, at.Y, owner->Width(), owner->Height());
+          return;
+        }
+        if (m_resizing && owner) {
+          const int width = plWholeCoord(std::nearbyint(X - m_mouse_pos.X + m_resize_width));
+          const int height = plWholeCoord(std::nearbyint(Y - m_mouse_pos.Y + m_resize_height));
+          m_resize_width = width;
+          m_resize_height = height;
+          if (m_resize_kind == xrsHorz)
+            owner->SetWidth(width);
+          else if (m_resize_kind == xrsVert)
+            owner->SetHeight(height);
+          else
+            owner->SetBounds(owner->Left(), owner->Top(), width, height);
+          if (self)
+            SetCursor(ResizeCursor(m_resize_kind));
+          m_mouse_pos = {static_cast<float>(X), static_cast<float>(Y)};
+          return;
+        }
+        m_mouse_pos = {static_cast<float>(X), static_cast<float>(Y)};
+        m_snapped_pos = Snapped(m_mouse_pos.X, m_mouse_pos.Y);
+        // The object's hint and cursor are read before it hears of the move; a captured move
+        // changes neither.
+        const TkpMoveTarget target = m_router.MoveTarget(m_snapped_pos);
+        if (TkpVisualObject *object = target.object; object && !target.captured) {
+          SetHint(object->ShowHint() ? object->Hint() : WideString());
+          if (auto *grip = dynamic_cast<IplSizeGrip *>(object)) {
+            m_resize_kind = grip->GetResizeStyle();
+            cursor = ResizeCursor(m_resize_kind);
+          } else {
+            cursor = object->Cursor();
+          }
+        }
+        if (m_router.Move(Shift, m_snapped_pos, target) && !target.captured)
+          SetCursor(cursor);
+      },
+      this);
 }
 
 void TkpCustomScene::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -196,26 +201,28 @@ void TkpCustomScene::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
   Super::MouseUp(Button, Shift, X, Y);
   if (!self)
     return;
-  GuardedFor(self, [&] {
-    if (m_drag_ended) {
-      m_drag_ended = false;
-      EndFormDrag();
-    }
-    bool allowed = true;
-    if (m_dragging) {
-      m_dragging = false;
-      OnEndDragForm(this);
-      if (!self)
-        return;
-      if (TWinControl *owner = OwnerControl())
-        allowed = owner->Left() == m_owner_origin.X && owner->Top() == m_owner_origin.Y;
-    }
-    m_resizing = false;
-    // At the last position the scene knew, as hit tests are.
-    const TkpReleased released = m_router.Release(Button, Shift, m_snapped_pos, allowed);
-    if (released == TkpReleased::Object || released == TkpReleased::Nothing)
-      OnEndMouseUp(this);
-  });
+  Guarded(
+      [&] {
+        if (m_drag_ended) {
+          m_drag_ended = false;
+          EndFormDrag();
+        }
+        bool allowed = true;
+        if (m_dragging) {
+          m_dragging = false;
+          OnEndDragForm(this);
+          if (!self)
+            return;
+          if (TWinControl *owner = OwnerControl())
+            allowed = owner->Left() == m_owner_origin.X && owner->Top() == m_owner_origin.Y;
+        }
+        m_resizing = false;
+        // At the last position the scene knew, as hit tests are.
+        const TkpReleased released = m_router.Release(Button, Shift, m_snapped_pos, allowed);
+        if (released == TkpReleased::Object || released == TkpReleased::Nothing)
+          OnEndMouseUp(this);
+      },
+      this);
 }
 
 bool TkpCustomScene::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
@@ -241,14 +248,16 @@ bool TkpCustomScene::HintShow(THintInfo &Info) {
   if (!self)
     return false;
   Info.HintStr.clear();
-  const bool read = GuardedFor(self, [&] {
-    const TkpPoint at =
-        Snapped(static_cast<float>(Info.CursorPos.X), static_cast<float>(Info.CursorPos.Y));
-    if (TkpVisualObject *object = ObjectByPoint(at.X, at.Y); object && object->ShowHint()) {
-      Info.HintStr = object->Hint();
-      Info.CursorRect = plWholeRect(object->GetAbsoluteRect());
-    }
-  });
+  const bool read = Guarded(
+      [&] {
+        const TkpPoint at =
+            Snapped(static_cast<float>(Info.CursorPos.X), static_cast<float>(Info.CursorPos.Y));
+        if (TkpVisualObject *object = ObjectByPoint(at.X, at.Y); object && object->ShowHint()) {
+          Info.HintStr = object->Hint();
+          Info.CursorRect = plWholeRect(object->GetAbsoluteRect());
+        }
+      },
+      this);
   if (!read)
     Info.HintStr.clear();
   return show && !Info.HintStr.empty();

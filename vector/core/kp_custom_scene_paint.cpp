@@ -57,7 +57,7 @@ void TkpCustomScene::Paint() {
     const TRect r = IntersectRect(OffsetRect(clip, -origin.X, -origin.Y), client);
     if (!IsRectEmpty(r))
       m_state.updates.push_back({static_cast<float>(r.Left), static_cast<float>(r.Top),
-                           static_cast<float>(r.Right), static_cast<float>(r.Bottom)});
+                                 static_cast<float>(r.Right), static_cast<float>(r.Bottom)});
   }
   m_paint_canvas = canvas;
   Draw();
@@ -104,56 +104,57 @@ void TkpCustomScene::PaintParentBackground(plat::gfx::MutablePixels dest, const 
 }
 
 void TkpCustomScene::Draw() {
-  if (HasState(csLoading) || (FrameLink() && !m_state.design_time) || m_state.drawing || m_state.updates.empty())
+  if (HasState(csLoading) || (FrameLink() && !m_state.design_time) || m_state.drawing ||
+      m_state.updates.empty())
     return;
   m_state.drawing = true;
   ++m_draw_count;
   const TWeakRef<TkpCustomScene> self(this);
   TRect presented;
-  try {
-    if (m_state.updates.size() > 20)
-      m_state.updates.assign(1, UnionOf(m_state.updates));
-    const TkpRect all = UnionOf(m_state.updates);
-    presented = plWholeRect(all);
-    TkpCanvas *canvas = m_canvas;
-    if (canvas && canvas->BeginScene()) {
-      canvas->ResetClipRect();
-      canvas->SetMatrix(TkpMatrix{});
-      canvas->SetClipRects(m_state.updates);
-      PrepareBackground(presented);
-      canvas->SetStrokeThickness(1);
-      canvas->SetStrokeCap(plCapFlat);
-      canvas->SetStrokeJoin(plJoinMiter);
-      canvas->SetStrokeDash(plDashSolid);
-      canvas->Stroke()->SetStyle(plBrushSolid);
-      canvas->Fill()->SetStyle(plBrushSolid);
-      PaintSceneRoots(*this, m_state.roots, *canvas);
-      if (self && m_show_update_rects) {
-        canvas->ResetClipRect();
-        canvas->SetMatrix(TkpMatrix{});
-        canvas->Stroke()->SetStyle(plBrushSolid);
-        canvas->Stroke()->SetSolidColor(0x9000FF00u);
-        canvas->SetStrokeThickness(1);
-        for (const TkpRect &r : m_state.updates)
-          canvas->DrawRect(r, 0, 0, AllCorners, 0.5f, plCornerRound);
-      }
-      if (self) {
-        canvas->ResetClipRect();
-        canvas->EndScene();
-      }
-    }
-    if (self) {
-      if (IsLayered()) {
-        PaintChildControls(presented);
-        if (self)
-          UpdateLayer(presented);
-      } else {
-        CopyToPaintCanvas();
-      }
-    }
-  } catch (...) {
-    ReportCurrentFailure(self.Get());
-  }
+  Guarded(
+      [&] {
+        if (m_state.updates.size() > 20)
+          m_state.updates.assign(1, UnionOf(m_state.updates));
+        const TkpRect all = UnionOf(m_state.updates);
+        presented = plWholeRect(all);
+        TkpCanvas *canvas = m_canvas;
+        if (canvas && canvas->BeginScene()) {
+          canvas->ResetClipRect();
+          canvas->SetMatrix(TkpMatrix{});
+          canvas->SetClipRects(m_state.updates);
+          PrepareBackground(presented);
+          canvas->SetStrokeThickness(1);
+          canvas->SetStrokeCap(plCapFlat);
+          canvas->SetStrokeJoin(plJoinMiter);
+          canvas->SetStrokeDash(plDashSolid);
+          canvas->Stroke()->SetStyle(plBrushSolid);
+          canvas->Fill()->SetStyle(plBrushSolid);
+          PaintSceneRoots(*this, m_state.roots, *canvas);
+          if (self && m_show_update_rects) {
+            canvas->ResetClipRect();
+            canvas->SetMatrix(TkpMatrix{});
+            canvas->Stroke()->SetStyle(plBrushSolid);
+            canvas->Stroke()->SetSolidColor(0x9000FF00u);
+            canvas->SetStrokeThickness(1);
+            for (const TkpRect &r : m_state.updates)
+              canvas->DrawRect(r, 0, 0, AllCorners, 0.5f, plCornerRound);
+          }
+          if (self) {
+            canvas->ResetClipRect();
+            canvas->EndScene();
+          }
+        }
+        if (self) {
+          if (IsLayered()) {
+            PaintChildControls(presented);
+            if (self)
+              UpdateLayer(presented);
+          } else {
+            CopyToPaintCanvas();
+          }
+        }
+      },
+      this);
   if (!self)
     return;
   m_state.updates.swap(m_state.pending);

@@ -4,6 +4,7 @@
 
 #include "forms/form.h"
 #include "platform/messages.h"
+#include "rtl/failure.h"
 #include "vector/core/kp_scene.h"
 #include "vector/core/kp_scene_seams.h"
 #include "vector/core/kp_visual_object.h"
@@ -79,32 +80,34 @@ TkpPressed TkpSceneRouter::Press(TMouseButton button, TShiftState shift, const T
                                  bool allow_drag) {
   const THostRef host(HostComponent());
   TkpPressed result = TkpPressed::Stopped;
-  GuardedFor(host, [&] {
-    TkpVisualObject *object = ObjectAt(at);
-    if (!object) {
-      if (button == mbLeft && allow_drag)
-        m_scene.BeginDrag();
-      result = TkpPressed::Nothing;
-      return;
-    }
-    if (dynamic_cast<IplSizeGrip *>(object)) {
-      m_scene.BeginResize();
-      result = TkpPressed::Grip;
-      return;
-    }
-    const TWeakRef<TkpVisualObject> target(object);
-    const TkpPoint local = object->AbsoluteToLocal(at);
-    object->MouseDown(button, shift, local.X, local.Y);
-    if (!host)
-      return;
-    result = TkpPressed::Object;
-    if (!(object = target.Get()))
-      return;
-    if (object->DragMode() == plDragAutomatic)
-      object->BeginAutoDrag();
-    else if (button == mbLeft && object->AllowDrag() && allow_drag)
-      m_scene.BeginDrag();
-  });
+  Guarded(
+      [&] {
+        TkpVisualObject *object = ObjectAt(at);
+        if (!object) {
+          if (button == mbLeft && allow_drag)
+            m_scene.BeginDrag();
+          result = TkpPressed::Nothing;
+          return;
+        }
+        if (dynamic_cast<IplSizeGrip *>(object)) {
+          m_scene.BeginResize();
+          result = TkpPressed::Grip;
+          return;
+        }
+        const TWeakRef<TkpVisualObject> target(object);
+        const TkpPoint local = object->AbsoluteToLocal(at);
+        object->MouseDown(button, shift, local.X, local.Y);
+        if (!host)
+          return;
+        result = TkpPressed::Object;
+        if (!(object = target.Get()))
+          return;
+        if (object->DragMode() == plDragAutomatic)
+          object->BeginAutoDrag();
+        else if (button == mbLeft && object->AllowDrag() && allow_drag)
+          m_scene.BeginDrag();
+      },
+      HostComponent());
   return host ? result : TkpPressed::Stopped;
 }
 
@@ -135,24 +138,26 @@ void TkpSceneRouter::SetHovered(TkpVisualObject *object) {
 bool TkpSceneRouter::Move(TShiftState shift, const TkpPoint &at, const TkpMoveTarget &target) {
   const THostRef host(HostComponent());
   bool finished = false;
-  GuardedFor(host, [&] {
-    TkpVisualObject *object = target.object;
-    if (target.captured) { // hover stays as it was
-      const TkpPoint local = object->AbsoluteToLocal(at);
-      object->MouseMove(shift, local.X, local.Y, 0, 0);
-      finished = true;
-      return;
-    }
-    const TWeakRef<TkpVisualObject> next(object);
-    SetHovered(object);
-    if (!host)
-      return;
-    if ((object = next.Get())) {
-      const TkpPoint local = object->AbsoluteToLocal(at);
-      object->MouseMove(shift, local.X, local.Y, 0, 0);
-    }
-    finished = true;
-  });
+  Guarded(
+      [&] {
+        TkpVisualObject *object = target.object;
+        if (target.captured) { // hover stays as it was
+          const TkpPoint local = object->AbsoluteToLocal(at);
+          object->MouseMove(shift, local.X, local.Y, 0, 0);
+          finished = true;
+          return;
+        }
+        const TWeakRef<TkpVisualObject> next(object);
+        SetHovered(object);
+        if (!host)
+          return;
+        if ((object = next.Get())) {
+          const TkpPoint local = object->AbsoluteToLocal(at);
+          object->MouseMove(shift, local.X, local.Y, 0, 0);
+        }
+        finished = true;
+      },
+      HostComponent());
   return finished && host;
 }
 
@@ -161,21 +166,23 @@ TkpReleased TkpSceneRouter::Release(TMouseButton button, TShiftState shift, cons
   const THostRef host(HostComponent());
   TkpReleased result = TkpReleased::Stopped;
   TWeakRef<TkpVisualObject> target;
-  GuardedFor(host, [&] {
-    TkpVisualObject *object = AsVisual(Captured());
-    const bool captured = object != nullptr;
-    if (!object)
-      object = ObjectAt(at);
-    if (!object) {
-      result = TkpReleased::Nothing;
-      return;
-    }
-    target = TWeakRef<TkpVisualObject>(object);
-    const TkpPoint local = object->AbsoluteToLocal(at);
-    object->SetClickAllowed(click_allowed);
-    object->MouseUp(button, shift, local.X, local.Y);
-    result = captured ? TkpReleased::Captured : TkpReleased::Object;
-  });
+  Guarded(
+      [&] {
+        TkpVisualObject *object = AsVisual(Captured());
+        const bool captured = object != nullptr;
+        if (!object)
+          object = ObjectAt(at);
+        if (!object) {
+          result = TkpReleased::Nothing;
+          return;
+        }
+        target = TWeakRef<TkpVisualObject>(object);
+        const TkpPoint local = object->AbsoluteToLocal(at);
+        object->SetClickAllowed(click_allowed);
+        object->MouseUp(button, shift, local.X, local.Y);
+        result = captured ? TkpReleased::Captured : TkpReleased::Object;
+      },
+      HostComponent());
   // The permission was for this release only, also when the release failed.
   if (TkpVisualObject *object = target.Get())
     object->SetClickAllowed(true);
@@ -184,25 +191,27 @@ TkpReleased TkpSceneRouter::Release(TMouseButton button, TShiftState shift, cons
 
 bool TkpSceneRouter::Wheel(TShiftState shift, int wheel_delta, const TkpPoint &at, bool handled) {
   const THostRef host(HostComponent());
-  GuardedFor(host, [&] {
-    if (TkpVisualObject *captured = AsVisual(Captured())) {
-      captured->MouseWheel(shift, wheel_delta, handled);
-      return;
-    }
-    TWeakRef<TkpVisualObject> target(ObjectAt(at));
-    while (TkpVisualObject *object = target.Get()) {
-      object->MouseWheel(shift, wheel_delta, handled);
-      if (handled || !(object = target.Get()))
-        break;
-      target = TWeakRef<TkpVisualObject>(object->VisualParent());
-    }
-  });
+  Guarded(
+      [&] {
+        if (TkpVisualObject *captured = AsVisual(Captured())) {
+          captured->MouseWheel(shift, wheel_delta, handled);
+          return;
+        }
+        TWeakRef<TkpVisualObject> target(ObjectAt(at));
+        while (TkpVisualObject *object = target.Get()) {
+          object->MouseWheel(shift, wheel_delta, handled);
+          if (handled || !(object = target.Get()))
+            break;
+          target = TWeakRef<TkpVisualObject>(object->VisualParent());
+        }
+      },
+      HostComponent());
   return handled;
 }
 
 void TkpSceneRouter::Leave() {
   const THostRef host(HostComponent());
-  GuardedFor(host, [&] { SetHovered(nullptr); });
+  Guarded([&] { SetHovered(nullptr); }, HostComponent());
 }
 
 // --- keys --------------------------------------------------------------------------------------
@@ -227,29 +236,31 @@ bool TkpSceneRouter::IsDialogKey(uint16_t key) {
 
 void TkpSceneRouter::KeyDown(uint16_t key, char16_t key_char, TShiftState shift) {
   const THostRef host(HostComponent());
-  GuardedFor(host, [&] {
-    if (IsDialogKey(key)) {
-      TkpVisualObject *root = AsVisual(m_state.Root());
-      if (!root)
-        return; // without a root these keys reach nobody
-      root->DialogKey(key, shift);
-      if (key == 0 || !host)
-        return;
-    }
-    if (key == plat::key::Escape) {
-      for (TComponent *c = m_scene.GetOwner(); c; c = c->Owner())
-        if (auto *form = dynamic_cast<TCustomForm *>(c); form && form->Modal()) {
-          form->SetModalResult(mrCancel);
+  Guarded(
+      [&] {
+        if (IsDialogKey(key)) {
+          TkpVisualObject *root = AsVisual(m_state.Root());
+          if (!root)
+            return; // without a root these keys reach nobody
+          root->DialogKey(key, shift);
+          if (key == 0 || !host)
+            return;
+        }
+        if (key == plat::key::Escape) {
+          for (TComponent *c = m_scene.GetOwner(); c; c = c->Owner())
+            if (auto *form = dynamic_cast<TCustomForm *>(c); form && form->Modal()) {
+              form->SetModalResult(mrCancel);
+              return;
+            }
+        }
+        if (key == plat::key::Tab && m_state.Root()) {
+          MoveFocusByTab(!shift.Contains(ssShift));
           return;
         }
-    }
-    if (key == plat::key::Tab && m_state.Root()) {
-      MoveFocusByTab(!shift.Contains(ssShift));
-      return;
-    }
-    if (TkpVisualObject *focused = AsVisual(Focused()))
-      focused->KeyDown(key, key_char, shift);
-  });
+        if (TkpVisualObject *focused = AsVisual(Focused()))
+          focused->KeyDown(key, key_char, shift);
+      },
+      HostComponent());
 }
 
 void TkpSceneRouter::MoveFocusByTab(bool forward) {
@@ -280,10 +291,12 @@ void TkpSceneRouter::MoveFocusByTab(bool forward) {
 
 void TkpSceneRouter::KeyUp(uint16_t key, char16_t key_char, TShiftState shift) {
   const THostRef host(HostComponent());
-  GuardedFor(host, [&] {
-    if (TkpVisualObject *focused = AsVisual(Focused()))
-      focused->KeyUp(key, key_char, shift);
-  });
+  Guarded(
+      [&] {
+        if (TkpVisualObject *focused = AsVisual(Focused()))
+          focused->KeyUp(key, key_char, shift);
+      },
+      HostComponent());
 }
 
 void TkpSceneRouter::KeyPress(char16_t key_char, TShiftState shift) {

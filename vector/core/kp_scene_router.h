@@ -10,29 +10,16 @@
 // the window, cursors, hints, drops and presentation.
 //
 // Every operation guards its dispatch: a failure inside an object is reported through
-// rtl/failure.h and ends that one operation. A handler may free the object it runs on, other
-// objects or the host itself; the router checks what it still holds after every call and stops
-// when the host is gone (the operation then answers "stopped"). UI thread only.
+// rtl/failure.h (with the host as sender) and ends that one operation. A handler may free the
+// object it runs on, other objects or the host itself; the router checks what it still holds after
+// every call and stops when the host is gone (the operation then answers "stopped"). UI thread
+// only.
 
 #include "forms/forms_types.h"
-#include "rtl/failure.h"
 #include "rtl/object.h"
 #include "vector/graphics/kp_types.h"
 
-#include <utility>
 #include <vector>
-
-// Runs Step; a failure is reported with Host as its sender (looked up afterwards, since the
-// step may free it) and ends the step. Returns whether the step finished.
-template <class T, class F> bool GuardedFor(const TWeakRef<T> &host, F &&step) noexcept {
-  try {
-    std::forward<F>(step)();
-    return true;
-  } catch (...) {
-    ReportCurrentFailure(host.Get());
-    return false;
-  }
-}
 
 class IplScene;
 class TComponent;
@@ -43,10 +30,10 @@ class TkpVisualObject;
 // What every host keeps for its objects. The weak references count only while their object is
 // in the host's tree (TkpSceneRouter's Captured, Focused and Hovered say so).
 struct TkpSceneHostState {
-  std::vector<TkpObject *> roots;   // drawn first to last; hit-tested last to first
-  std::vector<TkpRect> updates;     // the dirty list
-  std::vector<TkpRect> pending;     // asked for while a draw pass runs: the next pass's
-  TkpResources *style = nullptr;    // the style container; null for the built-in style
+  std::vector<TkpObject *> roots; // drawn first to last; hit-tested last to first
+  std::vector<TkpRect> updates;   // the dirty list
+  std::vector<TkpRect> pending;   // asked for while a draw pass runs: the next pass's
+  TkpResources *style = nullptr;  // the style container; null for the built-in style
   TWeakRef<TkpObject> captured, focused, hovered;
   bool drawing = false;
   bool disable_update = false;
