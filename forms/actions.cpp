@@ -44,34 +44,42 @@ void TBasicAction::Change() {
 
 // --- TCustomAction -------------------------------------------------------------------------
 
-// Each setter tells the links first, while their clients still show the old value, then
-// stores it.
-#define TAMSEL_ACTION_SETTER(Field, Setter)                                                        \
-  if (Field == value)                                                                              \
-    return;                                                                                        \
-  ForEachLink([&](TBasicActionLink &link) {                                                        \
-    if (auto *l = dynamic_cast<TActionLink *>(&link))                                              \
-      l->Setter(value);                                                                            \
-  });                                                                                              \
-  Field = value;                                                                                   \
+template <class T, class Arg>
+void TCustomAction::StoreAndTell(T &field, const T &value, void (TActionLink::*tell)(Arg)) {
+  if (field == value)
+    return;
+  ForEachLink([&](TBasicActionLink &link) {
+    if (auto *action_link = dynamic_cast<TActionLink *>(&link))
+      (action_link->*tell)(value);
+  });
+  field = value;
   Change();
+}
 
 void TCustomAction::SetCaption(const WideString &value) {
-  TAMSEL_ACTION_SETTER(m_caption, SetCaption)
+  StoreAndTell(m_caption, value, &TActionLink::SetCaption);
 }
-void TCustomAction::SetChecked(bool value) { TAMSEL_ACTION_SETTER(m_checked, SetChecked) }
-void TCustomAction::SetEnabled(bool value) { TAMSEL_ACTION_SETTER(m_enabled, SetEnabled) }
-void TCustomAction::SetHint(const WideString &value) { TAMSEL_ACTION_SETTER(m_hint, SetHint) }
-void TCustomAction::SetVisible(bool value) { TAMSEL_ACTION_SETTER(m_visible, SetVisible) }
+void TCustomAction::SetChecked(bool value) {
+  StoreAndTell(m_checked, value, &TActionLink::SetChecked);
+}
+void TCustomAction::SetEnabled(bool value) {
+  StoreAndTell(m_enabled, value, &TActionLink::SetEnabled);
+}
+void TCustomAction::SetHint(const WideString &value) {
+  StoreAndTell(m_hint, value, &TActionLink::SetHint);
+}
+void TCustomAction::SetVisible(bool value) {
+  StoreAndTell(m_visible, value, &TActionLink::SetVisible);
+}
 void TCustomAction::SetHelpContext(int32_t value) {
-  TAMSEL_ACTION_SETTER(m_help_context, SetHelpContext)
+  StoreAndTell(m_help_context, value, &TActionLink::SetHelpContext);
 }
 void TCustomAction::SetHelpKeyword(const std::string &value) {
-  TAMSEL_ACTION_SETTER(m_help_keyword, SetHelpKeyword)
+  StoreAndTell(m_help_keyword, value, &TActionLink::SetHelpKeyword);
 }
-void TCustomAction::SetHelpType(THelpType value) { TAMSEL_ACTION_SETTER(m_help_type, SetHelpType) }
-
-#undef TAMSEL_ACTION_SETTER
+void TCustomAction::SetHelpType(THelpType value) {
+  StoreAndTell(m_help_type, value, &TActionLink::SetHelpType);
+}
 
 bool TCustomAction::Execute() { return m_enabled && TBasicAction::Execute(); }
 

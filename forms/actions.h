@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class TActionLink;
 class TBasicActionLink;
 class TControl;
 
@@ -73,6 +74,11 @@ public:
   TActionHintEvent OnHint;
 
 private:
+  // Each setter: unless Value is the same, tells every action link through Tell while its
+  // client still shows the old value, then stores Value and reports the change.
+  template <class T, class Arg>
+  void StoreAndTell(T &field, const T &value, void (TActionLink::*tell)(Arg));
+
   WideString m_caption, m_hint;
   bool m_checked = false, m_enabled = true, m_visible = true;
   int32_t m_help_context = 0;

@@ -56,11 +56,6 @@ void TkpImage::SetBitmapMargins(const TkpBounds *value) {
     m_bitmap_margins->Assign(value);
 }
 
-void TkpImage::SetWrapMode(TkpImageWrap value) {
-  if (StoreChanged(m_wrap_mode, value))
-    Repaint();
-}
-
 void TkpImage::DoBitmapChanged() {
   UpdateEffects();
   Repaint();

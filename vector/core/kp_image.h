@@ -38,7 +38,7 @@ public:
   TkpBounds *BitmapMargins() const { return m_bitmap_margins.get(); }
   void SetBitmapMargins(const TkpBounds *value);
   TkpImageWrap WrapMode() const { return m_wrap_mode; }
-  void SetWrapMode(TkpImageWrap value);
+  void SetWrapMode(TkpImageWrap value) { StoreRepaint(m_wrap_mode, value); }
   // Scaled pictures (fitted, stretched) are drawn with nearest-neighbour sampling.
   bool DisableInterpolation() const { return m_disable_interpolation; }
   void SetDisableInterpolation(bool value) { m_disable_interpolation = value; }

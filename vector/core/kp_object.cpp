@@ -295,19 +295,27 @@ void TkpObject::SetBindingName(const std::string &value) {
     MutableExtra().binding_name = value;
 }
 
-#define TKP_OBJECT_TAG(Name, field)                                                                \
-  TObject *TkpObject::Name() const { return m_extra ? m_extra->field.Get() : nullptr; }            \
-  void TkpObject::Set##Name(TObject *value) {                                                      \
-    if (value || m_extra)                                                                          \
-      MutableExtra().field = TWeakRef<TObject>(value);                                             \
-  }
-TKP_OBJECT_TAG(TagObject, tag_object)
-TKP_OBJECT_TAG(TagAni, tag_ani)
-TKP_OBJECT_TAG(TagObject2, tag_object2)
-TKP_OBJECT_TAG(TagObject3, tag_object3)
-TKP_OBJECT_TAG(TagObject4, tag_object4)
-TKP_OBJECT_TAG(TagNode, tag_node)
-#undef TKP_OBJECT_TAG
+TObject *TkpObject::ObjectTag(TWeakRef<TObject> Extra::*tag) const {
+  return m_extra ? ((*m_extra).*tag).Get() : nullptr;
+}
+
+void TkpObject::SetObjectTag(TWeakRef<TObject> Extra::*tag, TObject *value) {
+  if (value || m_extra) // clearing a tag never made makes no block
+    MutableExtra().*tag = TWeakRef<TObject>(value);
+}
+
+TObject *TkpObject::TagObject() const { return ObjectTag(&Extra::tag_object); }
+void TkpObject::SetTagObject(TObject *value) { SetObjectTag(&Extra::tag_object, value); }
+TObject *TkpObject::TagAni() const { return ObjectTag(&Extra::tag_ani); }
+void TkpObject::SetTagAni(TObject *value) { SetObjectTag(&Extra::tag_ani, value); }
+TObject *TkpObject::TagObject2() const { return ObjectTag(&Extra::tag_object2); }
+void TkpObject::SetTagObject2(TObject *value) { SetObjectTag(&Extra::tag_object2, value); }
+TObject *TkpObject::TagObject3() const { return ObjectTag(&Extra::tag_object3); }
+void TkpObject::SetTagObject3(TObject *value) { SetObjectTag(&Extra::tag_object3, value); }
+TObject *TkpObject::TagObject4() const { return ObjectTag(&Extra::tag_object4); }
+void TkpObject::SetTagObject4(TObject *value) { SetObjectTag(&Extra::tag_object4, value); }
+TObject *TkpObject::TagNode() const { return ObjectTag(&Extra::tag_node); }
+void TkpObject::SetTagNode(TObject *value) { SetObjectTag(&Extra::tag_node, value); }
 
 const std::string &TkpObject::TagString() const { return m_extra ? m_extra->tag_string : kNoText; }
 

@@ -237,6 +237,9 @@ protected:
 private:
   struct Extra;
   Extra &MutableExtra();
+  // The object tags: TagObject is ObjectTag(&Extra::tag_object), and so on.
+  TObject *ObjectTag(TWeakRef<TObject> Extra::*tag) const;
+  void SetObjectTag(TWeakRef<TObject> Extra::*tag, TObject *value);
   // Leaves the parent, or the scene's roots for a root, keeping the branch whole.
   void LeaveCurrentPlace();
   size_t PositionOf(const TkpObject *child) const;

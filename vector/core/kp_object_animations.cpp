@@ -15,6 +15,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -25,6 +27,34 @@ std::vector<TWeakRef<TkpObject>> Snapshot(const TkpObject &parent) {
   for (int i = 0; i < parent.ChildrenCount(); ++i)
     list.emplace_back(parent.Children(i));
   return list;
+}
+
+// What every animation made on the fly is given before its own values and its start.
+struct OnTheFly {
+  std::string_view property;
+  float duration, delay;
+  TkpAnimationType type;
+  TkpInterpolationType interpolation;
+  bool free_at_end;            // its object frees it when it finishes
+  bool hide_on_finish = false; // the object is hidden when it finishes
+  bool from_current = true;    // it starts from the property's value when it starts
+};
+constexpr bool kFreeAtEnd = true, kKeep = false;
+
+// A new animation of class A as a child of Object, set up from Setup.
+template <class A> A *MakeOnTheFly(TkpObject *object, const OnTheFly &setup) {
+  auto *animation = new A(object);
+  animation->SetParent(object);
+  animation->SetAnimationType(setup.type);
+  animation->SetInterpolation(setup.interpolation);
+  if (setup.free_at_end)
+    animation->OnFinish = TNotifyEvent::Bind<&TkpObject::DoAniFinished>(object);
+  animation->SetDuration(setup.duration);
+  animation->SetDelay(setup.delay);
+  animation->SetHideOnFinish(setup.hide_on_finish);
+  animation->SetPropertyName(std::string(setup.property));
+  animation->SetStartFromCurrent(setup.from_current);
+  return animation;
 }
 
 // The longest a waiting routine sleeps before it looks again, should nothing wake it.
@@ -131,16 +161,9 @@ void TkpObject::AnimateFloat(const std::string &property_name, float new_value, 
                              TkpAnimationType animation_type, TkpInterpolationType interpolation,
                              float delay, bool hide_on_finish) {
   Guarded([&] {
-    auto *animation = new TkpFloatAnimation(this);
-    animation->SetParent(this);
-    animation->SetAnimationType(animation_type);
-    animation->SetInterpolation(interpolation);
-    animation->OnFinish = TNotifyEvent::Bind<&TkpObject::DoAniFinished>(this);
-    animation->SetDuration(duration);
-    animation->SetDelay(delay);
-    animation->SetHideOnFinish(hide_on_finish);
-    animation->SetPropertyName(property_name);
-    animation->SetStartFromCurrent(true);
+    auto *animation =
+        MakeOnTheFly<TkpFloatAnimation>(this, {property_name, duration, delay, animation_type,
+                                               interpolation, kFreeAtEnd, hide_on_finish});
     animation->SetStopValue(new_value);
     animation->Start();
   });
@@ -150,14 +173,8 @@ void TkpObject::AnimateFloatDelay(const std::string &property_name, float new_va
                                   float delay, TkpAnimationType animation_type,
                                   TkpInterpolationType interpolation) {
   Guarded([&] {
-    auto *animation = new TkpFloatAnimation(this);
-    animation->SetParent(this);
-    animation->SetAnimationType(animation_type);
-    animation->SetInterpolation(interpolation);
-    animation->SetDuration(duration);
-    animation->SetDelay(delay);
-    animation->SetPropertyName(property_name);
-    animation->SetStartFromCurrent(true);
+    auto *animation = MakeOnTheFly<TkpFloatAnimation>(
+        this, {property_name, duration, delay, animation_type, interpolation, kKeep});
     animation->SetStopValue(new_value);
     animation->Start();
   });
@@ -168,14 +185,9 @@ void TkpObject::AnimateFloatWait(const std::string &property_name, float new_val
                                  TkpInterpolationType interpolation) {
   TWeakRef<TkpFloatAnimation> made;
   Guarded([&] {
-    auto *animation = new TkpFloatAnimation(this);
+    auto *animation = MakeOnTheFly<TkpFloatAnimation>(
+        this, {property_name, duration, 0, animation_type, interpolation, kKeep});
     made = TWeakRef<TkpFloatAnimation>(animation);
-    animation->SetParent(this);
-    animation->SetAnimationType(animation_type);
-    animation->SetInterpolation(interpolation);
-    animation->SetDuration(duration);
-    animation->SetPropertyName(property_name);
-    animation->SetStartFromCurrent(true);
     animation->SetStopValue(new_value);
     animation->Start();
   });
@@ -187,14 +199,8 @@ void TkpObject::AnimateColor(const std::string &property_name, const std::string
                              float duration, TkpAnimationType animation_type,
                              TkpInterpolationType interpolation) {
   Guarded([&] {
-    auto *animation = new TkpColorAnimation(this);
-    animation->SetParent(this);
-    animation->SetAnimationType(animation_type);
-    animation->SetInterpolation(interpolation);
-    animation->OnFinish = TNotifyEvent::Bind<&TkpObject::DoAniFinished>(this);
-    animation->SetDuration(duration);
-    animation->SetPropertyName(property_name);
-    animation->SetStartFromCurrent(true);
+    auto *animation = MakeOnTheFly<TkpColorAnimation>(
+        this, {property_name, duration, 0, animation_type, interpolation, kFreeAtEnd});
     animation->SetStopValue(new_color);
     animation->Start();
   });
@@ -209,15 +215,10 @@ void TkpObject::AnimateMove(float x, float y, float duration, TkpAnimationType a
                          : nullptr;
     if (!position)
       return; // only objects with a position move
-    auto *animation = new TkpPositionAnimation(this);
-    animation->SetParent(this);
-    animation->SetAnimationType(animation_type);
-    animation->SetInterpolation(interpolation);
-    animation->OnFinish = TNotifyEvent::Bind<&TkpObject::DoAniFinished>(this);
-    animation->SetDuration(duration);
-    animation->SetDelay(delay);
-    animation->SetHideOnFinish(hide_on_finish);
-    animation->SetPropertyName("Position");
+    // From the position it has now, not the one it has when a delay ends.
+    auto *animation = MakeOnTheFly<TkpPositionAnimation>(
+        this, {"Position", duration, delay, animation_type, interpolation, kFreeAtEnd,
+               hide_on_finish, /*from_current=*/false});
     animation->StartValue()->SetPoint(position->Point());
     animation->StopValue()->SetPoint({x, y});
     animation->Start();

@@ -46,15 +46,7 @@ float Rounded(double value) { return static_cast<float>(Round(value)); }
 
 TkpSelection::TkpSelection(TComponent *owner) : TkpVisualObject(owner) { SetAutoCapture(true); }
 
-void TkpSelection::SetGripSize(float value) {
-  if (StoreChanged(m_grip_size, ClampGrip(value)))
-    Repaint();
-}
-
-void TkpSelection::SetHideSelection(bool value) {
-  if (StoreChanged(m_hide_selection, value))
-    Repaint();
-}
+void TkpSelection::SetGripSize(float value) { StoreRepaint(m_grip_size, ClampGrip(value)); }
 
 TkpRect TkpSelection::Grip(float x, float y) const {
   return {x - m_grip_size, y - m_grip_size, x + m_grip_size, y + m_grip_size};

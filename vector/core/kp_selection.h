@@ -31,7 +31,7 @@ public:
   bool ParentBounds() const { return m_parent_bounds; }
   void SetParentBounds(bool value) { m_parent_bounds = value; }
   bool HideSelection() const { return m_hide_selection; }
-  void SetHideSelection(bool value);
+  void SetHideSelection(bool value) { StoreRepaint(m_hide_selection, value); }
   // The smallest width and height a resize leaves: at least 1.
   int32_t MinSize() const { return m_min_size; }
   void SetMinSize(int32_t value) { m_min_size = value > 0 ? value : 1; }

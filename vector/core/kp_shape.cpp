@@ -24,31 +24,6 @@ void TkpShape::SetStroke(const TkpBrush *value) {
     m_stroke->Assign(value);
 }
 
-void TkpShape::LookChanged() {
-  UpdateEffects();
-  Repaint();
-}
-
-void TkpShape::SetStrokeThickness(float value) {
-  if (StoreChanged(m_stroke_thickness, value))
-    LookChanged();
-}
-
-void TkpShape::SetStrokeCap(TkpStrokeCap value) {
-  if (StoreChanged(m_stroke_cap, value))
-    LookChanged();
-}
-
-void TkpShape::SetStrokeJoin(TkpStrokeJoin value) {
-  if (StoreChanged(m_stroke_join, value))
-    LookChanged();
-}
-
-void TkpShape::SetStrokeDash(TkpStrokeDash value) {
-  if (StoreChanged(m_stroke_dash, value))
-    LookChanged();
-}
-
 void TkpShape::FillChanged() {
   if (UpdateCount() == 0)
     Repaint();

@@ -39,13 +39,13 @@ public:
   TkpBrush *Stroke() const { return m_stroke.get(); }
   void SetStroke(const TkpBrush *value);
   float StrokeThickness() const { return m_stroke_thickness; }
-  void SetStrokeThickness(float value);
+  void SetStrokeThickness(float value) { StoreReshape(m_stroke_thickness, value); }
   TkpStrokeCap StrokeCap() const { return m_stroke_cap; }
-  void SetStrokeCap(TkpStrokeCap value);
+  void SetStrokeCap(TkpStrokeCap value) { StoreReshape(m_stroke_cap, value); }
   TkpStrokeJoin StrokeJoin() const { return m_stroke_join; }
-  void SetStrokeJoin(TkpStrokeJoin value);
+  void SetStrokeJoin(TkpStrokeJoin value) { StoreReshape(m_stroke_join, value); }
   TkpStrokeDash StrokeDash() const { return m_stroke_dash; }
-  void SetStrokeDash(TkpStrokeDash value);
+  void SetStrokeDash(TkpStrokeDash value) { StoreReshape(m_stroke_dash, value); }
 
   // The local rectangle, inset by half the stroke thickness on every side when there is a
   // stroke, so that the outline stays inside the object.
@@ -57,8 +57,6 @@ public:
 protected:
   virtual void FillChanged();
   virtual void StrokeChanged();
-  // Marks the effect bitmaps stale and repaints: what a setter does after storing.
-  void LookChanged();
 
 private:
   void FillNotify(TObject *) { FillChanged(); }

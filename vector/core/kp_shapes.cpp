@@ -54,11 +54,6 @@ TkpRect VisibleLocalRect(TkpCanvas *canvas, const TkpRect &local) {
 
 // --- line ----------------------------------------------------------------------------------------
 
-void TkpLine::SetLineType(TkpLineType value) {
-  if (StoreChanged(m_line_type, value))
-    Repaint();
-}
-
 void TkpLine::Paint() {
   TkpCanvas *canvas = Canvas();
   if (!canvas)
@@ -78,31 +73,6 @@ TAMSEL_PUBLISH(TkpLine, b) {
 }
 
 // --- rectangle -----------------------------------------------------------------------------------
-
-void TkpRectangle::SetxRadius(float value) {
-  if (StoreChanged(m_x_radius, value))
-    LookChanged();
-}
-
-void TkpRectangle::SetyRadius(float value) {
-  if (StoreChanged(m_y_radius, value))
-    LookChanged();
-}
-
-void TkpRectangle::SetCorners(TkpCorners value) {
-  if (StoreChanged(m_corners, value & AllCorners))
-    Repaint();
-}
-
-void TkpRectangle::SetCornerType(TkpCornerType value) {
-  if (StoreChanged(m_corner_type, value))
-    LookChanged();
-}
-
-void TkpRectangle::SetSides(TkpSides value) {
-  if (StoreChanged(m_sides, value & AllSides))
-    LookChanged();
-}
 
 void TkpRectangle::Paint() {
   TkpCanvas *canvas = Canvas();
@@ -142,11 +112,6 @@ TAMSEL_PUBLISH(TkpRectangle, b) {
 
 // --- round rectangle -----------------------------------------------------------------------------
 
-void TkpRoundRect::SetCorners(TkpCorners value) {
-  if (StoreChanged(m_corners, value & AllCorners))
-    Repaint();
-}
-
 void TkpRoundRect::Paint() {
   TkpCanvas *canvas = Canvas();
   if (!canvas)
@@ -178,13 +143,6 @@ void TkpBlurRoundRect::SetCorners(TkpCorners value) {
     return;
   TkpRoundRect::SetCorners(value);
   m_rebuild = true;
-}
-
-void TkpBlurRoundRect::SetSoftness(float value) {
-  if (!StoreChanged(m_softness, value))
-    return;
-  m_rebuild = true;
-  Repaint();
 }
 
 void TkpBlurRoundRect::FillChanged() {
@@ -254,11 +212,6 @@ TkpCustomPath::~TkpCustomPath() = default;
 void TkpCustomPath::SetData(const TkpPathData *value) {
   if (value)
     m_data->Assign(value);
-}
-
-void TkpCustomPath::SetWrapMode(TkpPathWrap value) {
-  if (StoreChanged(m_wrap_mode, value))
-    Repaint();
 }
 
 const TkpPathData *TkpCustomPath::DrawnPath() const {

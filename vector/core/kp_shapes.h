@@ -23,7 +23,7 @@ public:
   using TkpShape::TkpShape;
   void Paint() override;
   TkpLineType LineType() const { return m_line_type; }
-  void SetLineType(TkpLineType value);
+  void SetLineType(TkpLineType value) { StoreRepaint(m_line_type, value); }
 
 private:
   TkpLineType m_line_type = plLineNormal;
@@ -37,15 +37,15 @@ public:
   using TkpShape::TkpShape;
   void Paint() override;
   float xRadius() const { return m_x_radius; }
-  virtual void SetxRadius(float value);
+  virtual void SetxRadius(float value) { StoreReshape(m_x_radius, value); }
   float yRadius() const { return m_y_radius; }
-  virtual void SetyRadius(float value);
+  virtual void SetyRadius(float value) { StoreReshape(m_y_radius, value); }
   TkpCorners Corners() const { return m_corners; }
-  virtual void SetCorners(TkpCorners value);
+  virtual void SetCorners(TkpCorners value) { StoreRepaint(m_corners, value & AllCorners); }
   TkpCornerType CornerType() const { return m_corner_type; }
-  virtual void SetCornerType(TkpCornerType value);
+  virtual void SetCornerType(TkpCornerType value) { StoreReshape(m_corner_type, value); }
   TkpSides Sides() const { return m_sides; }
-  virtual void SetSides(TkpSides value);
+  virtual void SetSides(TkpSides value) { StoreReshape(m_sides, value & AllSides); }
 
 private:
   float m_y_radius = 0, m_x_radius = 0;
@@ -61,7 +61,7 @@ public:
   using TkpShape::TkpShape;
   void Paint() override;
   TkpCorners Corners() const { return m_corners; }
-  virtual void SetCorners(TkpCorners value);
+  virtual void SetCorners(TkpCorners value) { StoreRepaint(m_corners, value & AllCorners); }
 
 private:
   TkpCorners m_corners = AllCorners;
@@ -78,7 +78,10 @@ public:
   void Paint() override;
   void SetCorners(TkpCorners value) override;
   float Softness() const { return m_softness; }
-  void SetSoftness(float value);
+  void SetSoftness(float value) {
+    if (StoreRepaint(m_softness, value))
+      m_rebuild = true;
+  }
   // The cached picture; null before the first paint.
   TkpBitmap *Cache() const { return m_cache.get(); }
   int Rebuilds() const { return m_rebuilds; }
@@ -111,7 +114,7 @@ public:
   TkpPathData *Data() const { return m_data.get(); }
   void SetData(const TkpPathData *value);
   TkpPathWrap WrapMode() const { return m_wrap_mode; }
-  void SetWrapMode(TkpPathWrap value);
+  void SetWrapMode(TkpPathWrap value) { StoreRepaint(m_wrap_mode, value); }
 
 private:
   void DataNotify(TObject *) { Repaint(); }

@@ -34,36 +34,6 @@ void TkpText::SetFont(const TkpFont *value) {
     AdjustSize();
 }
 
-void TkpText::SetVertTextAlign(TkpTextAlign value) {
-  if (StoreChanged(m_vert_text_align, value))
-    LookChanged();
-}
-
-void TkpText::SetHorzTextAlign(TkpTextAlign value) {
-  if (StoreChanged(m_horz_text_align, value))
-    LookChanged();
-}
-
-void TkpText::SetWordWrap(bool value) {
-  if (StoreChanged(m_word_wrap, value))
-    Repaint();
-}
-
-void TkpText::SetAutoSize(bool value) {
-  if (StoreChanged(m_auto_size, value))
-    AdjustSize();
-}
-
-void TkpText::SetStretch(bool value) {
-  if (value == m_stretch)
-    return;
-  UpdateEffects();
-  m_stretch = value;
-  if (value)
-    SetAutoSize(false);
-  Repaint();
-}
-
 void TkpText::FontChanged() {
   UpdateEffects();
   if (m_auto_size)

@@ -29,16 +29,22 @@ public:
   TkpFont *Font() const { return m_font.get(); }
   void SetFont(const TkpFont *value);
   TkpTextAlign VertTextAlign() const { return m_vert_text_align; }
-  void SetVertTextAlign(TkpTextAlign value);
+  void SetVertTextAlign(TkpTextAlign value) { StoreReshape(m_vert_text_align, value); }
   TkpTextAlign HorzTextAlign() const { return m_horz_text_align; }
-  void SetHorzTextAlign(TkpTextAlign value);
+  void SetHorzTextAlign(TkpTextAlign value) { StoreReshape(m_horz_text_align, value); }
   bool WordWrap() const { return m_word_wrap; }
-  void SetWordWrap(bool value);
+  void SetWordWrap(bool value) { StoreRepaint(m_word_wrap, value); }
   bool AutoSize() const { return m_auto_size; }
-  void SetAutoSize(bool value);
+  void SetAutoSize(bool value) {
+    if (StoreChanged(m_auto_size, value))
+      AdjustSize();
+  }
   // Scales the text to fill the object, each axis on its own; switching it on ends AutoSize.
   bool Stretch() const { return m_stretch; }
-  void SetStretch(bool value);
+  void SetStretch(bool value) {
+    if (StoreReshape(m_stretch, value) && value)
+      SetAutoSize(false);
+  }
 
 protected:
   virtual void FontChanged();

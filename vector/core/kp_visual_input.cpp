@@ -134,11 +134,8 @@ void TkpVisualObject::MouseDown(TMouseButton button, TShiftState shift, float x,
 
 void TkpVisualObject::MouseMove(TShiftState shift, float x, float y, float dx, float dy) {
   Guarded([&] {
-    if (OnMouseMove)
-      OnMouseMove(this, shift, x, y, dx, dy);
-    else
-      RunHandler(TkpHandler::OnMouseMove_,
-                 {ObjectToVariant(this), int32_t(shift.Bits()), x, y, dx, dy}, true);
+    FireHandler(OnMouseMove, TkpHandler::OnMouseMove_,
+                {ObjectToVariant(this), int32_t(shift.Bits()), x, y, dx, dy}, shift, x, y, dx, dy);
   });
 }
 
@@ -146,12 +143,9 @@ void TkpVisualObject::MouseUp(TMouseButton button, TShiftState shift, float x, f
   const TWeakRef<TkpVisualObject> self(this);
   Guarded([&] {
     ReleaseCapture();
-    if (OnMouseUp)
-      OnMouseUp(this, button, shift, x, y);
-    else
-      RunHandler(TkpHandler::OnMouseUp_,
-                 {ObjectToVariant(this), int32_t(button), int32_t(shift.Bits()), x, y}, true);
-    if (!self.Get())
+    if (!FireHandler(OnMouseUp, TkpHandler::OnMouseUp_,
+                     {ObjectToVariant(this), int32_t(button), int32_t(shift.Bits()), x, y}, button,
+                     shift, x, y))
       return;
     // Edges count here: a release on the border still clicks.
     if (m_pressed && !m_double_clicked && x >= 0 && x <= m_width && y >= 0 && y <= m_height) {
@@ -170,24 +164,14 @@ void TkpVisualObject::Click() {
   if (plat::WindowSystem *keys = plat::ActiveWindowSystem(); keys && keys->is_key_down(kShiftKey))
     return; // Shift held: no click
   const TWeakRef<TkpVisualObject> self(this);
-  Guarded([&] {
-    if (OnClick)
-      OnClick(this);
-    else
-      RunHandler(TkpHandler::OnClick_, {ObjectToVariant(this)}, true);
-  });
+  Guarded([&] { FireHandler(OnClick, TkpHandler::OnClick_); });
   if (self.Get() && !ClickSound().empty() && OnClickSound)
     Guarded([&] { OnClickSound(this); }, this); // the sound is the handler's business
 }
 
 void TkpVisualObject::DblClick() {
   const TWeakRef<TkpVisualObject> self(this);
-  Guarded([&] {
-    if (OnDblClick)
-      OnDblClick(this);
-    else
-      RunHandler(TkpHandler::OnDblClick_, {ObjectToVariant(this)}, true);
-  });
+  Guarded([&] { FireHandler(OnDblClick, TkpHandler::OnDblClick_); });
   if (self.Get())
     if (IplScene *scene = Scene())
       scene->EndWidgetDrag();
@@ -227,11 +211,7 @@ void TkpVisualObject::MouseEnter() {
     StateTriggers("IsMouseOver");
     if (!self.Get())
       return;
-    if (OnMouseEnter)
-      OnMouseEnter(this);
-    else
-      RunHandler(TkpHandler::OnMouseEnter_, {ObjectToVariant(this)}, true);
-    if (!self.Get())
+    if (!FireHandler(OnMouseEnter, TkpHandler::OnMouseEnter_))
       return;
     TkpVisualObject *panel = TooltipPanel();
     if (!dynamic_cast<IkpControlBase *>(panel))
@@ -255,11 +235,7 @@ void TkpVisualObject::MouseLeave() {
     StateTriggers("IsMouseOver");
     if (!self.Get())
       return;
-    if (OnMouseLeave)
-      OnMouseLeave(this);
-    else
-      RunHandler(TkpHandler::OnMouseLeave_, {ObjectToVariant(this)}, true);
-    if (!self.Get())
+    if (!FireHandler(OnMouseLeave, TkpHandler::OnMouseLeave_))
       return;
     if (dynamic_cast<IkpControlBase *>(TooltipPanel()))
       FadeTooltip(0, TooltipPanelFadeOutDuration());
@@ -318,23 +294,17 @@ void TkpVisualObject::KeyDown(uint16_t &key, char16_t &key_char, TShiftState shi
         ContextMenu(scene->LocalToScreen(LocalToAbsolute({m_width / 2, m_height / 2})));
       return;
     }
-    if (OnKeyDown)
-      OnKeyDown(this, key, key_char, shift);
-    else
-      RunHandler(TkpHandler::OnKeyDown_,
-                 {ObjectToVariant(this), int32_t(key), int32_t(key_char), int32_t(shift.Bits())},
-                 true);
+    FireHandler(OnKeyDown, TkpHandler::OnKeyDown_,
+                {ObjectToVariant(this), int32_t(key), int32_t(key_char), int32_t(shift.Bits())},
+                key, key_char, shift);
   });
 }
 
 void TkpVisualObject::KeyUp(uint16_t &key, char16_t &key_char, TShiftState shift) {
   Guarded([&] {
-    if (OnKeyUp)
-      OnKeyUp(this, key, key_char, shift);
-    else
-      RunHandler(TkpHandler::OnKeyUp_,
-                 {ObjectToVariant(this), int32_t(key), int32_t(key_char), int32_t(shift.Bits())},
-                 true);
+    FireHandler(OnKeyUp, TkpHandler::OnKeyUp_,
+                {ObjectToVariant(this), int32_t(key), int32_t(key_char), int32_t(shift.Bits())},
+                key, key_char, shift);
   });
 }
 
@@ -382,11 +352,8 @@ void TkpVisualObject::EnterFocus() {
     m_is_focused = true;
     RecalcUpdateRect();
     Repaint(); // the area with room for the focus frame
-    if (OnEnterFocus)
-      OnEnterFocus(this);
-    else
-      RunHandler(TkpHandler::OnEnterFocus_, {ObjectToVariant(this)}, true);
-    if (self.Get() && !m_disable_focus_effect && !GlobalDisableFocusEffect)
+    if (FireHandler(OnEnterFocus, TkpHandler::OnEnterFocus_) && !m_disable_focus_effect &&
+        !GlobalDisableFocusEffect)
       StateTriggers("IsFocused");
   });
 }
@@ -394,17 +361,13 @@ void TkpVisualObject::EnterFocus() {
 void TkpVisualObject::KillFocus() {
   if (!m_can_focused)
     return;
-  const TWeakRef<TkpVisualObject> self(this);
   Guarded([&] {
     RecalcUpdateRect();
     Repaint(); // still with the focus frame's room
     m_is_focused = false;
     RecalcUpdateRect();
-    if (OnKillFocus)
-      OnKillFocus(this);
-    else
-      RunHandler(TkpHandler::OnKillFocus_, {ObjectToVariant(this)}, true);
-    if (self.Get() && !m_disable_focus_effect && !GlobalDisableFocusEffect)
+    if (FireHandler(OnKillFocus, TkpHandler::OnKillFocus_) && !m_disable_focus_effect &&
+        !GlobalDisableFocusEffect)
       StateTriggers("IsFocused");
   });
 }
@@ -482,10 +445,7 @@ void TkpVisualObject::DragLeave() {
     StateTriggers("IsDragOver");
     if (!self.Get())
       return;
-    if (OnDragLeave)
-      OnDragLeave(this);
-    else
-      RunHandler(TkpHandler::OnDragLeave_, {ObjectToVariant(this)}, true);
+    FireHandler(OnDragLeave, TkpHandler::OnDragLeave_);
   });
 }
 

@@ -320,20 +320,44 @@ void TkpVisualObject::SetTooltipPanel(TkpVisualObject *value) {
     MutableMore().tooltip_panel = TWeakRef<TkpVisualObject>(value);
 }
 
-#define TKP_MORE_VALUE(Type, Name, field, fallback)                                                \
-  Type TkpVisualObject::Name() const { return m_more ? m_more->field : fallback; }                 \
-  void TkpVisualObject::Set##Name(Type value) {                                                    \
-    if (value != Name())                                                                           \
-      MutableMore().field = value;                                                                 \
-  }
-TKP_MORE_VALUE(bool, TooltipPanelAutoJustPosition, tooltip_auto_just_position, false)
-TKP_MORE_VALUE(float, TooltipPanelOffsetX, tooltip_offset_x, 0.0f)
-TKP_MORE_VALUE(float, TooltipPanelOffsetY, tooltip_offset_y, 0.0f)
-TKP_MORE_VALUE(bool, TooltipPanelAutoSetCore, tooltip_auto_set_core, true)
-TKP_MORE_VALUE(bool, TooltipPanelAutoSetChildrenCore, tooltip_auto_set_children_core, true)
-TKP_MORE_VALUE(float, TooltipPanelFadeInDuration, tooltip_fade_in, 0.2f)
-TKP_MORE_VALUE(float, TooltipPanelFadeOutDuration, tooltip_fade_out, 0.2f)
-#undef TKP_MORE_VALUE
+bool TkpVisualObject::TooltipPanelAutoJustPosition() const {
+  return MoreValue(&More::tooltip_auto_just_position);
+}
+void TkpVisualObject::SetTooltipPanelAutoJustPosition(bool value) {
+  SetMoreValue(&More::tooltip_auto_just_position, value);
+}
+float TkpVisualObject::TooltipPanelOffsetX() const { return MoreValue(&More::tooltip_offset_x); }
+void TkpVisualObject::SetTooltipPanelOffsetX(float value) {
+  SetMoreValue(&More::tooltip_offset_x, value);
+}
+float TkpVisualObject::TooltipPanelOffsetY() const { return MoreValue(&More::tooltip_offset_y); }
+void TkpVisualObject::SetTooltipPanelOffsetY(float value) {
+  SetMoreValue(&More::tooltip_offset_y, value);
+}
+bool TkpVisualObject::TooltipPanelAutoSetCore() const {
+  return MoreValue(&More::tooltip_auto_set_core);
+}
+void TkpVisualObject::SetTooltipPanelAutoSetCore(bool value) {
+  SetMoreValue(&More::tooltip_auto_set_core, value);
+}
+bool TkpVisualObject::TooltipPanelAutoSetChildrenCore() const {
+  return MoreValue(&More::tooltip_auto_set_children_core);
+}
+void TkpVisualObject::SetTooltipPanelAutoSetChildrenCore(bool value) {
+  SetMoreValue(&More::tooltip_auto_set_children_core, value);
+}
+float TkpVisualObject::TooltipPanelFadeInDuration() const {
+  return MoreValue(&More::tooltip_fade_in);
+}
+void TkpVisualObject::SetTooltipPanelFadeInDuration(float value) {
+  SetMoreValue(&More::tooltip_fade_in, value);
+}
+float TkpVisualObject::TooltipPanelFadeOutDuration() const {
+  return MoreValue(&More::tooltip_fade_out);
+}
+void TkpVisualObject::SetTooltipPanelFadeOutDuration(float value) {
+  SetMoreValue(&More::tooltip_fade_out, value);
+}
 
 const std::string &TkpVisualObject::HandlerName(TkpHandler which) const {
   const auto index = static_cast<size_t>(which);

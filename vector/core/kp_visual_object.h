@@ -442,6 +442,57 @@ protected:
   bool RunDropHandler(TkpHandler which, const TkpPoint &point, const WideString &text);
   // A "IsMouseOver"-style state change: trigger animations and trigger effects.
   void StateTriggers(const char *trigger);
+  // Fires an event: its delegate when one is assigned, else the script routine Which names with
+  // ScriptArgs (Sender first). False once the object was freed meanwhile: the caller stops.
+  template <class Event, class... A>
+  bool FireHandler(const Event &event, TkpHandler which, Variant::Array script_args, A &&...args) {
+    if (!event)
+      return RunHandler(which, std::move(script_args), true);
+    const TWeakRef<TkpVisualObject> self(this);
+    const Event handler = event; // the handler may free the object, and this member with it
+    handler(this, std::forward<A>(args)...);
+    return self.Get() != nullptr;
+  }
+  // The same for an event whose only argument is the Sender.
+  bool FireHandler(const TNotifyEvent &event, TkpHandler which);
+
+  // --- setter helpers ------------------------------------------------------------------------
+  // Each stores a changed value and then does what the change needs, so a setter is one line;
+  // false (and nothing done) when the value is the same.
+  // A value only the drawing reads: the object is drawn again.
+  template <class T, class V> bool StoreRepaint(T &field, V &&value) {
+    if (!StoreChanged(field, std::forward<V>(value)))
+      return false;
+    Repaint();
+    return true;
+  }
+  // A value that changes what the object draws into its effects (outline, text): the effect
+  // bitmaps are rebuilt and the object is drawn again.
+  template <class T, class V> bool StoreReshape(T &field, V &&value) {
+    if (!StoreChanged(field, std::forward<V>(value)))
+      return false;
+    UpdateEffects();
+    Repaint();
+    return true;
+  }
+  // A value the object's style shows: Restyle hands it on.
+  template <class T, class V> bool StoreRestyle(T &field, V &&value) {
+    if (!StoreChanged(field, std::forward<V>(value)))
+      return false;
+    Restyle();
+    return true;
+  }
+  // A value the layout of the object's children reads: they are laid out again.
+  template <class T, class V> bool StoreRealign(T &field, V &&value) {
+    if (!StoreChanged(field, std::forward<V>(value)))
+      return false;
+    Realign();
+    return true;
+  }
+  // Shows the object's values in its style again. A control whose style parts show its values
+  // overrides it to push them into the parts of its style copy (and calls it when a new copy is
+  // applied); here the object is drawn again.
+  virtual void Restyle() { Repaint(); }
 
 private:
   // After Width or Height changed: the matrix of a turned object, effects, the update rectangle
@@ -449,6 +500,10 @@ private:
   void SizeChanged();
   struct More; // rarely set values, made on first use
   More &MutableMore();
+  // A rarely set value: the block's, else its default (kp_visual_object_internal.h).
+  template <class T> const T &MoreValue(T More::*field) const;
+  // Stores a changed value; a value equal to the default makes no block.
+  template <class T, class V> void SetMoreValue(T More::*field, V &&value);
   void PositionChanged(TObject *sender);
   void ScaleChanged(TObject *sender);
   void ConstraintsNotify(TObject *sender);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 // The values most objects never set, made on first use.
 struct TkpVisualObject::More {
@@ -28,6 +29,16 @@ struct TkpVisualObject::More {
   TkpMatrix paint_base;
   bool has_paint_base = false;
 };
+
+template <class T> const T &TkpVisualObject::MoreValue(T More::*field) const {
+  static const More defaults;
+  return m_more ? (*m_more).*field : defaults.*field;
+}
+
+template <class T, class V> void TkpVisualObject::SetMoreValue(T More::*field, V &&value) {
+  if (value != MoreValue(field))
+    MutableMore().*field = std::forward<V>(value);
+}
 
 namespace kp_visual_detail {
 

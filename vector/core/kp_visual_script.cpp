@@ -100,6 +100,10 @@ bool TkpVisualObject::RunDropHandler(TkpHandler which, const TkpPoint &point,
   return RunPointHandler(which, copy, &text);
 }
 
+bool TkpVisualObject::FireHandler(const TNotifyEvent &event, TkpHandler which) {
+  return FireHandler(event, which, {ObjectToVariant(this)});
+}
+
 // --- the data-binding core -------------------------------------------------------------------
 
 TComponent *TkpVisualObject::Core() const { return m_more ? m_more->core.Get() : nullptr; }

@@ -154,6 +154,10 @@ public:
   // Opacity. A resource brush is first replaced by the brush it resolves to.
   void PrepareFillBrush(const TkpRect &Rect, float Opacity);
   void PrepareStrokePen(const TkpRect &Rect, float Opacity);
+  // What every outline drawing does first: the painter with the stroke brush and pen built for
+  // Rect at Opacity, or null when nothing is to be drawn (no painter, no stroke, a stroke that
+  // builds no brush).
+  plat::gfx::Painter *BeginStroke(const TkpRect &Rect, float Opacity);
   // Fill Rect, or a surface path laid out over Rect, with Fill (a visual brush paints its
   // object clipped to the shape).
   void FillRectangleArea(const TkpRect &Rect, float Opacity);

@@ -152,6 +152,14 @@ void TkpCanvasGdiPlus::PrepareStrokePen(const TkpRect &Rect, float Opacity) {
   pen.width = std::isfinite(m_stroke_thickness) && m_stroke_thickness > 0 ? m_stroke_thickness : 0;
 }
 
+plat::gfx::Painter *TkpCanvasGdiPlus::BeginStroke(const TkpRect &Rect, float Opacity) {
+  plat::gfx::Painter *g = Graphics();
+  if (!g || StrokeIsNone())
+    return nullptr;
+  PrepareStrokePen(Rect, Opacity);
+  return m_stroke_brush ? g : nullptr;
+}
+
 void TkpCanvasGdiPlus::PaintVisual(const TkpRect &Rect, float Opacity,
                                    const plat::gfx::Path *Clip) {
   const uint32_t state = SaveCanvas();

@@ -153,11 +153,8 @@ void AddRectOutline(Path &outline, const TkpRect &rect, float x_radius, float y_
 } // namespace
 
 void TkpCanvasGdiPlus::DrawLine(const TkpPoint &P1, const TkpPoint &P2, float Opacity) {
-  plat::gfx::Painter *g = Graphics();
-  if (!g || StrokeIsNone())
-    return;
-  PrepareStrokePen({P1.X, P1.Y, P2.X, P2.Y}, Opacity);
-  if (!m_stroke_brush)
+  plat::gfx::Painter *g = BeginStroke({P1.X, P1.Y, P2.X, P2.Y}, Opacity);
+  if (!g)
     return;
   Path path;
   path.move_to(P1.X, P1.Y);
@@ -180,11 +177,8 @@ void TkpCanvasGdiPlus::FillRect(const TkpRect &Rect, float XRadius, float YRadiu
 
 void TkpCanvasGdiPlus::DrawRect(const TkpRect &Rect, float XRadius, float YRadius,
                                 TkpCorners Corners, float Opacity, TkpCornerType CornerType) {
-  plat::gfx::Painter *g = Graphics();
-  if (!g || StrokeIsNone())
-    return;
-  PrepareStrokePen(Rect, Opacity);
-  if (!m_stroke_brush)
+  plat::gfx::Painter *g = BeginStroke(Rect, Opacity);
+  if (!g)
     return;
   ShapePath outline(m_shape_path);
   AddRectOutline(*outline, Rect, XRadius, YRadius, Corners, CornerType, kShapeCornerFactor);
@@ -193,11 +187,8 @@ void TkpCanvasGdiPlus::DrawRect(const TkpRect &Rect, float XRadius, float YRadiu
 
 void TkpCanvasGdiPlus::DrawRectInset(const TkpRect &Rect, float XRadius, float YRadius,
                                      TkpCorners Corners, float Opacity, TkpCornerType CornerType) {
-  plat::gfx::Painter *g = Graphics();
-  if (!g || StrokeIsNone())
-    return;
-  PrepareStrokePen(Rect, Opacity);
-  if (!m_stroke_brush)
+  plat::gfx::Painter *g = BeginStroke(Rect, Opacity);
+  if (!g)
     return;
   ShapePath outline(m_shape_path);
   AddRectOutline(*outline, Rect, XRadius, YRadius, Corners, CornerType, kClipCornerFactor);
@@ -215,11 +206,8 @@ void TkpCanvasGdiPlus::FillEllipse(const TkpRect &Rect, float Opacity) {
 }
 
 void TkpCanvasGdiPlus::DrawEllipse(const TkpRect &Rect, float Opacity) {
-  plat::gfx::Painter *g = Graphics();
-  if (!g || StrokeIsNone())
-    return;
-  PrepareStrokePen(Rect, Opacity);
-  if (!m_stroke_brush)
+  plat::gfx::Painter *g = BeginStroke(Rect, Opacity);
+  if (!g)
     return;
   Path ellipse;
   ellipse.add_ellipse(ToGdiPlusRect(Rect));
@@ -254,11 +242,8 @@ bool TkpCanvasGdiPlus::PtInPath(const TkpPoint &Point, const TkpRect &Rect,
 
 void TkpCanvasGdiPlus::DrawRoundLine(float X, float Y, float Width, float Height, float Thickness,
                                      float StartAngle, float SweepAngle, float Opacity) {
-  plat::gfx::Painter *g = Graphics();
-  if (!g || StrokeIsNone())
-    return;
-  PrepareStrokePen(BoxRect(X, Y, Width, Height), Opacity);
-  if (!m_stroke_brush)
+  plat::gfx::Painter *g = BeginStroke(BoxRect(X, Y, Width, Height), Opacity);
+  if (!g)
     return;
   const double inset = Thickness / 2.0;
   Path arc;
@@ -269,11 +254,8 @@ void TkpCanvasGdiPlus::DrawRoundLine(float X, float Y, float Width, float Height
 
 void TkpCanvasGdiPlus::DrawPie(float X, float Y, float Width, float Height, float StartAngle,
                                float SweepAngle, float Opacity) {
-  plat::gfx::Painter *g = Graphics();
-  if (!g || StrokeIsNone())
-    return;
-  PrepareStrokePen(BoxRect(X, Y, Width, Height), Opacity);
-  if (!m_stroke_brush)
+  plat::gfx::Painter *g = BeginStroke(BoxRect(X, Y, Width, Height), Opacity);
+  if (!g)
     return;
   g->set_antialias(true);
   g->stroke_path(PiePath(X, Y, Width, Height, StartAngle, SweepAngle), m_stroke_pen,

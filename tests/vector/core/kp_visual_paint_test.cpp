@@ -245,6 +245,56 @@ TEST_F(VisualEffects, TheBitmapIsRebuiltOnlyWhenStale) {
   EXPECT_FLOAT_EQ(effect->last_data, 2);
 }
 
+// A box whose setters go through the store helpers, counting what they ask for.
+class THelperBox : public TTestBox {
+public:
+  using TTestBox::TTestBox;
+  bool SetRepainted(int v) { return StoreRepaint(repainted_value, v); }
+  bool SetReshaped(int v) { return StoreReshape(reshaped_value, v); }
+  bool SetRestyled(int v) { return StoreRestyle(restyled_value, v); }
+  bool SetRealigned(int v) { return StoreRealign(realigned_value, v); }
+  void Repaint() override {
+    ++repaints;
+    TTestBox::Repaint();
+  }
+  void Realign() override { ++realigns; }
+  void Restyle() override { ++restyles; }
+  int repainted_value = 0, reshaped_value = 0, restyled_value = 0, realigned_value = 0;
+  int repaints = 0, realigns = 0, restyles = 0;
+};
+
+TEST_F(VisualEffects, SetterHelpersActOnlyOnAChangedValue) {
+  auto *box = new THelperBox(nullptr);
+  box->SetBounds(50, 20, 20, 20);
+  root->AddObject(box);
+  auto *shadow = new TTestEffect(nullptr);
+  box->AddObject(shadow);
+  shadow->SetEnabled(true);
+  DrawAll();
+  const int repaints = box->repaints, realigns = box->realigns;
+  EXPECT_FALSE(box->SetRepainted(0));
+  EXPECT_FALSE(box->SetReshaped(0));
+  EXPECT_FALSE(box->SetRestyled(0));
+  EXPECT_FALSE(box->SetRealigned(0));
+  EXPECT_EQ(box->repaints, repaints);
+  EXPECT_EQ(box->realigns, realigns);
+  EXPECT_EQ(box->restyles, 0);
+  EXPECT_FALSE(box->EffectsStale());
+
+  EXPECT_TRUE(box->SetRepainted(1));
+  EXPECT_EQ(box->repaints, repaints + 1);
+  EXPECT_FALSE(box->EffectsStale()); // drawn again from the cached effect
+  EXPECT_TRUE(box->SetReshaped(1));
+  EXPECT_EQ(box->repaints, repaints + 2);
+  EXPECT_TRUE(box->EffectsStale());
+  EXPECT_TRUE(box->SetRestyled(1));
+  EXPECT_EQ(box->restyles, 1);
+  EXPECT_TRUE(box->SetRealigned(1));
+  EXPECT_EQ(box->realigns, realigns + 1);
+  EXPECT_EQ(box->repainted_value + box->reshaped_value + box->restyled_value + box->realigned_value,
+            4);
+}
+
 // The scene's canvas, recording how effect bitmaps are drawn.
 class TRecordingCanvas : public TkpCanvasGdiPlus {
   TAMSEL_CLASS(TRecordingCanvas, TkpCanvasGdiPlus)
