@@ -5,6 +5,7 @@
 #include "forms/custom_control.h"
 #include "forms/form.h"
 #include "forms/menus.h"
+#include "forms/size_constraints.h"
 #include "forms/timer.h"
 #include "rtl/class_info.h"
 #include "rtl/filer.h"
@@ -27,10 +28,10 @@ bool IdentCursor(std::string_view ident, int64_t &value) {
 } // namespace
 
 void RegisterFormsClasses() {
-  for (const TClassInfo *cls :
-       {&TTimer::StaticClassInfo(), &TApplicationEvents::StaticClassInfo(),
-        &TPopupMenu::StaticClassInfo(), &TMenuItem::StaticClassInfo(), &TAction::StaticClassInfo(),
-        &TCustomControl::StaticClassInfo(), &TForm::StaticClassInfo()})
+  for (const TClassInfo *cls : {&TTimer::StaticClassInfo(), &TApplicationEvents::StaticClassInfo(),
+                                &TPopupMenu::StaticClassInfo(), &TMenuItem::StaticClassInfo(),
+                                &TAction::StaticClassInfo(), &TCustomControl::StaticClassInfo(),
+                                &TForm::StaticClassInfo(), &TSizeConstraints::StaticClassInfo()})
     RegisterClass(*cls);
   // Cursors stream by name ("crHandPoint") and, for the slots a program fills, by number.
   const TClassInfo &control = TControl::StaticClassInfo();

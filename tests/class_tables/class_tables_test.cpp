@@ -1,7 +1,8 @@
 // Every class of every layer against its own published table, walked from the class registry:
 // a fresh object holds each default its table states, an object written to a component stream
 // and read back holds the same published values, and every enumeration's value names are
-// non-empty, distinct and settable by name.
+// non-empty, distinct and settable by name. Every value class reached through a registered
+// class's object properties is registered as well, so that these tables cover it too.
 //
 // A layer joins by adding its registration call to RegisterEveryLayer; its library is linked
 // here already (tests/class_tables/CMakeLists.txt links every layer library).
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -313,6 +315,75 @@ TEST(ClassRegistry, ListsEveryRegisteredClassOnceByName) {
   }
   for (const char *name : {"TXTimer", "TXHTTPGet", "TkpBrush", "TkpFont", "TkpBitmap"})
     EXPECT_TRUE(names.count(LowerCase(name))) << name;
+}
+
+// --- classes reached through properties ----------------------------------------------------------
+
+// What the walk over the object rows found: each class with where it was first reached
+// ("TkpScene.GuiderLine", "TkpColorKeyAnimation.Keys[]"), and the classes an object holds or a
+// collection makes, which exist whether or not the registry can make them by name.
+struct Reached {
+  std::map<const TClassInfo *, std::string> classes;
+  std::set<const TClassInfo *> held;
+};
+
+void WalkProperties(const TClassInfo &cls, const TObject *instance, const std::string &path,
+                    int depth, Reached &reached);
+
+// Records Class under Path and, the first time, walks its rows: through a fresh instance when
+// the registry can make one, else by their declared classes alone.
+void Reach(const TClassInfo &cls, const std::string &path, Reached &reached) {
+  if (!reached.classes.emplace(&cls, path).second)
+    return;
+  TLocal<TComponent> owner{nullptr};
+  const TOwned<TObject> object = Make(cls, owner);
+  WalkProperties(cls, object.get(), cls.Name() + ".", 0, reached);
+}
+
+// Each object row reaches its declared class; on an instance also the class of the object it
+// holds and a collection's item class, and a held value object is walked with its instance.
+void WalkProperties(const TClassInfo &cls, const TObject *instance, const std::string &path,
+                    int depth, Reached &reached) {
+  for (const TPropInfo *prop : cls.Properties()) {
+    if (prop->Kind() != TTypeKind::Class)
+      continue;
+    const std::string name = path + prop->Name();
+    if (const TClassInfo *declared = prop->PropClass())
+      Reach(*declared, name, reached);
+    const TObject *sub =
+        instance && prop->IsReadable() ? SubObject(*prop, *instance, depth) : nullptr;
+    if (!sub)
+      continue;
+    if (const auto *collection = dynamic_cast<const TCollection *>(sub)) {
+      reached.held.insert(&collection->ItemClass());
+      Reach(collection->ItemClass(), name + "[]", reached);
+    }
+    reached.held.insert(&sub->ClassInfo());
+    Reach(sub->ClassInfo(), name, reached);
+    WalkProperties(sub->ClassInfo(), sub, name + ".", depth + 1, reached);
+  }
+}
+
+// A value class that exists in objects: made by name, held by an object or made by a collection.
+// Component classes are left out: a row declaring one refers to a component made elsewhere, and
+// its declared class (TComponent, TWinControl, TBasicAction) is only the bound of what it takes.
+bool MustBeRegistered(const TClassInfo &cls, const Reached &reached) {
+  if (IsComponentClass(cls))
+    return false;
+  if (reached.held.count(&cls))
+    return true;
+  TLocal<TComponent> owner{nullptr};
+  return Make(cls, owner) != nullptr;
+}
+
+TEST(ClassRegistry, RegistersEveryValueClassReachedThroughAProperty) {
+  Reached reached;
+  for (const TClassInfo *cls : EveryClass())
+    Reach(*cls, cls->Name(), reached);
+  EXPECT_GT(reached.held.size(), 20u); // the walk sees held objects at all
+  for (const auto &[cls, path] : reached.classes)
+    if (FindClass(cls->Name()) != cls && MustBeRegistered(*cls, reached))
+      ADD_FAILURE() << cls->Name() << " (reached through " << path << ") is not registered";
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "vector/core/kp_default_style.h"
 #include "vector/core/kp_effects.h"
 #include "vector/core/kp_frame.h"
+#include "vector/core/kp_guider_line_pen.h"
 #include "vector/core/kp_image.h"
 #include "vector/core/kp_lang.h"
 #include "vector/core/kp_object.h"
@@ -41,7 +42,10 @@ void RegisterStreamingClasses() {
         &TkpContent::StaticClassInfo(), &TkpLayout::StaticClassInfo(),
         &TkpBrushObject::StaticClassInfo(), &TkpPathObject::StaticClassInfo(),
         &TkpBitmapObject::StaticClassInfo(), &TkpResources::StaticClassInfo(),
-        &TkpLang::StaticClassInfo()})
+        &TkpLang::StaticClassInfo(),
+        // value objects and collections the classes above hold
+        &TkpKeys::StaticClassInfo(), &TkpColorKey::StaticClassInfo(),
+        &TkpFloatKey::StaticClassInfo(), &TkpGuiderLinePen::StaticClassInfo()})
     RegisterClass(*cls);
 }
 

@@ -14,6 +14,7 @@
 #include "forms/size_constraints.h"
 #include "vector/core/kp_control.h"
 #include "vector/core/kp_frame.h"
+#include "vector/core/kp_guider_line_pen.h"
 #include "vector/core/kp_resources.h"
 #include "vector/core/kp_visual_object.h"
 #include "vector/graphics/kp_brush.h"
@@ -39,23 +40,7 @@ void InitiateActions(TkpObject *object) {
     InitiateActions(object->Children(i));
 }
 
-// The pen of the guider-line frames: red dashes unless changed, which its table says, so a
-// stream holds only what differs.
-class TkpGuiderLinePen : public XPen {
-  TAMSEL_CLASS(TkpGuiderLinePen, XPen)
-public:
-  TkpGuiderLinePen() {
-    SetColor(0xFFFF0000u);
-    SetStyle(plDashDash);
-  }
-};
-
 } // namespace
-
-TAMSEL_PUBLISH(TkpGuiderLinePen, b) {
-  b.Integer("Color", &Self::Color, &Self::SetColor).Default(0xFFFF0000u);
-  b.Enum("Style", &Self::Style, &Self::SetStyle).Default(plDashDash);
-}
 
 TkpCustomScene::TkpCustomScene(TComponent *owner) : TCustomControl(owner) {
   RegisterScene(this);
