@@ -40,8 +40,8 @@ public:
   using ItemFactory = TCollectionItem *(*)(TCollection *);
 
   // A collection of Item, which must derive from TCollectionItem.
-  template <class Item> static std::unique_ptr<TCollection> Of() {
-    return std::make_unique<TCollection>(Item::StaticClassInfo(), &MakeItem<Item>);
+  template <class Item> static TOwned<TCollection> Of() {
+    return MakeOwned<TCollection>(Item::StaticClassInfo(), &MakeItem<Item>);
   }
   TCollection(const TClassInfo &item_class, ItemFactory factory);
   ~TCollection() override;

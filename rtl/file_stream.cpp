@@ -88,14 +88,14 @@ TFileStream::~TFileStream() {
     ::close(m_fd);
 }
 
-std::unique_ptr<TFileStream> TFileStream::Open(std::string_view path, uint16_t mode) {
-  auto stream = std::make_unique<TFileStream>(path, mode);
+TOwned<TFileStream> TFileStream::Open(std::string_view path, uint16_t mode) {
+  auto stream = MakeOwned<TFileStream>(path, mode);
   if (!stream->IsOpen())
     return nullptr;
   return stream;
 }
 
-std::unique_ptr<TFileStream> TFileStream::Open(WideStringView path, uint16_t mode) {
+TOwned<TFileStream> TFileStream::Open(WideStringView path, uint16_t mode) {
   return Open(std::string_view(WideToUtf8(path)), mode);
 }
 

@@ -26,8 +26,8 @@ public:
   ~TFileStream() override;
 
   // The stream, or nullptr when the file cannot be opened in that mode.
-  static std::unique_ptr<TFileStream> Open(std::string_view path, uint16_t mode);
-  static std::unique_ptr<TFileStream> Open(WideStringView path, uint16_t mode);
+  static TOwned<TFileStream> Open(std::string_view path, uint16_t mode);
+  static TOwned<TFileStream> Open(WideStringView path, uint16_t mode);
 
   bool IsOpen() const { return m_fd >= 0; }
   const std::string &FileName() const { return m_path; }

@@ -566,8 +566,7 @@ bool Device::draw_indexed(Primitive primitive, int base_vertex, uint32_t min_ind
                   static_cast<size_t>(index_count)};
   if (!check_draw(call))
     return false;
-  on_draw(call);
-  return true;
+  return on_draw(call);
 }
 
 bool Device::check_draw(const DrawCall &call) const {

@@ -180,7 +180,8 @@ public:
   // index i names vertex BaseVertex + i of the vertex buffer and must lie in MinIndex ..
   // MinIndex + VertexCount - 1. Nothing is drawn (false) when an index lies outside that range,
   // the ranges leave the buffers, a buffer is locked, a state block is being recorded, the device
-  // is not Ok, or a transform or one of the vertices holds a NaN or an infinity.
+  // is not Ok, a transform or one of the vertices holds a NaN or an infinity, or the back end
+  // could not draw.
   bool draw_indexed(Primitive primitive, int base_vertex, uint32_t min_index, uint32_t vertex_count,
                     uint32_t start_index, uint32_t primitive_count);
 
@@ -253,7 +254,8 @@ protected:
   virtual bool on_unlock(BufferId buffer, BufferKind kind, const uint8_t *data, uint32_t offset,
                          uint32_t bytes, LockMode mode) = 0;
   virtual void on_release_buffer(BufferId buffer) = 0;
-  virtual void on_draw(const DrawCall &call) = 0;
+  // False when the back end could not draw (its context lost, its state not applied).
+  virtual bool on_draw(const DrawCall &call) = 0;
 
   // Observers of the calls that change state, for back ends that log them; the GL back end reads
   // the dirty groups instead. Calls made while a block is recorded are observed (between its

@@ -125,7 +125,9 @@ private:
   void on_release_buffer(BufferId buffer) override {
     rec().add<ReleaseBufferRecord>([&] { return ReleaseBufferRecord{buffer}; });
   }
-  void on_draw(const DrawCall &c) override {
+  bool on_draw(const DrawCall &c) override {
+    if (has(Fault::Draw))
+      return false;
     rec().add<DrawRecord>([&] {
       return DrawRecord{c.primitive,
                         c.base_vertex,
@@ -136,6 +138,7 @@ private:
                         {c.vertices.begin(), c.vertices.end()},
                         {c.indices.begin(), c.indices.end()}};
     });
+    return true;
   }
 
   void on_render_state(RenderState state, uint32_t value) override {
@@ -176,9 +179,9 @@ private:
 } // namespace
 
 const char *FaultName(Fault fault) {
-  static constexpr const char *kNames[] = {"no device",      "extended device", "lost",
-                                           "needs reset",    "vertex lock",     "index lock",
-                                           "texture create", "texture lock",    "read-back"};
+  static constexpr const char *kNames[] = {
+      "no device",  "extended device", "lost",         "needs reset", "vertex lock",
+      "index lock", "texture create",  "texture lock", "read-back",   "draw"};
   const auto i = static_cast<size_t>(fault);
   return i < std::size(kNames) ? kNames[i] : "?";
 }

@@ -26,6 +26,7 @@ enum class Fault : uint8_t {
   TextureCreate,  // textures cannot be made
   TextureLock,    // textures cannot be written
   ReadBack,       // targets cannot be read back
+  Draw,           // the back end draws nothing, as a driver whose context went away
   Count
 };
 const char *FaultName(Fault fault);

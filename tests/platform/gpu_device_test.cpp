@@ -168,10 +168,18 @@ INSTANTIATE_TEST_SUITE_P(
                     const uint32_t texel = 0;
                     EXPECT_FALSE(d->write_texture(t, IntRect::FromSize(0, 0, 1, 1), &texel, 4));
                   }},
-        FaultCase{Fault::ReadBack, [](RecordingDriver &driver) {
+        FaultCase{Fault::ReadBack,
+                  [](RecordingDriver &driver) {
                     auto d = Make(driver);
                     std::vector<uint32_t> pixels(12);
                     EXPECT_FALSE(d->read_back(d->back_buffer(), pixels.data(), 16, 3));
+                  }},
+        FaultCase{Fault::Draw, [](RecordingDriver &driver) {
+                    Ready r(driver);
+                    EXPECT_FALSE(r.stream.rect(0, 0, 1, 1, 0, 0xFFFFFFFFu));
+                    EXPECT_EQ(driver.recording().count<DrawRecord>(), 0u);
+                    driver.set_fault(Fault::Draw, false);
+                    EXPECT_TRUE(r.stream.rect(0, 0, 1, 1, 0, 0xFFFFFFFFu));
                   }}));
 
 TEST(GpuRecording, SampleCountsAreSetByName) {

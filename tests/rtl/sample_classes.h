@@ -78,7 +78,7 @@ public:
 
 private:
   TSampleBrush *m_fill;
-  std::unique_ptr<TCollection> m_stops = TCollection::Of<TSampleStop>();
+  TOwned<TCollection> m_stops = TCollection::Of<TSampleStop>();
   float m_opacity = 1.0f;
   bool m_visible = true;
   uint32_t m_corners = 0xF;

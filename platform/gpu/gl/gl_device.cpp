@@ -388,14 +388,15 @@ void GlDevice::on_release_buffer(BufferId buffer) {
   m_buffers.erase(it);
 }
 
-void GlDevice::on_draw(const DrawCall &call) {
+bool GlDevice::on_draw(const DrawCall &call) {
   if (!make_current() || !apply_state())
-    return;
+    return false;
   const GLenum mode = call.primitive == Primitive::LineList ? GL_LINES : GL_TRIANGLES;
   glDrawElementsBaseVertex(
       mode, static_cast<GLsizei>(call.index_count), GL_UNSIGNED_SHORT,
       reinterpret_cast<const void *>(static_cast<uintptr_t>(call.start_index) * sizeof(uint16_t)),
       call.base_vertex);
+  return true;
 }
 
 } // namespace plat::gpu::gl

@@ -96,7 +96,7 @@ private:
   bool on_unlock(BufferId buffer, BufferKind kind, const uint8_t *data, uint32_t offset,
                  uint32_t bytes, LockMode mode) override;
   void on_release_buffer(BufferId buffer) override;
-  void on_draw(const DrawCall &call) override;
+  bool on_draw(const DrawCall &call) override;
 
   Window *m_window = nullptr;
   std::unique_ptr<Surface> m_window_surface;
