@@ -24,17 +24,28 @@ class CollectingReporter : public benchmark::ConsoleReporter {
 public:
   std::map<std::string, std::vector<double>> nanos;
 
+  // With --benchmark_report_aggregates_only the repetitions arrive as their median alone.
+  std::map<std::string, double> reported_medians;
+
   void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &run : runs)
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        nanos[run.benchmark_name()].push_back(run.real_accumulated_time * 1e9 /
-                                              static_cast<double>(run.iterations));
+    for (const Run &run : runs) {
+      if (run.iterations <= 0)
+        continue;
+      const double per_iteration =
+          run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
+      if (run.run_type == Run::RT_Iteration)
+        nanos[run.benchmark_name()].push_back(per_iteration);
+      else if (run.aggregate_name == "median" && run.aggregate_unit == benchmark::kTime)
+        reported_medians[run.run_name.str()] = per_iteration;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 
   // The median over the repetitions of Name (the mean of the middle two for an even count), or
   // 0 when it did not run.
   double Median(const std::string &name) const {
+    if (const auto reported = reported_medians.find(name); reported != reported_medians.end())
+      return reported->second;
     const auto found = nanos.find(name);
     if (found == nanos.end() || found->second.empty())
       return 0;
