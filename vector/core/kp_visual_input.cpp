@@ -106,13 +106,13 @@ void TkpVisualObject::MouseDown(TMouseButton button, TShiftState shift, float x,
       SetFocus();
     if (!self.Get())
       return;
-    if (OnMouseDown)
-      OnMouseDown(this, button, shift, x, y);
-    else if (!RunHandler(TkpHandler::OnMouseDown_,
-                         {ObjectToVariant(this), int32_t(button), int32_t(shift.Bits()), x, y},
-                         false))
-      return;
-    if (!self.Get())
+    // A press may start a widget drag: its routine leaves the drag alone.
+    const auto script = [&] {
+      return RunHandler(TkpHandler::OnMouseDown_,
+                        {ObjectToVariant(this), int32_t(button), int32_t(shift.Bits()), x, y},
+                        false);
+    };
+    if (!FireHandler(OnMouseDown, script, button, shift, x, y))
       return;
     scene = Scene();
     if (button == mbRight) {
@@ -396,10 +396,12 @@ void TkpVisualObject::DragEnter(const TkpDragObject &data, const TkpPoint &point
     StateTriggers("IsDragOver");
     if (!self.Get())
       return;
-    if (OnDragEnter)
-      OnDragEnter(this, data, point);
-    else if (!HandlerName(TkpHandler::OnDragEnter_).empty())
-      RunDropHandler(TkpHandler::OnDragEnter_, point, DropText(data));
+    // The drop text looks at the disk: made only for a routine.
+    const auto script = [&] {
+      return HandlerName(TkpHandler::OnDragEnter_).empty() ||
+             RunDropHandler(TkpHandler::OnDragEnter_, point, DropText(data));
+    };
+    FireHandler(OnDragEnter, script, data, point);
   });
 }
 

@@ -30,6 +30,7 @@
 #include "vector/graphics/kp_canvas.h"
 #include "vector/graphics/kp_types.h"
 
+#include <concepts>
 #include <memory>
 #include <string>
 #include <vector>
@@ -442,16 +443,24 @@ protected:
   bool RunDropHandler(TkpHandler which, const TkpPoint &point, const WideString &text);
   // A "IsMouseOver"-style state change: trigger animations and trigger effects.
   void StateTriggers(const char *trigger);
-  // Fires an event: its delegate when one is assigned, else the script routine Which names with
-  // ScriptArgs (Sender first). False once the object was freed meanwhile: the caller stops.
-  template <class Event, class... A>
-  bool FireHandler(const Event &event, TkpHandler which, Variant::Array script_args, A &&...args) {
+  // Fires an event: its delegate with (this, Args) when one is assigned, else Script, which runs
+  // the script routine and answers whether the object survived it. False once the object was
+  // freed meanwhile: the caller stops.
+  template <class Event, std::invocable Script, class... A>
+  bool FireHandler(const Event &event, Script &&script, A &&...args) {
     if (!event)
-      return RunHandler(which, std::move(script_args), true);
+      return std::forward<Script>(script)();
     const TWeakRef<TkpVisualObject> self(this);
     const Event handler = event; // the handler may free the object, and this member with it
     handler(this, std::forward<A>(args)...);
     return self.Get() != nullptr;
+  }
+  // The same with the routine Which names, given ScriptArgs (Sender first).
+  template <class Event, class... A>
+  bool FireHandler(const Event &event, TkpHandler which, Variant::Array script_args, A &&...args) {
+    return FireHandler(
+        event, [&] { return RunHandler(which, std::move(script_args), true); },
+        std::forward<A>(args)...);
   }
   // The same for an event whose only argument is the Sender.
   bool FireHandler(const TNotifyEvent &event, TkpHandler which);
