@@ -22,8 +22,6 @@ using namespace kp_visual_detail;
 bool GlobalDisableFocusEffect = false;
 
 namespace {
-const WideString kNoWideText;
-const WideString kNoOverlay = u"None";
 const std::string kNoText;
 } // namespace
 
@@ -273,23 +271,15 @@ void TkpVisualObject::SetCursor(TCursor value) {
   m_cursor = value;
 }
 
-const WideString &TkpVisualObject::Hint() const { return m_more ? m_more->hint : kNoWideText; }
-void TkpVisualObject::SetHint(const WideString &value) {
-  if (value != Hint())
-    MutableMore().hint = value;
-}
+const WideString &TkpVisualObject::Hint() const { return MoreValue(&More::hint); }
+void TkpVisualObject::SetHint(const WideString &value) { SetMoreValue(&More::hint, value); }
 
-const WideString &TkpVisualObject::ClickSound() const {
-  return m_more ? m_more->click_sound : kNoWideText;
-}
+const WideString &TkpVisualObject::ClickSound() const { return MoreValue(&More::click_sound); }
 void TkpVisualObject::SetClickSound(const WideString &value) {
-  if (value != ClickSound())
-    MutableMore().click_sound = value;
+  SetMoreValue(&More::click_sound, value);
 }
 
-const WideString &TkpVisualObject::OverlayMode() const {
-  return m_more ? m_more->overlay_mode : kNoOverlay;
-}
+const WideString &TkpVisualObject::OverlayMode() const { return MoreValue(&More::overlay_mode); }
 void TkpVisualObject::SetOverlayMode(const WideString &value) {
   if (value == OverlayMode())
     return;

@@ -20,8 +20,6 @@ using namespace kp_visual_detail;
 
 namespace {
 
-const WideString kNoWideText;
-
 // The window of the host's owner: the owner when it is a form, else the form it lies on.
 plat::Handle OwnerWindow(IplScene &scene) {
   TComponent *owner = scene.GetOwner();
@@ -126,9 +124,7 @@ void TkpVisualObject::SetCore(TComponent *value) {
   Guarded([&] { core->RefreshObject(this); }, this);
 }
 
-const WideString &TkpVisualObject::CoreFormat() const {
-  return m_more ? m_more->core_format : kNoWideText;
-}
+const WideString &TkpVisualObject::CoreFormat() const { return MoreValue(&More::core_format); }
 
 void TkpVisualObject::SetCoreFormat(const WideString &value) {
   if (value == CoreFormat())
@@ -138,13 +134,10 @@ void TkpVisualObject::SetCoreFormat(const WideString &value) {
     Guarded([&] { core->RefreshObject(this); }, this);
 }
 
-const WideString &TkpVisualObject::HintFormat() const {
-  return m_more ? m_more->hint_format : kNoWideText;
-}
+const WideString &TkpVisualObject::HintFormat() const { return MoreValue(&More::hint_format); }
 
 void TkpVisualObject::SetHintFormat(const WideString &value) {
-  if (value != HintFormat())
-    MutableMore().hint_format = value;
+  SetMoreValue(&More::hint_format, value);
 }
 
 void TkpVisualObject::SetChildrenCore(TComponent *core) {
@@ -170,14 +163,9 @@ void TkpVisualObject::SetScripter(TComponent *value) {
 
 // --- lookups and regions ---------------------------------------------------------------------
 
-const WideString &TkpVisualObject::FindTag() const {
-  return m_more ? m_more->find_tag : kNoWideText;
-}
+const WideString &TkpVisualObject::FindTag() const { return MoreValue(&More::find_tag); }
 
-void TkpVisualObject::SetFindTag(const WideString &value) {
-  if (value != FindTag())
-    MutableMore().find_tag = value;
-}
+void TkpVisualObject::SetFindTag(const WideString &value) { SetMoreValue(&More::find_tag, value); }
 
 TkpVisualObject *TkpVisualObject::GetChildByFindTag(const WideString &tag) const {
   if (tag.empty())
