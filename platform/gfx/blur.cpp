@@ -223,8 +223,9 @@ void BlurColumns(MutablePixels target, int first, int end, int64_t r, const Kern
 // Pieces of about this many pixels are handed to the worker pool: small enough that the
 // threads a busy machine runs take over the share of those it keeps waiting.
 constexpr int kPiecePixels = 1 << 14;
-// Column pieces are whole cache lines wide, so no two threads write one line.
-constexpr int kColumnGroup = 16;
+// Column pieces are 256 bytes wide: a piece walks every row, so narrower ones pay a page walk
+// and a cache line shared with their neighbours (rows need not start on a line) per row.
+constexpr int kColumnGroup = 64;
 
 template <bool WithAlpha, class Kernel>
 void Blur(MutablePixels target, int64_t r, const Kernel &kernel) {
