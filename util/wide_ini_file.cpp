@@ -68,6 +68,13 @@ void TWideIniFile::Clear() {
 
 void TWideIniFile::SetText(WideStringView text) {
   Clear();
+  // Byte-order marks (and blanks) before the first line count for nothing: a file saved again by
+  // a program that kept its mark as text begins with a second one. Were one kept, the saved file
+  // would begin with it and read back without it.
+  size_t start = 0;
+  while (start < text.size() && (text[start] <= u' ' || text[start] == u'\uFEFF'))
+    ++start;
+  text.remove_prefix(start);
   Section *current = nullptr;
   ForEachLine(text, [&](WideStringView raw) {
     const WideStringView line = TrimView(raw);

@@ -5,7 +5,6 @@
 #include "platform/gfx/image_codec.h"
 #include "platform/gfx/svg_render.h"
 #include "rtl/file_stream.h"
-#include "rtl/text.h"
 
 #include <gio/gio.h>
 

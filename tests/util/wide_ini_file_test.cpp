@@ -104,6 +104,23 @@ TEST(WideIniFile, DecodesEveryByteOrderMarkAlsoWhenRepeated) {
   }
 }
 
+// Marks before the first line are skipped however the text came (a mark left as a character
+// after blanks, say), so that no save begins with one that a reload would drop.
+TEST(WideIniFile, MarksBeforeTheFirstLineAreSkipped) {
+  using namespace std::string_view_literals;
+  for (const std::u16string_view text : {u"\uFEFF[S]\r\nK=v\r\n"sv, u"\0\0\uFEFF\uFEFF[S]\nK=v\n"sv,
+                                         u"\r\n \uFEFF; note\r\n[S]\r\nK=v\r\n"sv}) {
+    TWideIniFile ini;
+    ini.SetText(text);
+    EXPECT_EQ(ini.ReadString(u"S", u"K", u""), u"v");
+    const std::string saved = ini.SaveToBytes();
+    TWideIniFile again;
+    again.LoadFromBytes(saved);
+    EXPECT_EQ(again.SaveToBytes(), saved);
+    EXPECT_EQ(again.ReadString(u"S", u"K", u""), u"v");
+  }
+}
+
 TEST(WideIniFile, DamagedFilesLoadWhatTheyCan) {
   TWideIniFile truncated;
   truncated.LoadFromBytes(Utf16Le(u"[S]\r\nA=1\r\nB=2").substr(0, 21)); // cut inside "B=2"
