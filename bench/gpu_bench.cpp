@@ -125,7 +125,7 @@ void BM_DeviceQuads(benchmark::State &state) {
     return;
   }
   const std::vector<Vertex> vertices = Quads(static_cast<int>(state.range(0)));
-  bench::SetRasterizerDiscard(*quads.device, state.range(1) != 0);
+  bench::set_rasterizer_discard(*quads.device, state.range(1) != 0);
   quads.draw_quads(vertices); // compiles what the driver compiles on first use
   for (auto _ : state)
     state.SetIterationTime(Best([&] { quads.draw_quads(vertices); }));

@@ -63,7 +63,7 @@ void Present(benchmark::State &state, bool x11, bool area) {
     state.SkipWithError("no X display (run under xvfb-run)");
     return;
   }
-  if (x11 && !plat::X11UsesSharedMemory(*stage.window)) {
+  if (x11 && !plat::x11_uses_shared_memory(*stage.window)) {
     state.SkipWithError("the X server offers no MIT-SHM");
     return;
   }

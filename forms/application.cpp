@@ -38,7 +38,7 @@ void ReportToApplication(TObject *sender, const std::exception &failure) {
     HandleApplicationException(sender, failure);
     return;
   }
-  plat::RunOnUiThread([message = std::string(failure.what())] {
+  plat::run_on_ui_thread([message = std::string(failure.what())] {
     HandleApplicationException(nullptr, std::runtime_error(message));
   });
 }
@@ -75,7 +75,7 @@ void TApplication::BeforeDestruction() {
 }
 
 plat::WindowSystem *TApplication::WindowSystem() const {
-  return m_window_system ? m_window_system : plat::ActiveWindowSystem();
+  return m_window_system ? m_window_system : plat::active_window_system();
 }
 
 void TApplication::ProcessMessages() {

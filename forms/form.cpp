@@ -121,7 +121,7 @@ void TCustomForm::HandleNeeded() {
 
 void TCustomForm::CreateWindowHandle() {
   plat::WindowSystem *system =
-      Application ? Application->WindowSystem() : plat::ActiveWindowSystem();
+      Application ? Application->WindowSystem() : plat::active_window_system();
   if (!system)
     return;
   const plat::WindowOptions options = WindowOptions(*system);
@@ -175,7 +175,7 @@ void TCustomForm::RecreateWnd() {
   // The window layer makes the native window anew under the same handle, keeping the cursor,
   // the visibility and the focus; the controls hear it go and come.
   plat::WindowSystem *system =
-      Application ? Application->WindowSystem() : plat::ActiveWindowSystem();
+      Application ? Application->WindowSystem() : plat::active_window_system();
   if (system) {
     const plat::WindowOptions options = WindowOptions(*system);
     WindowGoing();

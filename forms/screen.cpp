@@ -41,7 +41,7 @@ void TScreen::BeforeDestruction() {
 std::vector<TMonitor> TScreen::ReadMonitors() const {
   std::vector<TMonitor> monitors;
   if (plat::WindowSystem *system =
-          Application ? Application->WindowSystem() : plat::ActiveWindowSystem())
+          Application ? Application->WindowSystem() : plat::active_window_system())
     for (const plat::Monitor &m : system->monitors())
       monitors.push_back(
           {static_cast<int>(monitors.size()), m.primary, ToRect(m.bounds), ToRect(m.work_area)});
@@ -54,7 +54,7 @@ std::vector<TMonitor> TScreen::ReadMonitors() const {
 
 int TScreen::PixelsPerInch() const {
   plat::WindowSystem *system =
-      Application ? Application->WindowSystem() : plat::ActiveWindowSystem();
+      Application ? Application->WindowSystem() : plat::active_window_system();
   return system ? system->pixels_per_inch() : 96;
 }
 

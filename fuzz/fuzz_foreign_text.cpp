@@ -33,21 +33,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return 0;
   const size_t cap = data[0] + 1u;
   const std::string_view bytes(reinterpret_cast<const char *>(data + 1), size - 1);
-  CheckText(plat::CleanForeignUtf8(bytes, cap), cap);
-  CheckText(plat::CleanForeignLatin1(bytes, cap), cap);
+  CheckText(plat::clean_foreign_utf8(bytes, cap), cap);
+  CheckText(plat::clean_foreign_latin1(bytes, cap), cap);
   WideString wide;
   for (size_t i = 0; i + 1 < bytes.size(); i += 2)
     wide.push_back(static_cast<WideChar>(static_cast<uint8_t>(bytes[i]) |
                                          static_cast<uint8_t>(bytes[i + 1]) << 8));
-  CheckText(plat::CleanForeignWide(wide, cap), cap);
-  const auto files = plat::FilesFromUriList(bytes, cap);
+  CheckText(plat::clean_foreign_wide(wide, cap), cap);
+  const auto files = plat::files_from_uri_list(bytes, cap);
   if (files.size() > cap)
     std::abort();
   for (const WideString &path : files) {
     if (path.empty() || path[0] != u'/')
       std::abort();
     CheckText(path, plat::kMaxPathBytes);
-    if (plat::FilesFromUriList(plat::FileUriFromPath(path)) != std::vector<WideString>{path})
+    if (plat::files_from_uri_list(plat::file_uri_from_path(path)) != std::vector<WideString>{path})
       std::abort(); // what we read, we can write back
   }
   return 0;

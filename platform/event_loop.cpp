@@ -591,7 +591,7 @@ void EventLoop::quit(int exit_code) {
 
 void EventLoop::reset_quit() { m_quit.store(false, std::memory_order_release); }
 
-bool RunOnUiThread(Task task) {
+bool run_on_ui_thread(Task task) {
   std::lock_guard main_lock(g_main_loop_mutex);
   EventLoop *loop = EventLoop::main();
   if (!loop)

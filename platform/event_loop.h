@@ -7,7 +7,7 @@
 // then due timers. A timer fires at most once per pass and then counts its interval again from
 // the moment it fired, so a late loop never sees a burst of ticks.
 //
-// post(), post_task(), RunOnUiThread() and wake() may be called from any thread; everything
+// post(), post_task(), run_on_ui_thread() and wake() may be called from any thread; everything
 // else belongs to the UI thread.
 
 #include "platform/clock.h"
@@ -50,7 +50,7 @@ using IdleHandler = std::function<bool()>;
 class EventLoop {
 public:
   // The first loop made becomes the process's main loop (the UI thread's), which
-  // RunOnUiThread() and main() refer to until it is destroyed.
+  // run_on_ui_thread() and main() refer to until it is destroyed.
   EventLoop();
   ~EventLoop();
   EventLoop(const EventLoop &) = delete;
@@ -219,6 +219,6 @@ private:
 
 // Run a function on the UI thread (the main loop's thread), after the messages already queued.
 // False when there is no main loop; the function is then dropped. Any thread.
-bool RunOnUiThread(Task task);
+bool run_on_ui_thread(Task task);
 
 } // namespace plat

@@ -114,7 +114,7 @@ bool PathFromFileUri(std::string_view uri, std::string &path) {
 
 } // namespace
 
-WideString CleanForeignUtf8(std::string_view bytes, size_t max_units) {
+WideString clean_foreign_utf8(std::string_view bytes, size_t max_units) {
   // Each byte gives at most one unit, so a cap on the bytes bounds the work.
   const std::string_view head = bytes.substr(0, std::min(bytes.size(), max_units * 3 + 3));
   WideString text = Utf8ToWide(head);
@@ -123,7 +123,7 @@ WideString CleanForeignUtf8(std::string_view bytes, size_t max_units) {
   return text;
 }
 
-WideString CleanForeignLatin1(std::string_view bytes, size_t max_units) {
+WideString clean_foreign_latin1(std::string_view bytes, size_t max_units) {
   WideString text;
   text.reserve(std::min(bytes.size(), max_units));
   for (char c : bytes) {
@@ -135,7 +135,7 @@ WideString CleanForeignLatin1(std::string_view bytes, size_t max_units) {
   return text;
 }
 
-WideString CleanForeignWide(WideStringView in, size_t max_units) {
+WideString clean_foreign_wide(WideStringView in, size_t max_units) {
   WideString text;
   text.reserve(std::min(in.size(), max_units));
   for (size_t i = 0; i < in.size() && text.size() < max_units; ++i) {
@@ -154,7 +154,7 @@ WideString CleanForeignWide(WideStringView in, size_t max_units) {
   return text;
 }
 
-std::string WideToLatin1(WideStringView text) {
+std::string wide_to_latin1(WideStringView text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -166,7 +166,7 @@ std::string WideToLatin1(WideStringView text) {
   return out;
 }
 
-std::vector<WideString> FilesFromUriList(std::string_view list, size_t max_files) {
+std::vector<WideString> files_from_uri_list(std::string_view list, size_t max_files) {
   std::vector<WideString> files;
   std::string path;
   while (!list.empty() && files.size() < max_files) {
@@ -185,7 +185,7 @@ std::vector<WideString> FilesFromUriList(std::string_view list, size_t max_files
   return files;
 }
 
-std::string FileUriFromPath(WideStringView path) {
+std::string file_uri_from_path(WideStringView path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string uri = "file://";
   for (unsigned char c : WideToUtf8(path)) {

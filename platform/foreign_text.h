@@ -20,22 +20,22 @@ inline constexpr size_t kMaxPathBytes = 4096;
 
 // UTF-8 from another program: invalid sequences and encoded surrogates become U+FFFD, NULs are
 // dropped, and the text is cut to MaxUnits UTF-16 units without splitting a surrogate pair.
-WideString CleanForeignUtf8(std::string_view bytes, size_t max_units = kMaxForeignTextUnits);
+WideString clean_foreign_utf8(std::string_view bytes, size_t max_units = kMaxForeignTextUnits);
 // Latin-1 (the X STRING type), with the same NUL rule and cap.
-WideString CleanForeignLatin1(std::string_view bytes, size_t max_units = kMaxForeignTextUnits);
+WideString clean_foreign_latin1(std::string_view bytes, size_t max_units = kMaxForeignTextUnits);
 // UTF-16: lone surrogates become U+FFFD, NULs are dropped, cut to MaxUnits.
-WideString CleanForeignWide(WideStringView text, size_t max_units = kMaxForeignTextUnits);
+WideString clean_foreign_wide(WideStringView text, size_t max_units = kMaxForeignTextUnits);
 
 // Latin-1 for programs that ask for it; characters beyond Latin-1 become '?'.
-std::string WideToLatin1(WideStringView text);
+std::string wide_to_latin1(WideStringView text);
 
 // The local files a text/uri-list names, as paths in its order: file:// URIs with no host,
 // "localhost" or this machine's name, percent-decoded. Comments, other schemes, malformed
 // escapes, paths with NULs or invalid UTF-8, relative and over-long paths are skipped.
-std::vector<WideString> FilesFromUriList(std::string_view list,
-                                         size_t max_files = kMaxDroppedFiles);
+std::vector<WideString> files_from_uri_list(std::string_view list,
+                                            size_t max_files = kMaxDroppedFiles);
 
 // A file:// URI for a path, as other programs expect it in a text/uri-list.
-std::string FileUriFromPath(WideStringView path);
+std::string file_uri_from_path(WideStringView path);
 
 } // namespace plat

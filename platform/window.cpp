@@ -13,8 +13,8 @@ WindowSystem::~WindowSystem() {
   g_active_system.compare_exchange_strong(self, nullptr);
 }
 
-WindowSystem *ActiveWindowSystem() { return g_active_system.load(); }
-void SetActiveWindowSystem(WindowSystem *system) { g_active_system.store(system); }
+WindowSystem *active_window_system() { return g_active_system.load(); }
+void set_active_window_system(WindowSystem *system) { g_active_system.store(system); }
 
 std::optional<WideString> WindowSystem::clipboard_text() {
   struct Wait {

@@ -335,7 +335,7 @@ inline constexpr size_t kForeignTransferMinRate = 16 * 1024;
 
 // The window system the program runs on, for routines that ask about the whole desktop; null
 // when there is none (no display). Set at start-up; cleared when that system is destroyed.
-WindowSystem *ActiveWindowSystem();
-void SetActiveWindowSystem(WindowSystem *system);
+WindowSystem *active_window_system();
+void set_active_window_system(WindowSystem *system);
 
 } // namespace plat

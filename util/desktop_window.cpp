@@ -21,7 +21,7 @@ const StartState &Started() {
   static bool done = false;
   static StartState state;
   if (!done) {
-    if (plat::WindowSystem *ws = plat::ActiveWindowSystem()) {
+    if (plat::WindowSystem *ws = plat::active_window_system()) {
       done = true;
       if (DesktopTopWindow == 0)
         FindDesktopListView();
@@ -62,14 +62,14 @@ WideString GetWallpaperPath() { return Utf8ToWide(plat::wallpaper_file()); }
 bool ForceForegroundWindow(plat::Window *window) { return window && window->activate(); }
 
 void FindDesktopListView() {
-  plat::WindowSystem *ws = plat::ActiveWindowSystem();
+  plat::WindowSystem *ws = plat::active_window_system();
   const plat::NativeWindow desktop = ws ? ws->desktop_window() : 0;
   DesktopTopWindow = DesktopListView = DesktopDefView = desktop;
 }
 
 bool IsCursorOverDesktopView() {
   Started();
-  plat::WindowSystem *ws = plat::ActiveWindowSystem();
+  plat::WindowSystem *ws = plat::active_window_system();
   if (!ws || DesktopListView == 0)
     return false;
   const plat::NativeWindow under = ws->window_under_cursor();
@@ -78,7 +78,7 @@ bool IsCursorOverDesktopView() {
 
 bool IsCursorOnDesktop() {
   Started();
-  plat::WindowSystem *ws = plat::ActiveWindowSystem();
+  plat::WindowSystem *ws = plat::active_window_system();
   if (!ws || DesktopTopWindow == 0 || ws->foreground_window() != DesktopTopWindow)
     return false;
   return IsCursorOverDesktopView();
@@ -89,7 +89,7 @@ int GetDesktopSelectedCount() { return 0; }
 void SetWorkingSetSize(size_t) { plat::trim_memory(); }
 
 bool IsCompositionEnabled() {
-  plat::WindowSystem *ws = plat::ActiveWindowSystem();
+  plat::WindowSystem *ws = plat::active_window_system();
   return ws && ws->is_compositing();
 }
 

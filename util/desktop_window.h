@@ -3,7 +3,7 @@
 // pass through a window, bringing a window to the foreground, finding out whether the pointer
 // is on the empty desktop, the wallpaper, compositing and memory trimming.
 //
-// The desktop questions go to the active window system (plat::ActiveWindowSystem); without
+// The desktop questions go to the active window system (plat::active_window_system); without
 // one (no display) every routine gives its neutral result: false, 0 or an empty text. The
 // desktop's own window (the one a desktop program such as a file manager shows the wallpaper
 // and icons in, of type _NET_WM_WINDOW_TYPE_DESKTOP) stands for the desktop's top window, its

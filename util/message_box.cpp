@@ -33,6 +33,6 @@ int ShowMessageBox(WideStringView text, int kind) {
     }
     return plat::CurrentMessageBox().show(request);
   } catch (...) {
-    return plat::NeutralAnswer(request);
+    return plat::neutral_answer(request);
   }
 }

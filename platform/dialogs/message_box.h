@@ -35,8 +35,8 @@ struct MessageBoxRequest {
 };
 
 // The answers of the request's buttons, in order (OK Cancel, Yes No Cancel, ...).
-std::vector<int> ButtonAnswers(MessageButtons buttons);
-int NeutralAnswer(const MessageBoxRequest &request);
+std::vector<int> button_answers(MessageButtons buttons);
+int neutral_answer(const MessageBoxRequest &request);
 
 class MessageBoxService {
 public:
@@ -71,6 +71,6 @@ private:
 // Shows the box as a window of System and runs Loop until it is answered (clicking a button,
 // Return or Space on the focused one, Escape or closing the window for the neutral answer), or
 // until the loop is asked to quit (the neutral answer). On Loop's thread.
-int RunMessageBox(WindowSystem &system, EventLoop &loop, const MessageBoxRequest &request);
+int run_message_box(WindowSystem &system, EventLoop &loop, const MessageBoxRequest &request);
 
 } // namespace plat

@@ -22,16 +22,16 @@ private:
   static int run(EventLoop &loop, const MessageBoxRequest &request) {
     try {
       const std::unique_ptr<WindowSystem> system = open_x11_window_system(loop);
-      return system ? RunMessageBox(*system, loop, request) : NeutralAnswer(request);
+      return system ? run_message_box(*system, loop, request) : neutral_answer(request);
     } catch (...) {
-      return NeutralAnswer(request);
+      return neutral_answer(request);
     }
   }
 };
 
 } // namespace
 
-std::vector<int> ButtonAnswers(MessageButtons buttons) {
+std::vector<int> button_answers(MessageButtons buttons) {
   switch (buttons) {
   case MessageButtons::Ok:
     return {IdOk};
@@ -43,7 +43,7 @@ std::vector<int> ButtonAnswers(MessageButtons buttons) {
   return {IdOk};
 }
 
-int NeutralAnswer(const MessageBoxRequest &request) {
+int neutral_answer(const MessageBoxRequest &request) {
   return request.buttons == MessageButtons::Ok ? IdOk : IdCancel;
 }
 
@@ -59,7 +59,7 @@ std::unique_ptr<MessageBoxService> make_display_message_box() {
 int RecordingMessageBox::show(const MessageBoxRequest &request) {
   std::lock_guard lock(m_mutex);
   m_shown.push_back(request);
-  return answer != 0 ? answer : NeutralAnswer(request);
+  return answer != 0 ? answer : neutral_answer(request);
 }
 
 std::vector<MessageBoxRequest> RecordingMessageBox::shown() const {

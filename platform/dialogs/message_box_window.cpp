@@ -92,7 +92,7 @@ void FrameRect(PixelBuffer &target, const IntRect &r, int width, uint32_t argb) 
 class MessageBoxWindow {
 public:
   MessageBoxWindow(const MessageBoxRequest &request)
-      : m_request(request), m_answers(ButtonAnswers(request.buttons)),
+      : m_request(request), m_answers(button_answers(request.buttons)),
         m_lines(WrapText(WideToUtf8(request.text))),
         m_focus(std::clamp(request.default_button, 0, static_cast<int>(m_answers.size()) - 1)) {
     int text_width = 0;
@@ -136,7 +136,7 @@ public:
       key(window, static_cast<int>(m.wparam));
       break;
     case msg::Close:
-      m_answer = NeutralAnswer(m_request);
+      m_answer = neutral_answer(m_request);
       break;
     }
     return 0;
@@ -155,7 +155,7 @@ private:
     if (vk == key::Return || vk == key::Space) {
       m_answer = m_answers[static_cast<size_t>(m_focus)];
     } else if (vk == key::Escape) {
-      m_answer = NeutralAnswer(m_request);
+      m_answer = neutral_answer(m_request);
     } else if (vk == key::Tab || vk == key::Right || vk == key::Left) {
       m_focus = (m_focus + (vk == key::Left ? count - 1 : 1)) % count;
       window.invalidate();
@@ -200,7 +200,7 @@ private:
 
 } // namespace
 
-int RunMessageBox(WindowSystem &system, EventLoop &loop, const MessageBoxRequest &request) {
+int run_message_box(WindowSystem &system, EventLoop &loop, const MessageBoxRequest &request) {
   try {
     MessageBoxWindow box(request);
     WindowOptions options;
@@ -220,16 +220,16 @@ int RunMessageBox(WindowSystem &system, EventLoop &loop, const MessageBoxRequest
     std::unique_ptr<Window> window = system.create_window(
         options, [&](const Message &m) { return window_ptr ? box.handle(*window_ptr, m) : 0; });
     if (!window)
-      return NeutralAnswer(request);
+      return neutral_answer(request);
     window_ptr = window.get();
     window->set_visible(true);
     window->invalidate();
     while (box.answer() == 0 && !loop.quit_requested())
       loop.run_for(Millis(50));
     window->set_visible(false);
-    return box.answer() != 0 ? box.answer() : NeutralAnswer(request);
+    return box.answer() != 0 ? box.answer() : neutral_answer(request);
   } catch (...) {
-    return NeutralAnswer(request);
+    return neutral_answer(request);
   }
 }
 

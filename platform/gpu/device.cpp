@@ -66,7 +66,7 @@ bool Capabilities::supports_samples(int samples) const {
          std::find(sample_counts.begin(), sample_counts.end(), samples) != sample_counts.end();
 }
 
-bool ParamsFit(const DeviceParams &params, const Capabilities &caps) {
+bool params_fit(const DeviceParams &params, const Capabilities &caps) {
   return params.width >= 1 && params.height >= 1 && params.width <= caps.max_target_size &&
          params.height <= caps.max_target_size && caps.supports_samples(params.samples) &&
          (params.kind == DeviceKind::Extended || params.kind == DeviceKind::Plain);
@@ -195,7 +195,7 @@ void Device::finish() { on_finish(); }
 // --- state ---------------------------------------------------------------------------------
 
 bool Device::set_render_state(RenderState state, uint32_t value) {
-  if (!IsValidRenderState(state, value))
+  if (!is_valid_render_state(state, value))
     return false;
   const auto i = static_cast<size_t>(state);
   if (m_recording)
@@ -230,7 +230,7 @@ bool Device::set_transform(TransformKind kind, const Matrix &matrix) {
 }
 
 bool Device::set_stage_state(StageState state, uint32_t value) {
-  if (!IsValidStageState(state, value))
+  if (!is_valid_stage_state(state, value))
     return false;
   const auto i = static_cast<size_t>(state);
   if (m_recording)
@@ -247,7 +247,7 @@ bool Device::set_stage_state(StageState state, uint32_t value) {
 }
 
 bool Device::set_sampler_state(SamplerState state, uint32_t value) {
-  if (!IsValidSamplerState(state, value))
+  if (!is_valid_sampler_state(state, value))
     return false;
   const auto i = static_cast<size_t>(state);
   if (m_recording)
@@ -264,7 +264,7 @@ bool Device::set_sampler_state(SamplerState state, uint32_t value) {
 }
 
 bool Device::set_light(int index, const Light &light) {
-  if (index < 0 || index >= kMaxLights || !IsValidLight(light))
+  if (index < 0 || index >= kMaxLights || !is_valid_light(light))
     return false;
   if (m_recording)
     m_recording->lights |= 1u << index;
@@ -291,7 +291,7 @@ bool Device::enable_light(int index, bool on) {
 }
 
 bool Device::set_material(const Material &material) {
-  if (!IsValidMaterial(material))
+  if (!is_valid_material(material))
     return false;
   if (m_recording)
     m_recording->material = true;

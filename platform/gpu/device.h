@@ -55,7 +55,7 @@ struct Capabilities {
 };
 
 // Whether a driver with these capabilities can make a device for Params (kind, size, samples).
-bool ParamsFit(const DeviceParams &params, const Capabilities &caps);
+bool params_fit(const DeviceParams &params, const Capabilities &caps);
 
 enum class BufferKind : uint8_t { Vertex, Index };
 // How present() shows frames: not at all (offscreen), on the window's GPU surface, or on the

@@ -175,7 +175,7 @@ DeviceState DeviceState::Defaults() {
   return s;
 }
 
-bool IsValidRenderState(RenderState state, uint32_t value) {
+bool is_valid_render_state(RenderState state, uint32_t value) {
   const auto i = static_cast<size_t>(state);
   if (i >= std::size(kRenderKinds))
     return false;
@@ -192,7 +192,7 @@ bool IsValidRenderState(RenderState state, uint32_t value) {
   }
 }
 
-bool IsValidStageState(StageState state, uint32_t value) {
+bool is_valid_stage_state(StageState state, uint32_t value) {
   switch (state) {
   case StageState::ColorOp:
   case StageState::AlphaOp:
@@ -210,7 +210,7 @@ bool IsValidStageState(StageState state, uint32_t value) {
   }
 }
 
-bool IsValidSamplerState(SamplerState state, uint32_t value) {
+bool is_valid_sampler_state(SamplerState state, uint32_t value) {
   switch (state) {
   case SamplerState::MagFilter:
   case SamplerState::MinFilter:
@@ -226,7 +226,7 @@ bool IsValidSamplerState(SamplerState state, uint32_t value) {
   }
 }
 
-bool IsValidLight(const Light &light) {
+bool is_valid_light(const Light &light) {
   if (light.type != LightType::Point && light.type != LightType::Spot &&
       light.type != LightType::Directional)
     return false;
@@ -243,12 +243,12 @@ bool IsValidLight(const Light &light) {
   return true;
 }
 
-bool IsValidMaterial(const Material &m) {
+bool is_valid_material(const Material &m) {
   return Finite(m.diffuse) && Finite(m.ambient) && Finite(m.specular) && Finite(m.emissive) &&
          std::isfinite(m.power);
 }
 
-std::string RenderStateValueText(RenderState state, uint32_t value) {
+std::string render_state_value_text(RenderState state, uint32_t value) {
   const auto i = static_cast<size_t>(state);
   if (i >= std::size(kRenderKinds))
     return Number(value, false);
@@ -260,7 +260,7 @@ std::string RenderStateValueText(RenderState state, uint32_t value) {
   return Number(value, kind == ValueKind::Color || kind == ValueKind::Mask);
 }
 
-std::string StageStateValueText(StageState state, uint32_t value) {
+std::string stage_state_value_text(StageState state, uint32_t value) {
   const char *name = nullptr;
   switch (state) {
   case StageState::ColorOp:
@@ -277,7 +277,7 @@ std::string StageStateValueText(StageState state, uint32_t value) {
   return name ? std::string(name) : Number(value, false);
 }
 
-std::string SamplerStateValueText(SamplerState state, uint32_t value) {
+std::string sampler_state_value_text(SamplerState state, uint32_t value) {
   const char *name = state == SamplerState::AddressU || state == SamplerState::AddressV
                          ? NameOf(kAddressNames, value, 1)
                          : NameOf(kFilterNames, value, 0);

@@ -35,18 +35,18 @@ struct DeviceState {
 // Whether a value is one the state takes: a value of its enumeration, 0 or 1 for switches,
 // 0..255 for the alpha reference, 0..15 for the colour write mask, anything for colours and
 // stencil masks.
-bool IsValidRenderState(RenderState state, uint32_t value);
-bool IsValidStageState(StageState state, uint32_t value);
-bool IsValidSamplerState(SamplerState state, uint32_t value);
+bool is_valid_render_state(RenderState state, uint32_t value);
+bool is_valid_stage_state(StageState state, uint32_t value);
+bool is_valid_sampler_state(SamplerState state, uint32_t value);
 // Finite numbers, a known type, a range of 0 or more, a direction for directional and spot
 // lights, attenuations of 0 or more.
-bool IsValidLight(const Light &light);
-bool IsValidMaterial(const Material &material);
+bool is_valid_light(const Light &light);
+bool is_valid_material(const Material &material);
 
 // A value as traces print it: "LESSEQUAL", "CCW", "TRUE", "FF202020" for colours, else the
 // number.
-std::string RenderStateValueText(RenderState state, uint32_t value);
-std::string StageStateValueText(StageState state, uint32_t value);
-std::string SamplerStateValueText(SamplerState state, uint32_t value);
+std::string render_state_value_text(RenderState state, uint32_t value);
+std::string stage_state_value_text(StageState state, uint32_t value);
+std::string sampler_state_value_text(SamplerState state, uint32_t value);
 
 } // namespace plat::gpu

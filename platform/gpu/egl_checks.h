@@ -6,8 +6,8 @@
 namespace plat::gpu {
 
 // Whether libepoxy can open the EGL library.
-bool EglLibraryAvailable();
+bool egl_library_available();
 // Whether the space-separated extension list holds Name as a whole word (false for null).
-bool HasExtensionWord(const char *list, const char *name);
+bool has_extension_word(const char *list, const char *name);
 
 } // namespace plat::gpu

@@ -22,13 +22,13 @@ Matrix operator*(const Matrix &a, const Matrix &b) {
   return r;
 }
 
-ColorValue ColorFromArgb(uint32_t argb) {
+ColorValue color_from_argb(uint32_t argb) {
   return {static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
           static_cast<float>((argb >> 8) & 0xFF) / 255.0f, static_cast<float>(argb & 0xFF) / 255.0f,
           static_cast<float>(argb >> 24) / 255.0f};
 }
 
-const char *RenderStateName(RenderState state) {
+const char *render_state_name(RenderState state) {
   static constexpr const char *kNames[kRenderStateCount] = {
       "LIGHTING",
       "AMBIENT",
@@ -71,7 +71,7 @@ const char *RenderStateName(RenderState state) {
   return i < std::size(kNames) ? kNames[i] : "?";
 }
 
-const char *StageStateName(StageState state) {
+const char *stage_state_name(StageState state) {
   static constexpr const char *kNames[kStageStateCount] = {"COLOROP",
                                                            "COLORARG1",
                                                            "COLORARG2",
@@ -83,14 +83,14 @@ const char *StageStateName(StageState state) {
   return i < std::size(kNames) ? kNames[i] : "?";
 }
 
-const char *SamplerStateName(SamplerState state) {
+const char *sampler_state_name(SamplerState state) {
   static constexpr const char *kNames[kSamplerStateCount] = {"MAGFILTER", "MINFILTER", "MIPFILTER",
                                                              "ADDRESSU", "ADDRESSV"};
   const auto i = static_cast<size_t>(state);
   return i < std::size(kNames) ? kNames[i] : "?";
 }
 
-const char *TransformName(TransformKind kind) {
+const char *transform_name(TransformKind kind) {
   static constexpr const char *kNames[kTransformCount] = {"WORLD", "VIEW", "PROJECTION",
                                                           "TEXTURE0"};
   const auto i = static_cast<size_t>(kind);

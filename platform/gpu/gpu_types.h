@@ -39,7 +39,7 @@ struct ColorValue {
   float r = 0, g = 0, b = 0, a = 0;
   friend bool operator==(const ColorValue &, const ColorValue &) = default;
 };
-ColorValue ColorFromArgb(uint32_t argb);
+ColorValue color_from_argb(uint32_t argb);
 
 enum class LightType : uint32_t { Point = 1, Spot = 2, Directional = 3 };
 
@@ -212,9 +212,9 @@ using StateBlockId = ObjectId<struct StateBlockTag>;
 using TargetId = ObjectId<struct TargetTag>;
 
 // Names as the records and traces print them ("LIGHTING", "CULLMODE", "WORLD").
-const char *RenderStateName(RenderState state);
-const char *StageStateName(StageState state);
-const char *SamplerStateName(SamplerState state);
-const char *TransformName(TransformKind kind);
+const char *render_state_name(RenderState state);
+const char *stage_state_name(StageState state);
+const char *sampler_state_name(SamplerState state);
+const char *transform_name(TransformKind kind);
 
 } // namespace plat::gpu

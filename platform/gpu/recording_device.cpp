@@ -178,7 +178,7 @@ private:
 
 } // namespace
 
-const char *FaultName(Fault fault) {
+const char *fault_name(Fault fault) {
   static constexpr const char *kNames[] = {
       "no device",  "extended device", "lost",         "needs reset", "vertex lock",
       "index lock", "texture create",  "texture lock", "read-back",   "draw"};
@@ -196,7 +196,7 @@ uint64_t Recording::total() const {
 std::string Recording::text() const {
   std::string out;
   for (const Record &r : m_records) {
-    out += RecordText(r);
+    out += record_text(r);
     out += '\n';
   }
   return out;
@@ -224,7 +224,7 @@ std::unique_ptr<Device> RecordingDriver::create_device(const DeviceParams &param
   if (m_shared->has(Fault::NoDevice) ||
       (params.kind == DeviceKind::Extended && m_shared->has(Fault::ExtendedDevice)))
     return nullptr;
-  if (!ParamsFit(params, caps))
+  if (!params_fit(params, caps))
     return nullptr;
   return std::make_unique<RecordingDevice>(params, m_shared);
 }

@@ -29,7 +29,7 @@ enum class Fault : uint8_t {
   Draw,           // the back end draws nothing, as a driver whose context went away
   Count
 };
-const char *FaultName(Fault fault);
+const char *fault_name(Fault fault);
 
 struct CreateDeviceRecord {
   DeviceKind kind;
@@ -145,7 +145,7 @@ using Record = std::variant<
 
 // A record as one line of text ("render_state CULLMODE CCW"); a draw adds a line per vertex and
 // one for its indices.
-std::string RecordText(const Record &record);
+std::string record_text(const Record &record);
 
 class Recording {
 public:

@@ -45,11 +45,11 @@ struct Text {
     return "reset " + Size(r.size) + " samples " + std::to_string(r.samples);
   }
   std::string operator()(const RenderStateRecord &r) const {
-    return std::string("render_state ") + RenderStateName(r.state) + " " +
-           RenderStateValueText(r.state, r.value);
+    return std::string("render_state ") + render_state_name(r.state) + " " +
+           render_state_value_text(r.state, r.value);
   }
   std::string operator()(const TransformRecord &r) const {
-    std::string out = std::string("transform ") + TransformName(r.kind) + " [";
+    std::string out = std::string("transform ") + transform_name(r.kind) + " [";
     for (int i = 0; i < 4; ++i) {
       for (int j = 0; j < 4; ++j)
         out += (j ? " " : "") + Num(r.matrix.m[i][j]);
@@ -58,12 +58,12 @@ struct Text {
     return out;
   }
   std::string operator()(const StageStateRecord &r) const {
-    return std::string("stage_state ") + StageStateName(r.state) + " " +
-           StageStateValueText(r.state, r.value);
+    return std::string("stage_state ") + stage_state_name(r.state) + " " +
+           stage_state_value_text(r.state, r.value);
   }
   std::string operator()(const SamplerStateRecord &r) const {
-    return std::string("sampler_state ") + SamplerStateName(r.state) + " " +
-           SamplerStateValueText(r.state, r.value);
+    return std::string("sampler_state ") + sampler_state_name(r.state) + " " +
+           sampler_state_value_text(r.state, r.value);
   }
   std::string operator()(const LightRecord &r) const {
     const Light &l = r.light;
@@ -164,6 +164,6 @@ struct Text {
 
 } // namespace
 
-std::string RecordText(const Record &record) { return std::visit(Text{}, record); }
+std::string record_text(const Record &record) { return std::visit(Text{}, record); }
 
 } // namespace plat::gpu

@@ -402,7 +402,7 @@ void HeadlessWindowSystem::ime_start() {
 
 void HeadlessWindowSystem::ime_compose(WideStringView text) {
   if (HeadlessWindow *target = key_target()) {
-    target->set_ime_composition(CleanForeignWide(text));
+    target->set_ime_composition(clean_foreign_wide(text));
     m_loop.post(target->handle(), msg::ImeComposition, 0, ime::CompStr);
   }
 }
@@ -412,7 +412,7 @@ void HeadlessWindowSystem::ime_commit(WideStringView text) {
   if (!target)
     return;
   target->set_ime_composition({});
-  for (WideChar c : CleanForeignWide(text))
+  for (WideChar c : clean_foreign_wide(text))
     m_loop.post(target->handle(), msg::Char, c, PackKeyInfo(true, false));
   m_loop.post(target->handle(), msg::ImeEndComposition);
 }
@@ -428,11 +428,11 @@ DropEffect HeadlessWindowSystem::drag_enter(const DropData &data, IntPoint scree
   for (const WideString &file : data.files) {
     if (m_drag_data.files.size() >= kMaxDroppedFiles)
       break;
-    WideString path = CleanForeignWide(file, kMaxPathBytes);
+    WideString path = clean_foreign_wide(file, kMaxPathBytes);
     if (!path.empty())
       m_drag_data.files.push_back(std::move(path));
   }
-  m_drag_data.text = CleanForeignWide(data.text);
+  m_drag_data.text = clean_foreign_wide(data.text);
   return drag_over(screen);
 }
 
@@ -525,7 +525,7 @@ void HeadlessWindowSystem::request_clipboard_text(ClipboardReply reply) {
   if (m_clipboard_ours)
     text = m_clipboard;
   else if (m_foreign_clipboard)
-    text = CleanForeignWide(*m_foreign_clipboard);
+    text = clean_foreign_wide(*m_foreign_clipboard);
   m_loop.post_task([reply, text = std::move(text)] { reply(text); });
 }
 

@@ -55,7 +55,7 @@ using RequestId = uint64_t;
 using Completion = std::function<void(Response)>;
 
 // Starts the request on a worker thread and returns its id (never 0). Done runs later on the
-// UI thread (RunOnUiThread), unless the request was cancelled first; the worker never sees
+// UI thread (run_on_ui_thread), unless the request was cancelled first; the worker never sees
 // Done, so whatever it captures is touched only on the UI thread. When there is no UI loop the
 // response is dropped.
 RequestId start_fetch(Request request, Completion done);

@@ -64,9 +64,10 @@ public:
         w->thread = std::thread([this, id, cancel, w, request = std::move(request)] {
           Response response = fetch(request, cancel.get());
           if (!cancel->load()) {
-            const bool queued = RunOnUiThread([this, id, response = std::move(response)]() mutable {
-              deliver(id, std::move(response));
-            });
+            const bool queued =
+                run_on_ui_thread([this, id, response = std::move(response)]() mutable {
+                  deliver(id, std::move(response));
+                });
             if (!queued)
               forget(id);
           }
@@ -76,7 +77,7 @@ public:
       } catch (...) { // no thread to be had: the request fails like an unreachable server
         Response failed;
         failed.error = "no worker thread";
-        RunOnUiThread([this, id, failed]() mutable { deliver(id, std::move(failed)); });
+        run_on_ui_thread([this, id, failed]() mutable { deliver(id, std::move(failed)); });
       }
     }
     for (auto &w : finished)

@@ -51,6 +51,6 @@ struct Atoms {
 #undef TAMSEL_X11_ATOM_FIELD
 };
 
-Atoms InternAtoms(Display *display);
+Atoms intern_atoms(Display *display);
 
 } // namespace plat::x11

@@ -18,7 +18,7 @@ namespace {
 // A property of 32-bit items that another client set, in their own width; empty when missing
 // or of another type.
 std::vector<uint32_t> Items(Display *dpy, ::Window window, Atom property, Atom type) {
-  return ReadLongs(dpy, window, property, type, 4096);
+  return read_longs(dpy, window, property, type, 4096);
 }
 
 ::Window FirstWindow(Display *dpy, ::Window window, Atom property) {
@@ -158,7 +158,7 @@ bool X11WindowSystem::is_compositing() const {
 int X11WindowSystem::pixels_per_inch() const {
   // Read each time: the desktop updates its resources while we run.
   PropertyBytes resources;
-  if (ReadBytes(m_display, root(), XA_RESOURCE_MANAGER, XA_STRING, 1 << 20, false, resources))
+  if (read_bytes(m_display, root(), XA_RESOURCE_MANAGER, XA_STRING, 1 << 20, false, resources))
     if (const std::optional<int> dpi = resource_dpi(resources.bytes))
       return *dpi;
   return 96;
@@ -186,7 +186,7 @@ bool X11WindowSystem::grab_wallpaper(PixelBuffer &out) const {
       image->green_mask = visual->green_mask;
       image->blue_mask = visual->blue_mask;
     }
-    ImageToPixels(*image, out);
+    image_to_pixels(*image, out);
     XDestroyImage(image);
     return true;
   }

@@ -79,8 +79,8 @@ void X11DropReceiver::settle() {
 void X11DropReceiver::start() {
   m_drag->started = true;
   if (m_drag->enter_flags & 1) { // more than three types: the source lists them all
-    for (uint32_t type : ReadLongs(m_system.display(), m_drag->source,
-                                   m_system.atoms().XdndTypeList, XA_ATOM, kMaxTypes))
+    for (uint32_t type : read_longs(m_system.display(), m_drag->source,
+                                    m_system.atoms().XdndTypeList, XA_ATOM, kMaxTypes))
       if (type != None)
         m_drag->types.push_back(type);
   } else {
@@ -125,7 +125,7 @@ void X11DropReceiver::fetched(uint64_t serial, Atom target,
   const bool done = result.outcome == X11Selections::Outcome::Done;
   if (target == a.URI_LIST) {
     if (done)
-      m_drag->data.files = FilesFromUriList(result.bytes);
+      m_drag->data.files = files_from_uri_list(result.bytes);
     // A list without local files may still come with text; a source that did not answer is
     // not asked again.
     if (m_drag->data.files.empty() && result.outcome != X11Selections::Outcome::TimedOut)
@@ -134,8 +134,8 @@ void X11DropReceiver::fetched(uint64_t serial, Atom target,
         return;
       }
   } else if (done) {
-    m_drag->data.text = result.type == XA_STRING ? CleanForeignLatin1(result.bytes)
-                                                 : CleanForeignUtf8(result.bytes);
+    m_drag->data.text = result.type == XA_STRING ? clean_foreign_latin1(result.bytes)
+                                                 : clean_foreign_utf8(result.bytes);
   }
   m_drag->ready = true;
   if (m_drag->positioned)

@@ -25,11 +25,11 @@ EGLDisplay DisplayFor(Display *display) {
   if (const auto it = displays.find(display); it != displays.end())
     return it->second;
   EGLDisplay egl = EGL_NO_DISPLAY;
-  if (gpu::EglLibraryAvailable()) {
+  if (gpu::egl_library_available()) {
     const char *client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    if (gpu::HasExtensionWord(client, "EGL_EXT_platform_base") &&
-        (gpu::HasExtensionWord(client, "EGL_EXT_platform_x11") ||
-         gpu::HasExtensionWord(client, "EGL_KHR_platform_x11"))) {
+    if (gpu::has_extension_word(client, "EGL_EXT_platform_base") &&
+        (gpu::has_extension_word(client, "EGL_EXT_platform_x11") ||
+         gpu::has_extension_word(client, "EGL_KHR_platform_x11"))) {
       egl = eglGetPlatformDisplayEXT(EGL_PLATFORM_X11_EXT, display, nullptr);
       EGLint major = 0, minor = 0;
       if (egl != EGL_NO_DISPLAY && !eglInitialize(egl, &major, &minor))
@@ -57,7 +57,7 @@ private:
 
 } // namespace
 
-void ReleaseGpuDisplay(Display *display) {
+void release_gpu_display(Display *display) {
   auto &displays = Displays();
   const auto it = displays.find(display);
   if (it == displays.end())

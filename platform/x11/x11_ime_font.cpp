@@ -18,7 +18,7 @@ std::string Xlfd(std::string_view family, std::string_view weight, std::string_v
   return name;
 }
 
-// The pattern for a font whose family was made safe by XlfdFamily.
+// The pattern for a font whose family was made safe by xlfd_family.
 std::string PatternOf(const std::string &family, const ImeFont &font) {
   if (family.empty())
     return {};
@@ -33,7 +33,7 @@ std::string PatternOf(const std::string &family, const ImeFont &font) {
 
 } // namespace
 
-std::string XlfdFamily(std::string_view family) {
+std::string xlfd_family(std::string_view family) {
   std::string out;
   bool blank = false;
   for (const char ch : family) {
@@ -52,7 +52,9 @@ std::string XlfdFamily(std::string_view family) {
   return out.size() > kMaxFamilyBytes ? std::string{} : out;
 }
 
-std::string ImeFontPattern(const ImeFont &font) { return PatternOf(XlfdFamily(font.family), font); }
+std::string ime_font_pattern(const ImeFont &font) {
+  return PatternOf(xlfd_family(font.family), font);
+}
 
 ImeFontSets::ImeFontSets(Display *display) : m_display(display) {
   m_default = create("-*-*-medium-r-normal--*-120-*-*-*-*-*-*,*");
@@ -77,7 +79,7 @@ XFontSet ImeFontSets::create(const std::string &pattern) {
 }
 
 XFontSet ImeFontSets::get(const ImeFont &font) {
-  const std::string family = XlfdFamily(font.family);
+  const std::string family = xlfd_family(font.family);
   const std::string pattern = PatternOf(family, font);
   if (pattern.empty())
     return m_default;

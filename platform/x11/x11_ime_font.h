@@ -17,12 +17,12 @@ namespace plat::x11 {
 // become blanks (they would change what the pattern names), runs of blanks become one, and
 // blanks at the ends go. Empty for a family with bytes outside ASCII (core font names are in
 // the portable set) and for one longer than 100 bytes.
-std::string XlfdFamily(std::string_view family);
+std::string xlfd_family(std::string_view family);
 
 // The base font names for a font set in this font, best first: the family in the weight, slant
 // and pixel height asked for, the family at that height in any face, then any family in that
 // face and height. Empty when the family is empty once made safe.
-std::string ImeFontPattern(const ImeFont &font);
+std::string ime_font_pattern(const ImeFont &font);
 
 class ImeFontSets {
 public:

@@ -54,18 +54,18 @@ void X11Window::handle_key(XKeyEvent &event) {
   KeySym keysym = NoSymbol;
   WideString typed;
   if (down && m_ic) {
-    typed = CleanForeignUtf8(LookupText(m_ic, event, keysym));
+    typed = clean_foreign_utf8(LookupText(m_ic, event, keysym));
   } else {
     char bytes[32];
     XLookupString(&event, bytes, sizeof bytes, &keysym, nullptr);
     if (down) {
-      if (const char16_t c = x11::KeysymToChar(keysym))
+      if (const char16_t c = x11::keysym_to_char(keysym))
         typed.push_back(c);
       if (control && keysym >= XK_a && keysym <= XK_z)
         typed.assign(1, static_cast<char16_t>(keysym - XK_a + 1));
     }
   }
-  if (const int vk = x11::KeysymToVk(keysym)) {
+  if (const int vk = x11::keysym_to_vk(keysym)) {
     const uint32_t id =
         down ? (alt ? msg::SysKeyDown : msg::KeyDown) : (alt ? msg::SysKeyUp : msg::KeyUp);
     l.post(target->handle(), id, static_cast<uint64_t>(vk),

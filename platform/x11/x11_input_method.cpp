@@ -115,7 +115,7 @@ struct PreeditCallbacks {
         // In a UTF-8 locale the multibyte form is UTF-8; it is zero-terminated.
         const std::string bytes(t->string.multi_byte,
                                 ::strnlen(t->string.multi_byte, kMaxComposition * 4));
-        inserted = ToUtf32(CleanForeignUtf8(bytes, kMaxComposition * 2));
+        inserted = ToUtf32(clean_foreign_utf8(bytes, kMaxComposition * 2));
       }
     }
     for (char32_t &c : inserted)
@@ -124,7 +124,7 @@ struct PreeditCallbacks {
     p->text.replace(first, length, inserted);
     if (p->text.size() > kMaxComposition)
       p->text.resize(kMaxComposition);
-    p->window->set_composition_from_server(CleanForeignWide(ToWide(p->text)));
+    p->window->set_composition_from_server(clean_foreign_wide(ToWide(p->text)));
   }
   static void Caret(XIC, XPointer, XPointer) {}
 };

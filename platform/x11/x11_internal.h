@@ -309,10 +309,10 @@ private:
 
 // Ends the EGL display made on this connection for GPU surfaces, if any (x11_gpu_surface.cpp);
 // called before the connection closes.
-void ReleaseGpuDisplay(Display *display);
+void release_gpu_display(Display *display);
 
 // Copies an image of the screen's visual into opaque pixels.
-void ImageToPixels(const XImage &image, PixelBuffer &out);
+void image_to_pixels(const XImage &image, PixelBuffer &out);
 
 // Counts the protocol errors of the requests made while it lives (the process-wide handler
 // ignores them otherwise); Failed() syncs and tells whether any came.

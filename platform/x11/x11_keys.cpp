@@ -66,7 +66,7 @@ constexpr KeyPair kKeys[] = {
 
 } // namespace
 
-int KeysymToVk(unsigned long keysym) {
+int keysym_to_vk(unsigned long keysym) {
   if (keysym >= XK_a && keysym <= XK_z)
     return static_cast<int>('A' + (keysym - XK_a));
   if (keysym >= XK_A && keysym <= XK_Z)
@@ -83,7 +83,7 @@ int KeysymToVk(unsigned long keysym) {
   return 0;
 }
 
-int VkToKeysyms(int vk, unsigned long out[2]) {
+int vk_to_keysyms(int vk, unsigned long out[2]) {
   if (vk >= 'A' && vk <= 'Z') {
     out[0] = XK_a + static_cast<unsigned long>(vk - 'A');
     return 1;
@@ -114,7 +114,7 @@ int VkToKeysyms(int vk, unsigned long out[2]) {
   return 0;
 }
 
-char16_t KeysymToChar(unsigned long keysym) {
+char16_t keysym_to_char(unsigned long keysym) {
   switch (keysym) {
   case XK_BackSpace:
     return 8;

@@ -6,10 +6,10 @@
 namespace plat::x11 {
 
 // The virtual-key code of a keysym, 0 when it has none.
-int KeysymToVk(unsigned long keysym);
+int keysym_to_vk(unsigned long keysym);
 // Keysyms that produce a virtual key (up to 2, e.g. both Shift keys); returns the count.
-int VkToKeysyms(int vk, unsigned long out[2]);
+int vk_to_keysyms(int vk, unsigned long out[2]);
 // The UTF-16 character a keysym types, 0 for none (keys beyond the BMP type nothing here).
-char16_t KeysymToChar(unsigned long keysym);
+char16_t keysym_to_char(unsigned long keysym);
 
 } // namespace plat::x11

@@ -336,7 +336,7 @@ bool X11Window::grab_pixels(PixelBuffer &out) const {
       std::memcpy(&out.at(0, y), image->data + static_cast<size_t>(y) * image->bytes_per_line,
                   static_cast<size_t>(image->width) * 4);
   } else {
-    ImageToPixels(*image, out);
+    image_to_pixels(*image, out);
   }
   XDestroyImage(image);
   return true;

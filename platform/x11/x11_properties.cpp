@@ -18,8 +18,8 @@ struct XData {
 
 } // namespace
 
-bool ReadBytes(Display *display, ::Window window, Atom property, Atom type, size_t max_bytes,
-               bool delete_after, PropertyBytes &out) {
+bool read_bytes(Display *display, ::Window window, Atom property, Atom type, size_t max_bytes,
+                bool delete_after, PropertyBytes &out) {
   out = {};
   Atom actual = None;
   int format = 0;
@@ -46,8 +46,8 @@ bool ReadBytes(Display *display, ::Window window, Atom property, Atom type, size
   return true;
 }
 
-std::vector<uint32_t> ReadLongs(Display *display, ::Window window, Atom property, Atom type,
-                                size_t max_items) {
+std::vector<uint32_t> read_longs(Display *display, ::Window window, Atom property, Atom type,
+                                 size_t max_items) {
   std::vector<uint32_t> out;
   Atom actual = None;
   int format = 0;
@@ -67,8 +67,8 @@ std::vector<uint32_t> ReadLongs(Display *display, ::Window window, Atom property
   return out;
 }
 
-bool PeekProperty(Display *display, ::Window window, Atom property, Atom &type, int &format,
-                  unsigned long &bytes) {
+bool peek_property(Display *display, ::Window window, Atom property, Atom &type, int &format,
+                   unsigned long &bytes) {
   unsigned long items = 0;
   XData x;
   type = None;

@@ -20,16 +20,16 @@ struct PropertyBytes {
 
 // An 8-bit property of any type (Type = AnyPropertyType) up to MaxBytes; false when it is
 // missing, of another width or type. Delete removes it once read whole (selection transfers).
-bool ReadBytes(Display *display, ::Window window, Atom property, Atom type, size_t max_bytes,
-               bool delete_after, PropertyBytes &out);
+bool read_bytes(Display *display, ::Window window, Atom property, Atom type, size_t max_bytes,
+                bool delete_after, PropertyBytes &out);
 
 // A 32-bit property as 32-bit values, at most MaxItems; empty when missing, of another width
 // or of another type.
-std::vector<uint32_t> ReadLongs(Display *display, ::Window window, Atom property, Atom type,
-                                size_t max_items);
+std::vector<uint32_t> read_longs(Display *display, ::Window window, Atom property, Atom type,
+                                 size_t max_items);
 
 // The type and size of a property without its data; false when it is missing.
-bool PeekProperty(Display *display, ::Window window, Atom property, Atom &type, int &format,
-                  unsigned long &bytes);
+bool peek_property(Display *display, ::Window window, Atom property, Atom &type, int &format,
+                   unsigned long &bytes);
 
 } // namespace plat::x11

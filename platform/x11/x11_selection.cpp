@@ -53,7 +53,7 @@ X11Selections::~X11Selections() {
 void X11Selections::set_text(WideStringView text) {
   m_text = WideString(text);
   m_utf8 = WideToUtf8(m_text); // lone surrogates become U+FFFD
-  m_latin1 = WideToLatin1(m_text);
+  m_latin1 = wide_to_latin1(m_text);
   const Atom clipboard = m_system.atoms().CLIPBOARD;
   const ::Time time = m_system.server_time();
   XSetSelectionOwner(m_display, clipboard, m_system.helper(), time);
@@ -87,7 +87,7 @@ void X11Selections::request_text(ClipboardReply done) {
     return;
   }
   auto decode = [](const Converted &c) -> WideString {
-    return c.type == XA_STRING ? CleanForeignLatin1(c.bytes) : CleanForeignUtf8(c.bytes);
+    return c.type == XA_STRING ? clean_foreign_latin1(c.bytes) : clean_foreign_utf8(c.bytes);
   };
   // UTF-8 first; Latin-1 (STRING) from owners that refuse it. An owner that does not answer
   // at all is not asked twice.
@@ -255,7 +255,7 @@ void X11Selections::on_selection_notify(const XSelectionEvent &event) {
   Atom type = None;
   int format = 0;
   unsigned long size = 0;
-  if (!PeekProperty(m_display, m_system.helper(), r->property, type, format, size)) {
+  if (!peek_property(m_display, m_system.helper(), r->property, type, format, size)) {
     finish(r->id, Outcome::Refused);
     return;
   }
@@ -275,14 +275,14 @@ void X11Selections::on_selection_notify(const XSelectionEvent &event) {
   if (format == 32) {
     r->result.type = type;
     r->result.items =
-        ReadLongs(m_display, m_system.helper(), r->property, AnyPropertyType, r->max_bytes / 4);
+        read_longs(m_display, m_system.helper(), r->property, AnyPropertyType, r->max_bytes / 4);
     XDeleteProperty(m_display, m_system.helper(), r->property);
     finish(r->id, Outcome::Done);
     return;
   }
   PropertyBytes bytes;
-  if (!ReadBytes(m_display, m_system.helper(), r->property, AnyPropertyType, r->max_bytes, true,
-                 bytes)) {
+  if (!read_bytes(m_display, m_system.helper(), r->property, AnyPropertyType, r->max_bytes, true,
+                  bytes)) {
     finish(r->id, Outcome::Refused);
     return;
   }
@@ -301,8 +301,8 @@ void X11Selections::on_property_new_value(const XPropertyEvent &event) {
   PropertyBytes piece;
   const size_t room = r->max_bytes - std::min(r->max_bytes, r->result.bytes.size());
   // Whatever is beyond the cap is still read (and dropped), so the owner can finish.
-  if (!ReadBytes(m_display, m_system.helper(), r->property, AnyPropertyType,
-                 std::max<size_t>(room, 1), true, piece)) {
+  if (!read_bytes(m_display, m_system.helper(), r->property, AnyPropertyType,
+                  std::max<size_t>(room, 1), true, piece)) {
     finish(r->id, Outcome::Refused);
     return;
   }

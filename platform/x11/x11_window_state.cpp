@@ -206,7 +206,7 @@ void X11WindowSystem::restack() {
 void X11WindowSystem::update_activation(bool by_click) {
   NativeWindow now = 0;
   if (has_window_manager()) {
-    const auto active = ReadLongs(m_display, root(), m_atoms.NET_ACTIVE_WINDOW, XA_WINDOW, 1);
+    const auto active = read_longs(m_display, root(), m_atoms.NET_ACTIVE_WINDOW, XA_WINDOW, 1);
     now = active.empty() ? 0 : active[0];
     if (X11Window *w = by_xid(static_cast<::Window>(now)))
       now = top_level_of(w) ? top_level_of(w)->xid() : 0;

@@ -34,7 +34,7 @@ int RecordError(Display *, XErrorEvent *event) {
 
 } // namespace
 
-Atoms InternAtoms(Display *display) {
+Atoms intern_atoms(Display *display) {
   static const char *const kNames[] = {
 #define TAMSEL_X11_ATOM_NAME(field, name) name,
       TAMSEL_X11_ATOMS(TAMSEL_X11_ATOM_NAME)
@@ -60,7 +60,7 @@ bool ErrorTrap::failed() {
   return g_last_error_serial.load() >= m_first_serial;
 }
 
-void ImageToPixels(const XImage &image, PixelBuffer &out) {
+void image_to_pixels(const XImage &image, PixelBuffer &out) {
   out = PixelBuffer(image.width, image.height);
   // Scales each channel from the visual's masks to 8 bits.
   auto channel = [](unsigned long p, unsigned long mask) -> uint32_t {
@@ -85,7 +85,7 @@ void ImageToPixels(const XImage &image, PixelBuffer &out) {
 
 X11WindowSystem::X11WindowSystem(EventLoop &loop, Display *display, const Options &options)
     : WindowSystem(loop), m_loop(loop), m_display(display), m_options(options),
-      m_screen(DefaultScreen(display)), m_atoms(InternAtoms(display)) {
+      m_screen(DefaultScreen(display)), m_atoms(intern_atoms(display)) {
   m_has_argb = XMatchVisualInfo(display, m_screen, 32, TrueColor, &m_argb) != 0;
 
   // Shared memory works only when the server runs on this machine; an attach that fails
@@ -143,7 +143,7 @@ X11WindowSystem::~X11WindowSystem() {
     XCloseIM(m_im);
   if (m_helper)
     XDestroyWindow(m_display, m_helper);
-  ReleaseGpuDisplay(m_display);
+  release_gpu_display(m_display);
   XCloseDisplay(m_display);
 }
 
@@ -385,7 +385,7 @@ bool X11WindowSystem::is_key_down(int vk) const {
                                          : Button2Mask)) != 0;
   }
   unsigned long keysyms[2];
-  const int count = x11::VkToKeysyms(vk, keysyms);
+  const int count = x11::vk_to_keysyms(vk, keysyms);
   if (count == 0)
     return false;
   char keys[32];
@@ -416,7 +416,7 @@ bool X11WindowSystem::grab_screen(const IntRect &area, PixelBuffer &out) const {
                 static_cast<unsigned>(area.height()), AllPlanes, ZPixmap);
   if (!image)
     return false;
-  ImageToPixels(*image, out);
+  image_to_pixels(*image, out);
   XDestroyImage(image);
   return true;
 }
@@ -459,7 +459,7 @@ std::unique_ptr<WindowSystem> open_x11_window_system(EventLoop &loop, const char
       loop, display, x11::X11WindowSystem::Options{options.shared_memory, options.transfer_limit});
 }
 
-bool X11UsesSharedMemory(const Window &window) {
+bool x11_uses_shared_memory(const Window &window) {
   const auto *w = dynamic_cast<const x11::X11Window *>(&window);
   return w && w->uses_shared_memory();
 }

@@ -25,6 +25,6 @@ std::unique_ptr<WindowSystem> open_x11_window_system(EventLoop &loop,
                                                      const X11Options &options = {});
 
 // Whether an X11 window presents through shared memory (false for other windows).
-bool X11UsesSharedMemory(const Window &window);
+bool x11_uses_shared_memory(const Window &window);
 
 } // namespace plat

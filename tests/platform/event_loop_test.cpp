@@ -277,7 +277,7 @@ TEST_F(EventLoopThreads, TasksAndMessagesFromWorkersRunOnTheUiThread) {
   std::thread worker([&] {
     for (int i = 0; i < 100; ++i)
       loop.post(t, 1, static_cast<uint64_t>(i));
-    EXPECT_TRUE(plat::RunOnUiThread([&] {
+    EXPECT_TRUE(plat::run_on_ui_thread([&] {
       EXPECT_EQ(std::this_thread::get_id(), ui);
       loop.quit(5);
     }));
@@ -309,11 +309,11 @@ TEST_F(EventLoopThreads, RealTimersFireAfterTheirInterval) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
 }
 
-TEST(RunOnUiThread, AWorkerNeverPostsToALoopBeingDestroyed) {
+TEST(run_on_ui_thread, AWorkerNeverPostsToALoopBeingDestroyed) {
   std::atomic<bool> stop{false};
   std::thread worker([&] {
     while (!stop.load())
-      plat::RunOnUiThread([] {});
+      plat::run_on_ui_thread([] {});
   });
   for (int i = 0; i < 1000; ++i) {
     plat::EventLoop loop; // becomes the main loop, then goes while the worker keeps posting
@@ -326,9 +326,9 @@ TEST(RunOnUiThread, AWorkerNeverPostsToALoopBeingDestroyed) {
   worker.join();
 }
 
-TEST(RunOnUiThread, FailsWithoutAMainLoop) {
+TEST(run_on_ui_thread, FailsWithoutAMainLoop) {
   EXPECT_EQ(plat::EventLoop::main(), nullptr);
-  EXPECT_FALSE(plat::RunOnUiThread([] {}));
+  EXPECT_FALSE(plat::run_on_ui_thread([] {}));
 }
 
 } // namespace

@@ -15,7 +15,7 @@ struct Utf8Case {
 };
 class CleanUtf8 : public testing::TestWithParam<Utf8Case> {};
 TEST_P(CleanUtf8, ReplacesDropsAndCaps) {
-  EXPECT_EQ(plat::CleanForeignUtf8(GetParam().in, GetParam().cap), GetParam().out);
+  EXPECT_EQ(plat::clean_foreign_utf8(GetParam().in, GetParam().cap), GetParam().out);
 }
 INSTANTIATE_TEST_SUITE_P(
     ForeignText, CleanUtf8,
@@ -33,14 +33,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ForeignText, WideTextLosesLoneSurrogatesAndNuls) {
   const WideString in = {u'a', 0xD800, u'b', 0, 0xDC00, 0xD83D, 0xDE00, 0xD83D};
-  EXPECT_EQ(plat::CleanForeignWide(in),
+  EXPECT_EQ(plat::clean_foreign_wide(in),
             (WideString{u'a', 0xFFFD, u'b', 0xFFFD, 0xD83D, 0xDE00, 0xFFFD}));
-  EXPECT_EQ(plat::CleanForeignWide(u"abcdef", 4), u"abcd");
+  EXPECT_EQ(plat::clean_foreign_wide(u"abcdef", 4), u"abcd");
 }
 
 TEST(ForeignText, Latin1BothWays) {
-  EXPECT_EQ(plat::CleanForeignLatin1("caf\xE9\0!"s), u"caf\u00E9!");
-  EXPECT_EQ(plat::WideToLatin1(u"caf\u00E9 \u20AC \U0001F600"), "caf\xE9 ? ?");
+  EXPECT_EQ(plat::clean_foreign_latin1("caf\xE9\0!"s), u"caf\u00E9!");
+  EXPECT_EQ(plat::wide_to_latin1(u"caf\u00E9 \u20AC \U0001F600"), "caf\xE9 ? ?");
 }
 
 struct UriCase {
@@ -49,7 +49,7 @@ struct UriCase {
 };
 class UriList : public testing::TestWithParam<UriCase> {};
 TEST_P(UriList, GivesLocalPathsOnly) {
-  EXPECT_EQ(plat::FilesFromUriList(GetParam().list), GetParam().files);
+  EXPECT_EQ(plat::files_from_uri_list(GetParam().list), GetParam().files);
 }
 INSTANTIATE_TEST_SUITE_P(
     ForeignText, UriList,
@@ -68,16 +68,16 @@ TEST(ForeignText, UriListsAreCapped) {
   std::string list;
   for (int i = 0; i < 10; ++i)
     list += "file:///tmp/" + std::to_string(i) + "\n";
-  EXPECT_EQ(plat::FilesFromUriList(list, 3).size(), 3u);
+  EXPECT_EQ(plat::files_from_uri_list(list, 3).size(), 3u);
   const std::string long_path = "file:///" + std::string(plat::kMaxPathBytes, 'a') + "\n";
-  EXPECT_TRUE(plat::FilesFromUriList(long_path).empty());
+  EXPECT_TRUE(plat::files_from_uri_list(long_path).empty());
 }
 
 TEST(ForeignText, FileUrisRoundTrip) {
   const WideString path = u"/tmp/a b/%c\u00E9#?.txt";
-  const std::string uri = plat::FileUriFromPath(path);
+  const std::string uri = plat::file_uri_from_path(path);
   EXPECT_EQ(uri, "file:///tmp/a%20b/%25c%C3%A9%23%3F.txt");
-  EXPECT_EQ(plat::FilesFromUriList(uri), (std::vector<WideString>{path}));
+  EXPECT_EQ(plat::files_from_uri_list(uri), (std::vector<WideString>{path}));
 }
 
 } // namespace

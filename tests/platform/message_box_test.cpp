@@ -19,7 +19,7 @@ protected:
       ASSERT_NE(system.focused(), nullptr);
       script(*system.focused());
     });
-    return RunMessageBox(system, loop, request);
+    return run_message_box(system, loop, request);
   }
   static MessageBoxRequest Request(MessageButtons buttons, int default_button) {
     MessageBoxRequest r;

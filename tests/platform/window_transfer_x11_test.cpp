@@ -53,7 +53,7 @@ TEST_F(X11Transfer, AnXdndSourceDragsAFileAndATextOverAWindow) {
 
   const std::string path = "/tmp/dropped file \xC3\xA9.txt";
   OtherClient::Owned file;
-  file.data[other.A("text/uri-list")] = plat::FileUriFromPath(Utf8ToWide(path)) + "\r\n";
+  file.data[other.A("text/uri-list")] = plat::file_uri_from_path(Utf8ToWide(path)) + "\r\n";
   {
     XdndSource source(other, window->native_id(), file);
     source.enter();
@@ -274,7 +274,7 @@ TEST_P(X11Presenting, ALayeredWindowShowsItsAreaAndMovesWithItsPicture) {
   EXPECT_EQ(PixelOf(id, 127, 95), 0x80400000u);
   EXPECT_EQ(PixelOf(id, 63, 32), 0xFF204060u);
   EXPECT_EQ(PixelOf(id, 10, 10), 0xFF204060u);
-  EXPECT_EQ(plat::X11UsesSharedMemory(*window), GetParam());
+  EXPECT_EQ(plat::x11_uses_shared_memory(*window), GetParam());
 
   window->present_layered(picture.view(), {255, IntRect{0, 0, 1, 1}, IntPoint{300, 250}});
   ASSERT_TRUE(PumpUntil([&] {

@@ -10,8 +10,8 @@
 namespace {
 
 using plat::ImeFont;
-using plat::x11::ImeFontPattern;
-using plat::x11::XlfdFamily;
+using plat::x11::ime_font_pattern;
+using plat::x11::xlfd_family;
 
 struct FamilyCase {
   std::string given;
@@ -19,7 +19,7 @@ struct FamilyCase {
 };
 class XlfdFamilyTable : public testing::TestWithParam<FamilyCase> {};
 TEST_P(XlfdFamilyTable, KeepsOnlyWhatCannotChangeThePattern) {
-  EXPECT_EQ(XlfdFamily(GetParam().given), GetParam().safe);
+  EXPECT_EQ(xlfd_family(GetParam().given), GetParam().safe);
 }
 INSTANTIATE_TEST_SUITE_P(
     Table, XlfdFamilyTable,
@@ -32,18 +32,18 @@ INSTANTIATE_TEST_SUITE_P(
                     FamilyCase{std::string(101, 'a'), ""},
                     FamilyCase{std::string(100, 'a'), std::string(100, 'a')}));
 
-TEST(ImeFontPattern, NamesTheFamilyInItsFaceAndSizeThenFallsBackWithinTheSize) {
-  EXPECT_EQ(ImeFontPattern({"Deja-Vu", 16, true, true}),
+TEST(ime_font_pattern, NamesTheFamilyInItsFaceAndSizeThenFallsBackWithinTheSize) {
+  EXPECT_EQ(ime_font_pattern({"Deja-Vu", 16, true, true}),
             "-*-Deja Vu-bold-i-*--16-*-*-*-*-*-*-*,-*-Deja Vu-*-*-*--16-*-*-*-*-*-*-*,"
             "-*-*-bold-i-*--16-*-*-*-*-*-*-*");
-  EXPECT_EQ(ImeFontPattern({"fixed", 0, false, false}),
+  EXPECT_EQ(ime_font_pattern({"fixed", 0, false, false}),
             "-*-fixed-medium-r-*--*-*-*-*-*-*-*-*,-*-fixed-*-*-*--*-*-*-*-*-*-*-*,"
             "-*-*-medium-r-*--*-*-*-*-*-*-*-*");
-  EXPECT_EQ(ImeFontPattern({"fixed", 100000, false, true}).substr(0, 31),
+  EXPECT_EQ(ime_font_pattern({"fixed", 100000, false, true}).substr(0, 31),
             "-*-fixed-medium-i-*--1000-*-*-*");
   // Nothing left of the family: the default font set, no pattern.
-  EXPECT_EQ(ImeFontPattern({}), "");
-  EXPECT_EQ(ImeFontPattern({"*", 12, true, false}), "");
+  EXPECT_EQ(ime_font_pattern({}), "");
+  EXPECT_EQ(ime_font_pattern({"*", 12, true, false}), "");
 }
 
 } // namespace

@@ -151,7 +151,7 @@ TEST_F(RecordingCanvas, AMaterialSetsItsTextureTilingAndModes) {
   EXPECT_EQ(state.get(gpu::TransformKind::Texture).m[0][0], 2);
   EXPECT_EQ(state.get(gpu::StageState::ColorOp), static_cast<uint32_t>(gpu::TextureOp::SelectArg1));
   EXPECT_EQ(state.get(gpu::RenderState::ShadeMode), static_cast<uint32_t>(gpu::Shade::Flat));
-  EXPECT_EQ(state.material.diffuse, gpu::ColorFromArgb(dvOpacity(0xFF707070, 0.5f)));
+  EXPECT_EQ(state.material.diffuse, gpu::color_from_argb(dvOpacity(0xFF707070, 0.5f)));
 
   canvas.Material()->SetTexture(nullptr);
   EXPECT_FALSE(canvas.Device()->state().texture);

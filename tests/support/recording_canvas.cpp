@@ -292,9 +292,9 @@ bool TdvRecordingCanvas::BeginScene() {
       const TdvMatrix m = light->GetAbsoluteMatrix();
       gpu::Light l;
       l.type = gpu::LightType::Directional;
-      l.diffuse = gpu::ColorFromArgb(0xFFFFFFFF);
-      l.specular = gpu::ColorFromArgb(0xFFFFFFFF);
-      l.ambient = gpu::ColorFromArgb(0xFF696969);
+      l.diffuse = gpu::color_from_argb(0xFFFFFFFF);
+      l.specular = gpu::color_from_argb(0xFFFFFFFF);
+      l.ambient = gpu::color_from_argb(0xFF696969);
       l.range = 100;
       l.position = {m.m[3][0], m.m[3][1], m.m[3][2]};
       l.direction = {m.m[1][0], m.m[1][1], m.m[1][2]};
@@ -358,9 +358,9 @@ void TdvRecordingCanvas::MaterialChanged(TObject *) {
     return;
   const TdvMaterial &material = *Material();
   gpu::Material m;
-  m.diffuse = m.ambient = gpu::ColorFromArgb(material.DiffuseColor());
-  m.specular = gpu::ColorFromArgb(0xFFFFFFFF);
-  m.emissive = gpu::ColorFromArgb(0xFF000000);
+  m.diffuse = m.ambient = gpu::color_from_argb(material.DiffuseColor());
+  m.specular = gpu::color_from_argb(0xFFFFFFFF);
+  m.emissive = gpu::color_from_argb(0xFF000000);
   m_device->set_material(m);
 
   TdvBitmap *bitmap = material.Texture();

@@ -13,8 +13,8 @@ using plat::WindowFlags;
 
 class DesktopRoutines : public testing::Test {
 protected:
-  void SetUp() override { plat::SetActiveWindowSystem(&system); }
-  void TearDown() override { plat::SetActiveWindowSystem(nullptr); }
+  void SetUp() override { plat::set_active_window_system(&system); }
+  void TearDown() override { plat::set_active_window_system(nullptr); }
 
   std::unique_ptr<plat::Window> Make(const IntRect &bounds, WindowFlags flags,
                                      std::vector<uint32_t> *clicks = nullptr) {
@@ -105,7 +105,7 @@ TEST_F(DesktopRoutines, CompositionIsReadNowAndAtStart) {
 }
 
 TEST(DesktopRoutinesWithoutDisplay, GiveNeutralResults) {
-  plat::SetActiveWindowSystem(nullptr);
+  plat::set_active_window_system(nullptr);
   EXPECT_EQ(SetWindowTopMost(true, nullptr), 0);
   SetClickThrough(true, nullptr);
   SetFormTopMost(true, nullptr);
@@ -121,14 +121,14 @@ TEST(DesktopRoutinesWithoutDisplay, GiveNeutralResults) {
   SetWorkingSetSize(1 << 20);
 }
 
-TEST(ActiveWindowSystem, IsClearedWhenItsSystemGoes) {
+TEST(active_window_system, IsClearedWhenItsSystemGoes) {
   plat::EventLoop loop;
   {
     plat::HeadlessWindowSystem system(loop);
-    plat::SetActiveWindowSystem(&system);
-    EXPECT_EQ(plat::ActiveWindowSystem(), &system);
+    plat::set_active_window_system(&system);
+    EXPECT_EQ(plat::active_window_system(), &system);
   }
-  EXPECT_EQ(plat::ActiveWindowSystem(), nullptr);
+  EXPECT_EQ(plat::active_window_system(), nullptr);
 }
 
 } // namespace

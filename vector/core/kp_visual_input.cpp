@@ -161,7 +161,7 @@ void TkpVisualObject::MouseUp(TMouseButton button, TShiftState shift, float x, f
 }
 
 void TkpVisualObject::Click() {
-  if (plat::WindowSystem *keys = plat::ActiveWindowSystem(); keys && keys->is_key_down(kShiftKey))
+  if (plat::WindowSystem *keys = plat::active_window_system(); keys && keys->is_key_down(kShiftKey))
     return; // Shift held: no click
   const TWeakRef<TkpVisualObject> self(this);
   Guarded([&] { FireHandler(OnClick, TkpHandler::OnClick_); });

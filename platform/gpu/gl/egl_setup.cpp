@@ -19,11 +19,11 @@ bool HasLibrary(const char *name) {
 
 EglDisplay OpenSurfaceless() {
   EglDisplay out;
-  if (!EglLibraryAvailable() || !HasGlLibrary())
+  if (!egl_library_available() || !has_gl_library())
     return out;
   const char *client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-  if (!client || !HasExtensionWord(client, "EGL_EXT_platform_base") ||
-      !HasExtensionWord(client, "EGL_MESA_platform_surfaceless"))
+  if (!client || !has_extension_word(client, "EGL_EXT_platform_base") ||
+      !has_extension_word(client, "EGL_MESA_platform_surfaceless"))
     return out;
   EGLDisplay display =
       eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
@@ -31,15 +31,15 @@ EglDisplay OpenSurfaceless() {
   if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor))
     return out;
   const char *extensions = eglQueryString(display, EGL_EXTENSIONS);
-  if (!extensions || !HasExtensionWord(extensions, "EGL_KHR_surfaceless_context"))
+  if (!extensions || !has_extension_word(extensions, "EGL_KHR_surfaceless_context"))
     return out; // left initialised: the driver stays loaded for the process either way
-  if (major * 10 + minor < 15 && !HasExtensionWord(extensions, "EGL_KHR_create_context"))
+  if (major * 10 + minor < 15 && !has_extension_word(extensions, "EGL_KHR_create_context"))
     return out;
   out.extensions = {"EGL_EXT_platform_base", "EGL_MESA_platform_surfaceless",
                     "EGL_KHR_surfaceless_context"};
   if (major * 10 + minor < 15)
     out.extensions.push_back("EGL_KHR_create_context");
-  if (HasExtensionWord(extensions, "EGL_KHR_no_config_context")) {
+  if (has_extension_word(extensions, "EGL_KHR_no_config_context")) {
     out.config = EGL_NO_CONFIG_KHR;
     out.extensions.push_back("EGL_KHR_no_config_context");
   } else {
@@ -58,7 +58,7 @@ EglDisplay OpenSurfaceless() {
 
 namespace plat::gpu {
 
-bool HasExtensionWord(const char *list, const char *name) {
+bool has_extension_word(const char *list, const char *name) {
   if (!list || !name || !*name)
     return false;
   const size_t length = std::strlen(name);
@@ -71,20 +71,20 @@ bool HasExtensionWord(const char *list, const char *name) {
   return false;
 }
 
-bool EglLibraryAvailable() { return gl::HasLibrary("libEGL.so.1"); }
+bool egl_library_available() { return gl::HasLibrary("libEGL.so.1"); }
 
 } // namespace plat::gpu
 
 namespace plat::gpu::gl {
 
-bool HasGlLibrary() { return HasLibrary("libOpenGL.so.0") || HasLibrary("libGL.so.1"); }
+bool has_gl_library() { return HasLibrary("libOpenGL.so.0") || HasLibrary("libGL.so.1"); }
 
-const EglDisplay *SurfacelessDisplay() {
+const EglDisplay *surfaceless_display() {
   static const EglDisplay display = OpenSurfaceless();
   return display.display == EGL_NO_DISPLAY ? nullptr : &display;
 }
 
-EGLContext CreateCoreContext(EGLDisplay display, EGLConfig config) {
+EGLContext create_core_context(EGLDisplay display, EGLConfig config) {
   if (!eglBindAPI(EGL_OPENGL_API))
     return EGL_NO_CONTEXT;
   // The KHR names have the same values as EGL 1.5's.
@@ -103,7 +103,7 @@ thread_local EGLContext t_context = EGL_NO_CONTEXT;
 thread_local EGLSurface t_surface = EGL_NO_SURFACE;
 } // namespace
 
-bool MakeCurrent(EGLDisplay display, EGLSurface surface, EGLContext context) {
+bool make_current(EGLDisplay display, EGLSurface surface, EGLContext context) {
   if (context != EGL_NO_CONTEXT && t_context == context && t_surface == surface)
     return true;
   if (eglMakeCurrent(display, surface, surface, context) != EGL_TRUE) {
@@ -116,7 +116,7 @@ bool MakeCurrent(EGLDisplay display, EGLSurface surface, EGLContext context) {
   return true;
 }
 
-void ReleaseCurrent(EGLDisplay display, EGLContext context) {
+void release_current(EGLDisplay display, EGLContext context) {
   if (context == EGL_NO_CONTEXT || t_context != context)
     return;
   eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -124,14 +124,14 @@ void ReleaseCurrent(EGLDisplay display, EGLContext context) {
   t_surface = EGL_NO_SURFACE;
 }
 
-void DestroyContext(EGLDisplay display, EGLContext context) {
+void destroy_context(EGLDisplay display, EGLContext context) {
   if (context == EGL_NO_CONTEXT)
     return;
-  ReleaseCurrent(display, context);
+  release_current(display, context);
   eglDestroyContext(display, context);
 }
 
-int CurrentGlVersion() {
+int current_gl_version() {
   if (!epoxy_is_desktop_gl())
     return 0;
   return epoxy_gl_version();

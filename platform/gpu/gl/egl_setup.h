@@ -23,26 +23,26 @@ struct EglDisplay {
 // life of the process: terminating it would leave driver allocations behind that nothing can
 // free. Null when there is none: no EGL library, no client extensions, no surfaceless platform,
 // no configless or OpenGL config, no surfaceless contexts.
-const EglDisplay *SurfacelessDisplay();
+const EglDisplay *surfaceless_display();
 
 // An OpenGL 3.3 core context on Display for Config; EGL_NO_CONTEXT when the driver cannot make
 // one (too old, forced to a lower version, broken).
-EGLContext CreateCoreContext(EGLDisplay display, EGLConfig config);
+EGLContext create_core_context(EGLDisplay display, EGLConfig config);
 
 // Makes Context current with Surface (EGL_NO_SURFACE for none) unless it already is. What is
 // current is remembered per thread rather than asked for: every EGL call through libglvnd costs a
 // system call, and devices make their context current before each operation. So contexts are
 // made current, released and destroyed only through these three.
-bool MakeCurrent(EGLDisplay display, EGLSurface surface, EGLContext context);
+bool make_current(EGLDisplay display, EGLSurface surface, EGLContext context);
 // Releases Context from this thread when it is current here.
-void ReleaseCurrent(EGLDisplay display, EGLContext context);
-void DestroyContext(EGLDisplay display, EGLContext context);
+void release_current(EGLDisplay display, EGLContext context);
+void destroy_context(EGLDisplay display, EGLContext context);
 
 // With a context current: the OpenGL version as major * 10 + minor (33 for 3.3), 0 when the
 // context is no desktop OpenGL.
-int CurrentGlVersion();
+int current_gl_version();
 
 // Whether libepoxy can reach a desktop OpenGL library for a context made through EGL.
-bool HasGlLibrary();
+bool has_gl_library();
 
 } // namespace plat::gpu::gl

@@ -21,10 +21,10 @@ std::unique_ptr<GlDevice> GlDevice::Create(const DeviceParams &params, const Cap
 bool GlDevice::init_context(EGLDisplay display, EGLConfig config, EGLSurface surface) {
   m_display = display;
   m_surface = surface;
-  m_context = CreateCoreContext(display, config);
-  if (m_context != EGL_NO_CONTEXT && make_current() && CurrentGlVersion() >= 33)
+  m_context = create_core_context(display, config);
+  if (m_context != EGL_NO_CONTEXT && make_current() && current_gl_version() >= 33)
     return true;
-  DestroyContext(m_display, m_context);
+  destroy_context(m_display, m_context);
   m_context = EGL_NO_CONTEXT;
   m_surface = EGL_NO_SURFACE;
   return false;
@@ -42,7 +42,7 @@ bool GlDevice::init(const DeviceParams &params) {
       m_window_surface.reset(); // the window then gets read-back pixels
   }
   if (!ok) {
-    const EglDisplay *display = SurfacelessDisplay();
+    const EglDisplay *display = surfaceless_display();
     if (!display || !init_context(display->display, display->config, EGL_NO_SURFACE))
       return false;
   }
@@ -54,7 +54,7 @@ bool GlDevice::init(const DeviceParams &params) {
   // The variant of the default states, made now, so that a driver that cannot compile the
   // pipeline gives no device.
   uint32_t dirty = 0;
-  if (!use_program(dirty) || !BuildCopyProgram(m_copy))
+  if (!use_program(dirty) || !build_copy_program(m_copy))
     return false;
 
   glGenVertexArrays(1, &m_copy_vao);
@@ -73,18 +73,18 @@ bool GlDevice::init(const DeviceParams &params) {
   glUseProgram(m_program->program);
 
   GlTarget &back = m_targets[back_buffer().value];
-  if (!CreateTarget(back, {params.width, params.height}, params.samples))
+  if (!gl::create_target(back, {params.width, params.height}, params.samples))
     return false;
   bind_target(back);
   return glGetError() == GL_NO_ERROR;
 }
 
 GlDevice::~GlDevice() {
-  DestroyContext(m_display, m_context); // which frees every object made on it
-  m_window_surface.reset();             // after the context has let go of it
+  destroy_context(m_display, m_context); // which frees every object made on it
+  m_window_surface.reset();              // after the context has let go of it
 }
 
-bool GlDevice::make_current() { return MakeCurrent(m_display, m_surface, m_context); }
+bool GlDevice::make_current() { return gl::make_current(m_display, m_surface, m_context); }
 
 void GlDevice::set_rasterizer_discard(bool on) {
   if (!make_current())
@@ -126,12 +126,12 @@ bool GlDevice::on_reset(IntSize size, int samples) {
   if (!make_current())
     return false;
   GlTarget fresh;
-  if (!CreateTarget(fresh, size, samples)) {
+  if (!gl::create_target(fresh, size, samples)) {
     rebind_target();
     return false;
   }
   GlTarget &back = m_targets[back_buffer().value];
-  DestroyTarget(back);
+  gl::destroy_target(back);
   back = fresh;
   return true;
 }
@@ -140,7 +140,7 @@ bool GlDevice::on_create_target(TargetId target, IntSize size, int samples) {
   if (!make_current())
     return false;
   GlTarget made;
-  const bool ok = CreateTarget(made, size, samples);
+  const bool ok = gl::create_target(made, size, samples);
   if (ok)
     m_targets[target.value] = made;
   rebind_target();
@@ -151,7 +151,7 @@ void GlDevice::on_release_target(TargetId target) {
   GlTarget *t = gl_target(target);
   if (!t || !make_current())
     return;
-  DestroyTarget(*t);
+  destroy_target(*t);
   m_targets.erase(target.value);
   rebind_target();
 }
@@ -168,7 +168,7 @@ bool GlDevice::on_clear(ClearFlags flags, uint32_t argb, float depth, uint32_t s
     return false;
   GLbitfield bits = 0;
   if (HasFlag(flags, ClearFlags::Color)) {
-    const ColorValue c = ColorFromArgb(argb);
+    const ColorValue c = color_from_argb(argb);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(c.r, c.g, c.b, c.a);
     bits |= GL_COLOR_BUFFER_BIT;

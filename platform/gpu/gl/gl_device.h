@@ -119,8 +119,8 @@ private:
 };
 
 // Makes, or releases, a target's framebuffer objects; false when the driver refuses them.
-bool CreateTarget(GlTarget &target, IntSize size, int samples);
-void DestroyTarget(GlTarget &target);
+bool create_target(GlTarget &target, IntSize size, int samples);
+void destroy_target(GlTarget &target);
 
 } // namespace plat::gpu::gl
 
@@ -128,6 +128,6 @@ namespace plat::gpu::gl {
 
 // With a context current: versions, limits and the sample counts the driver lists for BGRA8
 // colour with 24-bit depth and 8-bit stencil.
-Capabilities QueryCapabilities(std::vector<std::string> egl_extensions);
+Capabilities query_capabilities(std::vector<std::string> egl_extensions);
 
 } // namespace plat::gpu::gl

@@ -116,7 +116,7 @@ bool GlDevice::use_program(uint32_t &dirty) {
   auto it = m_programs.find(packed);
   if (it == m_programs.end()) {
     MainProgram made;
-    if (!BuildMainProgram(key, made))
+    if (!build_main_program(key, made))
       return false;
     it = m_programs.emplace(packed, made).first;
   }
@@ -307,7 +307,7 @@ void GlDevice::apply_lights() {
 void GlDevice::apply_lighting() {
   const DeviceState &s = state();
   glUniform1i(m_program->light_count, m_light_count);
-  const ColorValue ambient = ColorFromArgb(s.get(RenderState::Ambient));
+  const ColorValue ambient = color_from_argb(s.get(RenderState::Ambient));
   glUniform4f(m_program->ambient, ambient.r, ambient.g, ambient.b, ambient.a);
   const Material &m = s.material;
   const float material[12] = {m.diffuse.r,  m.diffuse.g,  m.diffuse.b,  m.diffuse.a,

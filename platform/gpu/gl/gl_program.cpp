@@ -252,7 +252,7 @@ uint32_t ProgramKey::packed() const {
   return k;
 }
 
-bool BuildMainProgram(const ProgramKey &key, MainProgram &out) {
+bool build_main_program(const ProgramKey &key, MainProgram &out) {
   const std::string header = Header(key);
   out.program = Link(header + kVertexShader, header + kFragmentShader);
   if (!out.program)
@@ -273,7 +273,7 @@ bool BuildMainProgram(const ProgramKey &key, MainProgram &out) {
   return true;
 }
 
-bool BuildCopyProgram(CopyProgram &out) {
+bool build_copy_program(CopyProgram &out) {
   out.program = Link(std::string("#version 330 core\n") + kCopyVertexShader,
                      std::string("#version 330 core\n") + kCopyFragmentShader);
   if (!out.program)

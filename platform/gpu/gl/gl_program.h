@@ -39,12 +39,12 @@ struct MainProgram {
   GLint alpha_ref = -1;
 };
 // False when the driver cannot compile or link it.
-bool BuildMainProgram(const ProgramKey &key, MainProgram &out);
+bool build_main_program(const ProgramKey &key, MainProgram &out);
 
 struct CopyProgram {
   GLuint program = 0;
   GLint source = -1, height = -1;
 };
-bool BuildCopyProgram(CopyProgram &out);
+bool build_copy_program(CopyProgram &out);
 
 } // namespace plat::gpu::gl

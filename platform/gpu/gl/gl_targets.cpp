@@ -44,7 +44,7 @@ bool Complete() {
 
 } // namespace
 
-Capabilities QueryCapabilities(std::vector<std::string> egl_extensions) {
+Capabilities query_capabilities(std::vector<std::string> egl_extensions) {
   Capabilities caps;
   caps.extensions = std::move(egl_extensions);
   if (epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_internalformat_query")) {
@@ -78,7 +78,7 @@ Capabilities QueryCapabilities(std::vector<std::string> egl_extensions) {
   return caps;
 }
 
-bool CreateTarget(GlTarget &target, IntSize size, int samples) {
+bool create_target(GlTarget &target, IntSize size, int samples) {
   target.size = size;
   target.samples = samples;
   while (glGetError() != GL_NO_ERROR) {
@@ -100,7 +100,7 @@ bool CreateTarget(GlTarget &target, IntSize size, int samples) {
                                      size.height);
     if (made != samples) {
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
-      DestroyTarget(target);
+      destroy_target(target);
       return false;
     }
   } else {
@@ -132,11 +132,11 @@ bool CreateTarget(GlTarget &target, IntSize size, int samples) {
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (!ok)
-    DestroyTarget(target);
+    destroy_target(target);
   return ok;
 }
 
-void DestroyTarget(GlTarget &target) {
+void destroy_target(GlTarget &target) {
   glDeleteFramebuffers(1, &target.fbo);
   glDeleteFramebuffers(1, &target.resolve_fbo);
   glDeleteTextures(1, &target.color_texture);

@@ -125,12 +125,12 @@ TEST_F(VisualInput, APressAndReleaseInsideClicksOnce) {
 
 TEST_F(VisualInput, ShiftHeldGivesNoClick) {
   plat::HeadlessWindowSystem keys(loop);
-  plat::SetActiveWindowSystem(&keys);
+  plat::set_active_window_system(&keys);
   keys.key_down(0x10);
   Click(20, 20, {ssShift});
   keys.key_up(0x10);
   Click(20, 20);
-  plat::SetActiveWindowSystem(nullptr);
+  plat::set_active_window_system(nullptr);
   EXPECT_EQ(clicks, 1);
 }
 

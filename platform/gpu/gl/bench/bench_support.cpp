@@ -53,19 +53,19 @@ struct RawGlQuads::Impl {
 
   ~Impl() {
     if (context != EGL_NO_CONTEXT) {
-      gl::DestroyContext(display, context);
+      gl::destroy_context(display, context);
     }
   }
 };
 
 RawGlQuads::RawGlQuads(int width, int height) {
-  const gl::EglDisplay *egl = gl::SurfacelessDisplay();
+  const gl::EglDisplay *egl = gl::surfaceless_display();
   if (!egl)
     return;
   auto m = std::make_unique<Impl>();
   m->display = egl->display;
-  m->context = gl::CreateCoreContext(egl->display, egl->config);
-  if (m->context == EGL_NO_CONTEXT || !gl::MakeCurrent(m->display, EGL_NO_SURFACE, m->context))
+  m->context = gl::create_core_context(egl->display, egl->config);
+  if (m->context == EGL_NO_CONTEXT || !gl::make_current(m->display, EGL_NO_SURFACE, m->context))
     return;
   m->width = width;
   m->height = height;
@@ -151,7 +151,7 @@ RawGlQuads::~RawGlQuads() = default;
 
 void RawGlQuads::draw_quads(std::span<const Vertex> vertices) {
   Impl *m = m_impl.get();
-  if (!m || !gl::MakeCurrent(m->display, EGL_NO_SURFACE, m->context))
+  if (!m || !gl::make_current(m->display, EGL_NO_SURFACE, m->context))
     return;
   static constexpr uint16_t kIndices[6] = {0, 1, 3, 3, 1, 2};
   constexpr uint32_t quad_bytes = 4 * sizeof(Vertex);
@@ -177,7 +177,7 @@ void RawGlQuads::draw_quads(std::span<const Vertex> vertices) {
 
 void RawGlQuads::set_rasterizer_discard(bool on) {
   Impl *m = m_impl.get();
-  if (!m || !gl::MakeCurrent(m->display, EGL_NO_SURFACE, m->context))
+  if (!m || !gl::make_current(m->display, EGL_NO_SURFACE, m->context))
     return;
   if (on)
     glEnable(GL_RASTERIZER_DISCARD);
@@ -185,7 +185,7 @@ void RawGlQuads::set_rasterizer_discard(bool on) {
     glDisable(GL_RASTERIZER_DISCARD);
 }
 
-void SetRasterizerDiscard(Device &device, bool on) {
+void set_rasterizer_discard(Device &device, bool on) {
   if (auto *gl_device = dynamic_cast<gl::GlDevice *>(&device))
     gl_device->set_rasterizer_discard(on);
 }

@@ -33,6 +33,6 @@ private:
 
 // Stops drawing before rasterization on a GL device, which leaves the cost of the draw calls;
 // nothing for other back ends.
-void SetRasterizerDiscard(Device &device, bool on);
+void set_rasterizer_discard(Device &device, bool on);
 
 } // namespace plat::gpu::bench
