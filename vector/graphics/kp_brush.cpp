@@ -21,7 +21,7 @@ TkpBrushBitmap::~TkpBrushBitmap() = default;
 
 void TkpBrushBitmap::SetBitmap(const TkpBitmap *value) {
   if (value)
-    m_bitmap->Assign(value);
+    Bitmap()->Assign(value);
 }
 
 bool TkpBrushBitmap::Assign(const TPersistent *source) {
@@ -93,22 +93,14 @@ TAMSEL_PUBLISH(TkpVisual, b) {
 // --- brush -------------------------------------------------------------------------------------
 
 TkpBrush::TkpBrush(TkpBrushStyle default_style, TkpColor default_color)
-    : m_style(default_style), m_gradient(MakeOwned<TkpGradient>()),
-      m_visual(MakeOwned<TkpVisual>()), m_default_style(default_style),
-      m_default_color(default_color), m_resource(MakeOwned<TkpBrushResource>()),
-      m_bitmap(MakeOwned<TkpBrushBitmap>()), m_solid_color(default_color) {
-  const TNotifyEvent changed = TNotifyEvent::Bind<&TkpBrush::PartChanged>(this);
-  m_gradient->OnChange = changed;
-  m_visual->OnChange = changed;
-  m_resource->OnChange = changed;
-  m_bitmap->OnChange = changed;
-}
+    : m_style(default_style), m_default_style(default_style), m_default_color(default_color),
+      m_solid_color(default_color) {}
 
 TkpBrush::~TkpBrush() = default;
 
 TkpColor TkpBrush::ResolvedColor(int depth) const {
   if (m_style == plBrushResource && depth < kMaxResourceDepth)
-    if (const TkpBrush *brush = m_resource->Brush(); brush && brush != this)
+    if (const TkpBrush *brush = Resource()->Brush(); brush && brush != this)
       return brush->ResolvedColor(depth + 1);
   return m_solid_color;
 }
@@ -120,27 +112,27 @@ std::string TkpBrush::Color() const { return plColorToStr(m_solid_color); }
 void TkpBrush::SetColor(const std::string &text) {
   SetSolidColor(plStrToColor(text));
   if (m_style == plBrushGradient)
-    m_gradient->SetColor(text);
+    Gradient()->SetColor(text);
 }
 
 void TkpBrush::SetGradient(const TkpGradient *value) {
   if (value)
-    m_gradient->Assign(value);
+    Gradient()->Assign(value);
 }
 
 void TkpBrush::SetBitmap(const TkpBrushBitmap *value) {
   if (value)
-    m_bitmap->Assign(value);
+    Bitmap()->Assign(value);
 }
 
 void TkpBrush::SetResource(const TkpBrushResource *value) {
   if (value)
-    m_resource->Assign(value);
+    Resource()->Assign(value);
 }
 
 void TkpBrush::SetVisual(const TkpVisual *value) {
   if (value)
-    m_visual->Assign(value);
+    Visual()->Assign(value);
 }
 
 void TkpBrush::CopyBrush(const TkpBrush &source) {
@@ -150,16 +142,16 @@ void TkpBrush::CopyBrush(const TkpBrush &source) {
   m_style = source.m_style;
   switch (m_style) {
   case plBrushGradient:
-    m_gradient->Assign(source.Gradient());
+    Gradient()->Assign(source.Gradient());
     break;
   case plBrushBitmap:
-    m_bitmap->Assign(source.Bitmap());
+    Bitmap()->Assign(source.Bitmap());
     break;
   case plBrushResource:
-    m_resource->Assign(source.Resource());
+    Resource()->Assign(source.Resource());
     break;
   case plBrushVisual:
-    m_visual->Assign(source.Visual());
+    Visual()->Assign(source.Visual());
     break;
   default:
     break;

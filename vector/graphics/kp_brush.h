@@ -1,9 +1,10 @@
 #pragma once
 // TkpBrush: how an area or a line is painted: not at all, a solid colour, a gradient, a bitmap,
 // a named brush resource, the picture of another visual object, or a hatch pattern. The brush
-// owns one part of each kind for its whole life and switches between them only through Style;
-// parts not in use keep their settings and are not streamed. A change inside any part reaches
-// the brush's OnChange.
+// owns one part of each kind, made when first asked for (most brushes are solid and never need
+// one), kept for the brush's life, and switches between them only through Style; parts not in
+// use keep their settings and are not streamed. A change inside any part reaches the brush's
+// OnChange.
 
 #include "rtl/component.h"
 #include "rtl/enum_info.h"
@@ -117,14 +118,14 @@ public:
   TkpColor DefaultColor() const { return m_default_color; }
   void SetDefaultColor(TkpColor value) { m_default_color = value; }
 
-  // The owned parts; the setters copy into them.
-  TkpGradient *Gradient() const { return m_gradient.get(); }
+  // The owned parts, made on first use; the setters copy into them.
+  TkpGradient *Gradient() const { return Part(m_gradient); }
   void SetGradient(const TkpGradient *value);
-  TkpBrushBitmap *Bitmap() const { return m_bitmap.get(); }
+  TkpBrushBitmap *Bitmap() const { return Part(m_bitmap); }
   void SetBitmap(const TkpBrushBitmap *value);
-  TkpBrushResource *Resource() const { return m_resource.get(); }
+  TkpBrushResource *Resource() const { return Part(m_resource); }
   void SetResource(const TkpBrushResource *value);
-  TkpVisual *Visual() const { return m_visual.get(); }
+  TkpVisual *Visual() const { return Part(m_visual); }
   void SetVisual(const TkpVisual *value);
 
   // From another brush, notified once: defaults, the resolved colour, style, the part that
@@ -138,14 +139,22 @@ protected:
 private:
   void PartChanged(TObject *) { Changed(); }
   TkpColor ResolvedColor(int depth) const;
+  // The part, made and connected to OnChange when first asked for.
+  template <class T> T *Part(TOwned<T> &part) const {
+    if (!part) {
+      part = MakeOwned<T>();
+      part->OnChange = TNotifyEvent::Bind<&TkpBrush::PartChanged>(const_cast<TkpBrush *>(this));
+    }
+    return part.get();
+  }
 
   TkpBrushStyle m_style;
-  TOwned<TkpGradient> m_gradient;
-  TOwned<TkpVisual> m_visual;
+  mutable TOwned<TkpGradient> m_gradient;
+  mutable TOwned<TkpVisual> m_visual;
   TkpBrushStyle m_default_style;
   TkpColor m_default_color;
-  TOwned<TkpBrushResource> m_resource;
-  TOwned<TkpBrushBitmap> m_bitmap;
+  mutable TOwned<TkpBrushResource> m_resource;
+  mutable TOwned<TkpBrushBitmap> m_bitmap;
   int32_t m_pattern_style = xhsDiagonalCross;
   TkpColor m_pattern_color = 0xFF0000FFu;
   TkpColor m_solid_color;
