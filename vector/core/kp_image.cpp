@@ -10,6 +10,8 @@
 #include "vector/graphics/kp_geometry.h"
 #include "vector/graphics/kp_object_refs.h"
 
+#include "platform/gfx/resample.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,6 +20,22 @@ namespace {
 // Beyond this many units a side is no picture anyone sees, and the surface's coordinates would
 // no longer hold it.
 constexpr float kMaxImageSide = 4194304;
+
+// The largest scaled copy an image keeps (16 MB: a full 2560 x 1600 screen); larger pictures are
+// resampled at every draw.
+constexpr int64_t kMaxScaledPixels = int64_t{2560} * 1600;
+
+// A surface size that is whole to within this is drawn 1:1 from the scaled copy.
+constexpr double kWholeTolerance = 1e-3;
+
+// Side * Scale as a whole number of surface pixels, 0 when it is not whole.
+int WholePixels(double side, double scale) {
+  const double pixels = side * scale;
+  const double rounded = std::nearbyint(pixels);
+  return rounded >= 1 && rounded <= kMaxImageSide && std::fabs(pixels - rounded) <= kWholeTolerance
+             ? static_cast<int>(rounded)
+             : 0;
+}
 
 // A margin pair cut down in proportion so that together they fit Size; NaN and negative
 // margins count as 0.
@@ -32,6 +50,14 @@ void FitMargins(float &near, float &far, float size) {
 }
 
 } // namespace
+
+struct TkpImage::ScaledCopy {
+  const TkpBitmap *source = nullptr; // compared only, never read through
+  uint32_t version = 0;
+  int source_width = 0, source_height = 0;
+  bool nearest = false;
+  TOwned<TkpBitmap> pixels = MakeOwned<TkpBitmap>();
+};
 
 TkpImage::TkpImage(TComponent *owner)
     : TkpVisualObject(owner), m_bitmap(MakeOwned<TkpBitmap>()),
@@ -57,6 +83,7 @@ void TkpImage::SetBitmapMargins(const TkpBounds *value) {
 }
 
 void TkpImage::DoBitmapChanged() {
+  m_scaled.reset();
   UpdateEffects();
   Repaint();
 }
@@ -110,16 +137,55 @@ void TkpImage::Paint() {
   case plImageFit: {
     TkpRect fitted = whole;
     plFitRect(fitted, local);
-    canvas->DrawBitmap(bitmap, whole, fitted, opacity, m_disable_interpolation);
+    if (!PaintScaled(*canvas, *bitmap, fitted, opacity))
+      canvas->DrawBitmap(bitmap, whole, fitted, opacity, m_disable_interpolation);
     break;
   }
   case plImageStretch:
-    canvas->DrawBitmap(bitmap, whole, local, opacity, m_disable_interpolation);
+    if (!PaintScaled(*canvas, *bitmap, local, opacity))
+      canvas->DrawBitmap(bitmap, whole, local, opacity, m_disable_interpolation);
     break;
   case plImageTile:
     PaintTiles(*canvas, *bitmap, opacity);
     break;
   }
+}
+
+bool TkpImage::PaintScaled(TkpCanvas &canvas, const TkpBitmap &bitmap, const TkpRect &dst,
+                           float opacity) {
+  const TkpMatrix m = canvas.DrawingMatrix();
+  // Only a scale (and a move): a turned or mirrored picture is resampled at every draw.
+  if (m.m12 != 0 || m.m21 != 0 || m.m13 != 0 || m.m23 != 0 || !(m.m11 > 0) || !(m.m22 > 0))
+    return false;
+  const int width = WholePixels(double(dst.Right) - dst.Left, m.m11);
+  const int height = WholePixels(double(dst.Bottom) - dst.Top, m.m22);
+  if (width == 0 || height == 0 || int64_t{width} * height > kMaxScaledPixels ||
+      (width == bitmap.Width() && height == bitmap.Height()))
+    return false; // not whole pixels, too large, or no scaling at all
+  const bool stale =
+      !m_scaled || m_scaled->source != &bitmap || m_scaled->version != bitmap.PixelsVersion() ||
+      m_scaled->source_width != bitmap.Width() || m_scaled->source_height != bitmap.Height() ||
+      m_scaled->nearest != m_disable_interpolation || m_scaled->pixels->Width() != width ||
+      m_scaled->pixels->Height() != height;
+  if (stale) {
+    if (!m_scaled)
+      m_scaled = std::make_unique<ScaledCopy>();
+    const plat::gfx::Filter filter =
+        m_disable_interpolation ? plat::gfx::Filter::Nearest : plat::gfx::Filter::Good;
+    m_scaled->pixels->TakePixels(plat::gfx::resize_pixels(bitmap.View(), width, height, filter));
+    m_scaled->source = &bitmap;
+    m_scaled->version = bitmap.PixelsVersion();
+    m_scaled->source_width = bitmap.Width();
+    m_scaled->source_height = bitmap.Height();
+    m_scaled->nearest = m_disable_interpolation;
+    if (m_scaled->pixels->Width() != width || m_scaled->pixels->Height() != height) {
+      m_scaled.reset(); // no memory for the copy
+      return false;
+    }
+  }
+  const TkpRect whole{0, 0, static_cast<float>(width), static_cast<float>(height)};
+  canvas.DrawBitmap(m_scaled->pixels.get(), whole, dst, opacity, true);
+  return true;
 }
 
 void TkpImage::PaintNineSlice(TkpCanvas &canvas, TkpBitmap &bitmap, float opacity) {

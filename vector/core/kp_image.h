@@ -8,10 +8,17 @@
 // Bad input draws nothing or draws safely: an empty picture, an object without area or beyond
 // a sensible size draws nothing; margins wider than the picture or the object are cut down in
 // proportion; tiles are drawn only where the canvas shows the object.
+//
+// A fitted or stretched picture drawn without turning keeps a copy scaled to the surface pixels
+// it covers, so a frame that changes nothing copies pixels instead of resampling the picture.
+// The copy is made again when the picture, the drawn size or the quality changes, is at most
+// kMaxScaledPixels large, and goes with the image.
 
 #include "rtl/enum_info.h"
 #include "rtl/event.h"
 #include "vector/core/kp_visual_object.h"
+
+#include <memory>
 
 class TkpBitmap;
 class TkpBounds;
@@ -56,6 +63,12 @@ private:
   void MarginsNotify(TObject *) { Repaint(); }
   void PaintNineSlice(TkpCanvas &canvas, TkpBitmap &bitmap, float opacity);
   void PaintTiles(TkpCanvas &canvas, TkpBitmap &bitmap, float opacity);
+  // The whole picture into Dst through the scaled copy; false when the canvas's transform or the
+  // size rules it out (the caller then draws the picture itself).
+  bool PaintScaled(TkpCanvas &canvas, const TkpBitmap &bitmap, const TkpRect &dst, float opacity);
+
+  struct ScaledCopy;
+  std::unique_ptr<ScaledCopy> m_scaled;
 
   TOwned<TkpBitmap> m_bitmap;
   TOwned<TkpBounds> m_bitmap_margins;

@@ -99,7 +99,7 @@ void TkpBitmap::Reallocate(bool notify) {
   }
   if (!m_pixels.empty() && notify)
     Changed(); // the fresh memory is already clear
-  m_need_update = true;
+  MarkWritten();
 }
 
 void TkpBitmap::SetWidth(int value) {
@@ -137,12 +137,13 @@ void TkpBitmap::TakePixels(plat::PixelBuffer &&pixels) {
     m_width = m_pixels.empty() ? 0 : pixels.width;
     m_height = m_pixels.empty() ? 0 : pixels.height;
   }
-  m_need_update = true;
+  MarkWritten();
 }
 
 // --- pixels ------------------------------------------------------------------------------------
 
 uint32_t *TkpBitmap::GetRowBits(int row) {
+  ++m_pixels_version;
   if (m_pixels.empty() || row < 0 || row >= m_height)
     return nullptr;
   return m_pixels.data() + static_cast<size_t>(row) * m_width;
@@ -170,7 +171,7 @@ void TkpBitmap::ClearRect(const TkpRect &rect, TkpColor color) {
   const int bottom = std::max(top, ClampToInt(Round(rect.Bottom), 0, m_height));
   plFillLongwordRect(m_pixels.data(), m_width, m_height, left, top, right, bottom,
                      plPremultyAlpha(color));
-  m_need_update = true;
+  MarkWritten();
 }
 
 void TkpBitmap::FlipHorizontal() {
@@ -219,7 +220,7 @@ void TkpBitmap::CopyFrom(const TkpBitmap &source, bool notify) {
   Resize(source.m_width, source.m_height, notify);
   if (!m_pixels.empty() && m_pixels.size() == source.m_pixels.size())
     std::copy(source.m_pixels.begin(), source.m_pixels.end(), m_pixels.begin());
-  m_need_update = true;
+  MarkWritten();
 }
 
 bool TkpBitmap::Assign(const TPersistent *source) {
@@ -286,6 +287,7 @@ TkpBitmap *TkpBitmap::ResourceBitmap() const {
 // --- drawing surface -----------------------------------------------------------------------------
 
 TkpCanvas *TkpBitmap::Canvas() {
+  ++m_pixels_version; // whoever asks for the canvas may draw
   if (!m_canvas) {
     const TkpCanvasClass &cls = DefaultCanvasClass();
     if (!cls.Installed())

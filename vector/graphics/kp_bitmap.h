@@ -56,10 +56,18 @@ public:
 
   // --- pixels ---
   // The words, null for an empty bitmap.
-  uint32_t *Bits() { return m_pixels.empty() ? nullptr : m_pixels.data(); }
+  // The mutable accessors count as writes (PixelsVersion).
+  uint32_t *Bits() {
+    ++m_pixels_version;
+    return m_pixels.empty() ? nullptr : m_pixels.data();
+  }
   const uint32_t *Bits() const { return m_pixels.empty() ? nullptr : m_pixels.data(); }
   plat::PixelsView View() const { return {Bits(), m_width, m_height, m_width}; }
   plat::gfx::MutablePixels MutableView() { return {Bits(), m_width, m_height, m_width}; }
+  // A number that changes whenever the pixels may have changed: every write and every mutable
+  // access (Bits, MutableView, GetRowBits, Canvas). Copies made from the pixels keep it to know
+  // when they are stale.
+  uint32_t PixelsVersion() const { return m_pixels_version; }
   // The first word of a row; null outside 0 .. Height - 1.
   uint32_t *GetRowBits(int row);
   // The stored word at (X, Y); 0 outside the bitmap.
@@ -131,7 +139,10 @@ public:
   void SetHandle(void *value) { m_handle = value; }
   // Set by every operation that writes pixels; cleared by the canvas when it rebinds.
   bool NeedUpdate() const { return m_need_update; }
-  void SetNeedUpdate(bool value) { m_need_update = value; }
+  void SetNeedUpdate(bool value) {
+    m_need_update = value;
+    m_pixels_version += value;
+  }
 
   // For image objects to hear about finished loads; the bitmap never fires it.
   TDelegate<void(TObject *Sender, int32_t Value)> OnLoadNotify;
@@ -150,8 +161,12 @@ private:
   void CopyFrom(const TkpBitmap &source, bool notify);
   // After an operation wrote pixels.
   void PixelsChanged() {
-    m_need_update = true;
+    MarkWritten();
     Changed();
+  }
+  void MarkWritten() {
+    m_need_update = true;
+    ++m_pixels_version;
   }
   bool LoadThrough(WideStringView file_name, float rotate, bool notify);
 
@@ -160,6 +175,7 @@ private:
   int m_height = 0;
   int m_width = 0;
   bool m_need_update = true;
+  uint32_t m_pixels_version = 0;
   mutable TWeakRef<TComponent> m_resource;
   std::string m_resource_name;
   TkpCanvas *m_canvas = nullptr;

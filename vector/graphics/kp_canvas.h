@@ -236,6 +236,9 @@ public:
   int32_t Width() const { return m_width; }
   int32_t Height() const { return m_height; }
   const TkpMatrix &Matrix() const { return m_matrix; }
+  // The transform drawing goes through now, what MultyMatrix added included; Matrix for a
+  // canvas that keeps no other.
+  virtual TkpMatrix DrawingMatrix() { return m_matrix; }
   TkpBrush *Fill() const { return m_fill.get(); }
   TkpBrush *Stroke() const { return m_stroke.get(); }
   TkpFont *Font() const { return m_font.get(); }

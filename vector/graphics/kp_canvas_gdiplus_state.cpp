@@ -27,6 +27,21 @@ void TkpCanvasGdiPlus::SetMatrix(const TkpMatrix &M) {
     g->set_transform(ToAffine(M));
 }
 
+TkpMatrix TkpCanvasGdiPlus::DrawingMatrix() {
+  plat::gfx::Painter *g = Graphics();
+  if (!g)
+    return m_matrix;
+  const plat::gfx::Affine &a = g->transform();
+  TkpMatrix m;
+  m.m11 = static_cast<float>(a.m11);
+  m.m12 = static_cast<float>(a.m12);
+  m.m21 = static_cast<float>(a.m21);
+  m.m22 = static_cast<float>(a.m22);
+  m.m31 = static_cast<float>(a.dx);
+  m.m32 = static_cast<float>(a.dy);
+  return m;
+}
+
 void TkpCanvasGdiPlus::MultyMatrix(const TkpMatrix &M) {
   if (plat::gfx::Painter *g = Graphics())
     g->prepend_transform(ToAffine(M));

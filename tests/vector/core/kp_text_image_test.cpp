@@ -139,6 +139,8 @@ struct WrapCase {
   float w, h;
   int bw, bh;
   std::vector<TkpRect> targets;
+  // A scaled picture is drawn whole from its copy at the size it is drawn: this many pixels.
+  int copy_w = 0, copy_h = 0;
 };
 class ImageWraps : public Images, public testing::WithParamInterface<WrapCase> {};
 
@@ -150,15 +152,17 @@ TEST_P(ImageWraps, PlaceThePicture) {
   ASSERT_EQ(draws.size(), c.targets.size());
   for (size_t i = 0; i < draws.size(); ++i) {
     EXPECT_TRUE(SameRect(draws[i].rect, c.targets[i])) << i;
-    EXPECT_TRUE(SameRect(draws[i].source, {0, 0, float(c.bw), float(c.bh)}));
+    const float sw = c.copy_w ? float(c.copy_w) : float(c.bw);
+    const float sh = c.copy_h ? float(c.copy_h) : float(c.bh);
+    EXPECT_TRUE(SameRect(draws[i].source, {0, 0, sw, sh}));
   }
 }
 INSTANTIATE_TEST_SUITE_P(
     Modes, ImageWraps,
     testing::Values(
         WrapCase{plImageFit, 64, 64, 32, 32, {{16, 16, 48, 48}}},
-        WrapCase{plImageFit, 40, 20, 80, 80, {{10, 0, 30, 20}}},
-        WrapCase{plImageStretch, 64, 64, 32, 32, {{0, 0, 64, 64}}},
+        WrapCase{plImageFit, 40, 20, 80, 80, {{10, 0, 30, 20}}, 20, 20},
+        WrapCase{plImageStretch, 64, 64, 32, 32, {{0, 0, 64, 64}}, 64, 64},
         WrapCase{plImageOriginal, 20, 20, 32, 32, {{0, 0, 32, 32}}},
         // 100 / 40 = 2.5 rounds to 2: three columns, the clip cutting the third.
         WrapCase{
@@ -171,6 +175,71 @@ TEST_F(Images, FittedImagesKeepTheirPixelsAndCentre) {
   EXPECT_EQ(Pixel(16, 30), 0xFF3366CCu);
   EXPECT_EQ(Pixel(47, 47), 0xFF3366CCu);
   EXPECT_EQ(Pixel(48, 30), 0u);
+}
+
+// A fitted or stretched picture is drawn from a copy scaled to the surface pixels it covers; the
+// copy is made again at once when the picture, the size, the quality or the scale changes.
+TEST_F(Images, TheScaledCopyFollowsEveryChange) {
+  constexpr TkpColor kRed = 0xFFE02020u, kGreen = 0xFF20C040u, kBlue = 0xFF2040E0u;
+  TkpImage *image = Image(40, 40, 80, 80);
+  image->SetWrapMode(plImageStretch);
+  // The picture's left half in Left, its right half in Right.
+  auto halves = [&](TkpColor left, TkpColor right, bool notify) {
+    uint32_t *bits = image->Bitmap()->Bits();
+    for (int i = 0; i < 80 * 80; ++i)
+      bits[i] = i % 80 < 40 ? left : right;
+    if (notify)
+      image->Bitmap()->BitmapChanged();
+    else
+      image->Repaint();
+  };
+  auto near = [](TkpColor a, TkpColor b) {
+    for (int shift = 0; shift < 32; shift += 8)
+      if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 2)
+        return false;
+    return true;
+  };
+  halves(kRed, kBlue, true);
+  DrawAll();
+  EXPECT_TRUE(near(Pixel(10, 20), kRed));
+  EXPECT_TRUE(near(Pixel(30, 20), kBlue));
+  EXPECT_EQ(Pixel(45, 20), 0u);
+
+  halves(kGreen, kBlue, true); // a changed picture
+  DrawAll();
+  EXPECT_TRUE(near(Pixel(10, 20), kGreen));
+  halves(kRed, kGreen, false); // pixels written in place, then a repaint
+  DrawAll();
+  EXPECT_TRUE(near(Pixel(10, 20), kRed));
+  EXPECT_TRUE(near(Pixel(30, 20), kGreen));
+
+  image->SetWidth(60); // a changed size
+  DrawAll();
+  EXPECT_TRUE(near(Pixel(25, 20), kRed));
+  EXPECT_TRUE(near(Pixel(35, 20), kGreen));
+  EXPECT_TRUE(near(Pixel(55, 20), kGreen));
+
+  image->Scale()->SetPoint({1.5f, 1.5f}); // a changed scale re-scales
+  DrawAll();
+  EXPECT_TRUE(near(Pixel(40, 30), kRed));
+  EXPECT_TRUE(near(Pixel(50, 30), kGreen));
+  EXPECT_TRUE(near(Pixel(85, 30), kGreen));
+  EXPECT_EQ(Pixel(95, 30), 0u);
+
+  image->SetDisableInterpolation(true); // a changed quality
+  DrawAll();
+  EXPECT_EQ(Pixel(40, 30), kRed);
+  EXPECT_EQ(Pixel(50, 30), kGreen);
+
+  // A turned picture is drawn from the picture itself, and still shows it.
+  image->Scale()->SetPoint({1, 1});
+  image->SetRotateAngle(90);
+  DrawAll();
+  int red = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x)
+      red += Pixel(x, y) == kRed;
+  EXPECT_GT(red, 300);
 }
 
 TEST_F(Images, DisableInterpolationSamplesScaledPicturesNearest) {
