@@ -1,5 +1,7 @@
 #include "vector/graphics/kp_canvas_gdiplus.h"
 
+#include "vector/graphics/kp_caption_cache.h"
+
 #include "rtl/class_builder.h"
 
 #include "vector/graphics/kp_bitmap.h"

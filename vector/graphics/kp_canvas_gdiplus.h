@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class TkpCaptionCache;
 struct TkpCanvasClass;
 
 class TkpCanvasGdiPlus : public TkpCanvas {
@@ -172,6 +173,10 @@ public:
   // The drawing context; null while the canvas has no surface (a failed or empty buffer, a
   // bitmap that is gone or empty).
   plat::gfx::Painter *Graphics();
+  // The painter's transform, MultyMatrix included.
+  TkpMatrix DrawingMatrix() override;
+  // Forgets the kept pictures of captions (FillTextEx keeps them within a byte budget).
+  void FreeCaptionPictures();
 
 protected:
   // Whether Fill or Stroke paints nothing at all (style plBrushNone, or no brush).
@@ -199,6 +204,8 @@ private:
   void Flush(bool transparent, int x, int y, TkpDC dc, const plat::IntRect &area);
 
   plat::PixelBuffer m_section; // the buffer of a buffered canvas
+  // Captions with halo or shadow as drawn, made on the first such caption.
+  std::unique_ptr<TkpCaptionCache> m_captions;
   // Kept between calls so that a warm canvas allocates nothing for them: the clip rectangles
   // as the surface takes them, and the outline of a shape (ShapePath in the shapes file).
   std::vector<plat::gfx::RectF> m_clip_rects;

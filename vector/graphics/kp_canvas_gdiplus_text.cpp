@@ -7,12 +7,14 @@
 #include "rtl/text.h"
 #include "util/file_utils.h"
 #include "vector/graphics/kp_brush.h"
+#include "vector/graphics/kp_caption_cache.h"
 #include "vector/graphics/kp_color.h"
 #include "vector/graphics/kp_font.h"
 #include "vector/graphics/kp_wide_string_list.h"
 
 #include "platform/gfx/font.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -256,6 +258,53 @@ void TkpCanvasGdiPlus::CalcTextRectEx(TkpRect &Rect, const TkpRect &, const Wide
                                            box, format));
 }
 
+namespace {
+
+// The look of one caption beyond its text and font: what FillTextEx draws and in which colours.
+struct CaptionLook {
+  uint32_t fill = 0;
+  bool outline = false, outline_under = false, halo = false, shadow = false;
+  float outline_width = 0, halo_offset = 0, shadow_x = 0, shadow_y = 0;
+  uint32_t outline_color = 0, halo_color = 0, shadow_color = 0;
+};
+
+// Draws a laid-out caption: the outline under it, the halo's eight copies, the shadow, the face
+// in Fill and the outline over it, each as the caller asked.
+void DrawCaption(plat::gfx::Painter &graphics, const plat::gfx::TextLayout &text,
+                 const plat::gfx::Paint &fill, const CaptionLook &look) {
+  auto stroke_outline = [&] {
+    plat::gfx::Pen pen;
+    pen.width = look.outline_width;
+    graphics.stroke_path(plat::gfx::text_outline(text), pen,
+                         plat::gfx::SolidPaint{look.outline_color});
+  };
+  if (look.outline && look.outline_under)
+    stroke_outline();
+  if (look.halo) {
+    const double d = look.halo_offset;
+    const plat::gfx::SolidPaint halo{look.halo_color};
+    for (auto [dx, dy] :
+         {std::pair{d, d}, {-d, -d}, {d, -d}, {-d, d}, {0.0, d}, {0.0, -d}, {d, 0.0}, {-d, 0.0}})
+      graphics.fill_text(text, halo, {dx, dy});
+  }
+  if (look.shadow)
+    graphics.fill_text(text, plat::gfx::SolidPaint{look.shadow_color},
+                       {look.shadow_x, look.shadow_y});
+  graphics.fill_text(text, fill);
+  if (look.outline && !look.outline_under)
+    stroke_outline();
+}
+
+// Appends the bytes of each value (scalars only, so no padding enters the key).
+template <class... T> void AppendKey(std::string &key, const T &...values) {
+  (key.append(reinterpret_cast<const char *>(&values), sizeof values), ...);
+}
+
+// Pictures of this many surface pixels or more are drawn directly every time.
+constexpr double kMaxCaptionPixels = 512.0 * 512.0;
+
+} // namespace
+
 void TkpCanvasGdiPlus::FillTextEx(const TkpRect &Rect, const TkpRect &, const WideString &Text,
                                   bool WordWrap, float Opacity, TkpTextAlign TextAlign,
                                   TkpTextAlign VTextAlign, TkpStringTrimming Trimming,
@@ -278,30 +327,101 @@ void TkpCanvasGdiPlus::FillTextEx(const TkpRect &Rect, const TkpRect &, const Wi
   if (!m_fill_brush)
     return;
   const plat::gfx::Paint fill = *m_fill_brush;
-  // Laid out once: the outline, the halo's eight copies, the shadow and the face all draw it.
-  const plat::gfx::TextLayout text(WideToUtf8(Text), font, box, format);
+  CaptionLook look;
+  look.outline = Outline && (!OutlineUnder || Shows(OutlineColor, Opacity));
+  look.outline_under = OutlineUnder;
+  look.outline_width = OutlineWidth;
+  look.outline_color = ScaledColor(OutlineColor, Opacity);
+  look.halo = Halo && Shows(HaloColor, Opacity);
+  look.halo_offset = HaloOffset;
+  look.halo_color = ScaledColor(HaloColor, Opacity);
+  look.shadow = Shadow;
+  look.shadow_x = ShadowX;
+  look.shadow_y = ShadowY;
+  look.shadow_color = ScaledColor(ShadowColor, Opacity);
+  const std::string utf8 = WideToUtf8(Text);
 
-  auto stroke_outline = [&] {
-    plat::gfx::Pen pen;
-    pen.width = OutlineWidth;
-    graphics->stroke_path(plat::gfx::text_outline(text), pen,
-                          plat::gfx::SolidPaint{ScaledColor(OutlineColor, Opacity)});
-  };
-  if (Outline && OutlineUnder && Shows(OutlineColor, Opacity))
-    stroke_outline();
-  if (Halo && Shows(HaloColor, Opacity)) {
-    const double d = HaloOffset;
-    const plat::gfx::SolidPaint halo{ScaledColor(HaloColor, Opacity)};
-    for (auto [dx, dy] :
-         {std::pair{d, d}, {-d, -d}, {d, -d}, {-d, d}, {0.0, d}, {0.0, -d}, {d, 0.0}, {-d, 0.0}})
-      graphics->fill_text(text, halo, {dx, dy});
+  // A caption with a halo or a shadow in a solid colour, drawn without turning, is drawn from its
+  // kept picture; anything else is drawn directly.
+  const plat::gfx::Affine &m = graphics->transform();
+  const auto *solid = std::get_if<plat::gfx::SolidPaint>(&fill);
+  if (!(look.halo || look.shadow) || !solid || m.m12 != 0 || m.m21 != 0 || !(m.m11 > 0) ||
+      !(m.m22 > 0)) {
+    DrawCaption(*graphics, plat::gfx::TextLayout(utf8, font, box, format), fill, look);
+    return;
   }
-  if (Shadow)
-    graphics->fill_text(text, plat::gfx::SolidPaint{ScaledColor(ShadowColor, Opacity)},
-                        {ShadowX, ShadowY});
-  graphics->fill_text(text, fill);
-  if (Outline && !OutlineUnder)
-    stroke_outline();
+  // The box's origin on the surface: its whole pixel places the picture, its fraction is part of
+  // the look (glyphs are placed on the surface's pixel grid).
+  const double x0 = box.left * m.m11 + m.dx, y0 = box.top * m.m22 + m.dy;
+  const double ix = std::floor(x0), iy = std::floor(y0);
+  const double fx = x0 - ix, fy = y0 - iy;
+  const double box_width = box.width(), box_height = box.height();
+  const int style = font.style;
+  const int32_t flags[] = {format.wrap,
+                           static_cast<int32_t>(format.align),
+                           static_cast<int32_t>(format.line_align),
+                           static_cast<int32_t>(format.trimming),
+                           format.measure_trailing_spaces,
+                           format.right_to_left,
+                           look.outline,
+                           look.outline_under,
+                           look.halo,
+                           look.shadow};
+  std::string key;
+  AppendKey(key, flags, font.size_px, style, box_width, box_height, m.m11, m.m22, fx, fy,
+            solid->argb, look.outline_width, look.outline_color, look.halo_offset, look.halo_color,
+            look.shadow_x, look.shadow_y, look.shadow_color);
+  key += font.family;
+  key += '\0';
+  key += utf8;
+  if (!m_captions)
+    m_captions = std::make_unique<TkpCaptionCache>();
+  const TkpCaptionCache::Picture *picture = m_captions->Find(key);
+  if (!picture) {
+    const plat::gfx::TextLayout text(utf8, font, box, format);
+    // Room around the laid-out text for overhanging glyphs and for every copy of it.
+    const RectF bounds = text.bounds();
+    const double reach = font.size_px * 0.5 + 1 + (look.halo ? std::fabs(look.halo_offset) : 0) +
+                         (look.shadow ? std::max(std::fabs(ShadowX), std::fabs(ShadowY)) : 0) +
+                         (look.outline ? std::fabs(OutlineWidth) : 0);
+    const double left = std::floor((bounds.left - reach) * m.m11 + m.dx) - ix;
+    const double top = std::floor((bounds.top - reach) * m.m22 + m.dy) - iy;
+    const double right = std::ceil((bounds.right + reach) * m.m11 + m.dx) - ix;
+    const double bottom = std::ceil((bounds.bottom + reach) * m.m22 + m.dy) - iy;
+    const double width = right - left, height = bottom - top;
+    if (!(width > 0 && height > 0 && width * height < kMaxCaptionPixels)) {
+      DrawCaption(*graphics, text, fill, look);
+      return;
+    }
+    TkpCaptionCache::Picture made;
+    made.pixels = plat::PixelBuffer(static_cast<int>(width), static_cast<int>(height));
+    made.left = static_cast<int>(left);
+    made.top = static_cast<int>(top);
+    const std::unique_ptr<plat::gfx::Painter> into =
+        plat::gfx::make_painter(plat::gfx::mutable_view(made.pixels));
+    if (!into) {
+      DrawCaption(*graphics, text, fill, look);
+      return;
+    }
+    into->set_transform({m.m11, 0, 0, m.m22, m.dx - ix - left, m.dy - iy - top});
+    DrawCaption(*into, text, fill, look);
+    picture = m_captions->Add(std::move(key), std::move(made));
+    if (!picture) {
+      DrawCaption(*graphics, text, fill, look);
+      return;
+    }
+  }
+  const plat::PixelsView pixels = picture->pixels.view();
+  const RectF whole{0, 0, static_cast<double>(pixels.width), static_cast<double>(pixels.height)};
+  graphics->set_transform(plat::gfx::Affine::translation(ix + picture->left, iy + picture->top));
+  plat::gfx::ImageOptions copy;
+  copy.filter = plat::gfx::Filter::Nearest;
+  graphics->draw_image(pixels, whole, whole, copy);
+}
+
+void TkpCanvasGdiPlus::FreeCaptionPictures() {
+  if (m_captions)
+    m_captions->Clear();
 }
 
 bool TkpCanvasGdiPlus::TextToPath(TkpPathData *Path, const TkpRect &Rect, const WideString &Text,

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 using namespace canvas_pixels;
 
 namespace {
@@ -168,6 +172,89 @@ TEST_F(CanvasText, DecoratedCaption) {
   c.FillTextEx(box, box, u"Tamsel", false, 1, plTextAlignCenter, plTextAlignCenter, xstNone, 0,
                true, 1.5f, 0xFF000000, true, false, 1, 0, true, 2, 2, 0x80000000);
   EXPECT_TRUE(MatchesReference(View(c), "text_caption"));
+}
+
+// --- kept caption pictures -------------------------------------------------------------------
+
+// What a caption with halo and shadow varies by, one thing at a time.
+struct CaptionCase {
+  const char *name;
+  WideString text = u"Tamsel";
+  uint32_t fill = 0xFFFFFFFF, halo = 0x80000000, shadow = 0xA0000000;
+  float x = 10, scale = 1, opacity = 1;
+};
+
+void DrawCaption(TkpCanvasGdiPlus &c, const CaptionCase &k) {
+  c.Clear(0xFF405060);
+  c.Fill()->SetSolidColor(k.fill);
+  c.SetMatrix({k.scale, 0, 0, 0, k.scale, 0, 0, 0, 1});
+  const TkpRect box{k.x, 10, k.x + 120, 40};
+  c.FillTextEx(box, box, k.text, false, k.opacity, plTextAlignCenter, plTextAlignCenter, xstNone, 0,
+               false, 0, 0, false, true, 1, k.halo, true, 2, 2, k.shadow);
+}
+
+std::vector<uint32_t> Pixels(const TkpCanvas &c) {
+  const plat::PixelsView v = View(c);
+  std::vector<uint32_t> out;
+  for (int y = 0; y < v.height; ++y)
+    for (int x = 0; x < v.width; ++x)
+      out.push_back(v.at(x, y));
+  return out;
+}
+
+// Drawn after the plain caption on a canvas that keeps its picture, each variant gives exactly
+// the pixels a fresh canvas draws for it, and differs from the plain caption.
+class CaptionPictures : public CanvasText, public testing::WithParamInterface<CaptionCase> {};
+
+TEST_P(CaptionPictures, AChangeShowsAtOnce) {
+  const CaptionCase plain{"plain"}, &changed = GetParam();
+  TkpCanvasGdiPlus kept(200, 80), fresh(200, 80);
+  UseFont(kept, 18);
+  UseFont(fresh, 18);
+  DrawCaption(kept, plain);
+  const std::vector<uint32_t> first = Pixels(kept);
+  DrawCaption(kept, plain); // from the kept picture
+  EXPECT_EQ(Pixels(kept), first);
+  DrawCaption(kept, changed);
+  DrawCaption(fresh, changed);
+  EXPECT_EQ(Pixels(kept), Pixels(fresh));
+  EXPECT_NE(Pixels(kept), first);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Changes, CaptionPictures,
+    testing::Values(CaptionCase{"text", u"Tamsel!"}, CaptionCase{"fill", u"Tamsel", 0xFFFF8000},
+                    CaptionCase{"halo", u"Tamsel", 0xFFFFFFFF, 0x80FF0000},
+                    CaptionCase{"shadow", u"Tamsel", 0xFFFFFFFF, 0x80000000, 0xA000FF00},
+                    CaptionCase{"place", u"Tamsel", 0xFFFFFFFF, 0x80000000, 0xA0000000, 10.5f},
+                    CaptionCase{"scale", u"Tamsel", 0xFFFFFFFF, 0x80000000, 0xA0000000, 10, 1.5f},
+                    CaptionCase{"opacity", u"Tamsel", 0xFFFFFFFF, 0x80000000, 0xA0000000, 10, 1,
+                                0.5f}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The kept picture draws what the caption drawn layer by layer onto the canvas would: a caption
+// under a turn (never kept) and the same caption unturned agree where they overlap exactly.
+TEST_F(CanvasText, AKeptCaptionLooksLikeOneDrawnDirectly) {
+  TkpCanvasGdiPlus direct(200, 80);
+  UseFont(direct, 18);
+  UseFont(canvas, 18);
+  const CaptionCase plain{"plain"};
+  DrawCaption(canvas, plain);
+  // A gradient fill of one colour is never kept: it is drawn layer by layer.
+  direct.Clear(0xFF405060);
+  direct.Fill()->SetStyle(plBrushGradient);
+  direct.Fill()->Gradient()->SetStartColor(0xFFFFFFFF);
+  direct.Fill()->Gradient()->SetStopColor(0xFFFFFFFF);
+  const TkpRect box{10, 10, 130, 40};
+  direct.FillTextEx(box, box, plain.text, false, 1, plTextAlignCenter, plTextAlignCenter, xstNone,
+                    0, false, 0, 0, false, true, 1, plain.halo, true, 2, 2, plain.shadow);
+  int off = 0;
+  const plat::PixelsView a = View(canvas), b = View(direct);
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 200; ++x)
+      for (int shift = 0; shift < 32; shift += 8)
+        off = std::max(off,
+                       std::abs(int(a.at(x, y) >> shift & 0xFF) - int(b.at(x, y) >> shift & 0xFF)));
+  EXPECT_LE(off, 3);
 }
 
 // --- outlines --------------------------------------------------------------------------------
