@@ -1,12 +1,13 @@
 // Captions with halo and shadow on a launcher page: drawn again unchanged (from the canvas's kept
-// pictures) against one picture of the same size copied per caption, and drawn for the first
-// time (nothing kept) against the same captions without halo and shadow.
+// pictures) against copying per caption one bitmap of the kept picture's size and pixels, and drawn
+// for the first time (nothing kept) against the same captions without halo and shadow.
 
 #include "bench/ratio.h"
 #include "rtl/wide_string.h"
 #include "vector/graphics/kp_bitmap.h"
 #include "vector/graphics/kp_brush.h"
 #include "vector/graphics/kp_canvas_gdiplus.h"
+#include "vector/graphics/kp_caption_cache.h"
 #include "vector/graphics/kp_font.h"
 
 #include <cmath>
@@ -67,30 +68,23 @@ void BM_CaptionDrawnAgain(benchmark::State &state) {
 }
 BENCHMARK(BM_CaptionDrawnAgain)->Unit(benchmark::kMicrosecond);
 
-// Baseline: per caption one picture of the size a kept caption has (the text's bounds with the
-// room the canvas leaves around them), holding the caption, copied to a whole-pixel place.
+// Baseline: per caption one picture of its kept picture's size and pixels, copied to its place.
 void BM_CaptionPictureCopy(benchmark::State &state) {
   TkpCanvasGdiPlus canvas(kWidth, kHeight);
   UseCaptionFont(canvas);
-  const float reach = kFontSize * 0.5f + 1 + kHaloOffset + kShadowOffset;
   std::vector<TkpBitmap *> pictures;
   std::vector<TkpRect> places;
   for (const Caption &c : Captions()) {
-    TkpRect bounds = c.box;
-    canvas.CalcTextRectEx(bounds, bounds, c.text, false, plTextAlignCenter, plTextAlignNear,
-                          xstEllipsisPath, 0);
-    const float left = std::floor(bounds.Left - reach), top = std::floor(bounds.Top - reach);
-    const float right = std::ceil(bounds.Right + reach), bottom = std::ceil(bounds.Bottom + reach);
-    auto *picture = new TkpBitmap(static_cast<int>(right - left), static_cast<int>(bottom - top));
-    {
-      TkpCanvasGdiPlus into(picture);
-      UseCaptionFont(into);
-      const TkpRect box{c.box.Left - left, c.box.Top - top, c.box.Right - left,
-                        c.box.Bottom - top};
-      DrawCaption(into, {c.text, box}, true);
-    }
+    DrawCaption(canvas, c, true);
+    const TkpCaptionCache::Picture *kept = canvas.CaptionPictures()->Newest();
+    auto *picture = new TkpBitmap;
+    plat::PixelBuffer pixels = kept->pixels;
+    picture->TakePixels(std::move(pixels));
+    const float left = std::floor(c.box.Left) + static_cast<float>(kept->left);
+    const float top = std::floor(c.box.Top) + static_cast<float>(kept->top);
     pictures.push_back(picture);
-    places.push_back({left, top, right, bottom});
+    places.push_back({left, top, left + static_cast<float>(picture->Width()),
+                      top + static_cast<float>(picture->Height())});
   }
   for (auto _ : state) {
     for (size_t i = 0; i < pictures.size(); ++i) {

@@ -177,6 +177,8 @@ public:
   TkpMatrix DrawingMatrix() override;
   // Forgets the kept pictures of captions (FillTextEx keeps them within a byte budget).
   void FreeCaptionPictures();
+  // The kept pictures; null before the first caption that keeps one.
+  const TkpCaptionCache *CaptionPictures() const { return m_captions.get(); }
 
 protected:
   // Whether Fill or Stroke paints nothing at all (style plBrushNone, or no brush).
@@ -206,6 +208,7 @@ private:
   plat::PixelBuffer m_section; // the buffer of a buffered canvas
   // Captions with halo or shadow as drawn, made on the first such caption.
   std::unique_ptr<TkpCaptionCache> m_captions;
+  std::string m_caption_key; // the key of the last one looked up
   // Kept between calls so that a warm canvas allocates nothing for them: the clip rectangles
   // as the surface takes them, and the outline of a shape (ShapePath in the shapes file).
   std::vector<plat::gfx::RectF> m_clip_rects;

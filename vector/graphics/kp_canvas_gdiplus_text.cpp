@@ -16,8 +16,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -157,9 +159,9 @@ void TkpCanvasGdiPlus::FontChanged() {
   const TkpFont *font = Font();
   if (!font)
     return;
-  TkpPrivateFont *private_font = font->PrivateFont();
   std::string family = font->Family();
-  if (private_font && private_font->Enabled() && FileExistsWide(private_font->Src())) {
+  if (TkpPrivateFont *private_font = font->PrivateFontEnabled() ? font->PrivateFont() : nullptr;
+      private_font && FileExistsWide(private_font->Src())) {
     LoadFontFromFile(private_font->Src());
     family = private_font->Family();
   }
@@ -295,6 +297,98 @@ void DrawCaption(plat::gfx::Painter &graphics, const plat::gfx::TextLayout &text
     stroke_outline();
 }
 
+// A caption's picture composed from the coverage of its text: the halo (eight copies moved by
+// Halo in whole pixels), the shadow (moved by Shadow) and the face, each blended over what lies
+// below as drawing them one by one would. Mask holds the text's coverage in its alpha, Border
+// pixels wider than the picture on every side, so every moved copy reads inside it.
+struct CaptionLayers {
+  bool halo = false, shadow = false;
+  int halo_x = 0, halo_y = 0, shadow_x = 0, shadow_y = 0;
+  uint32_t halo_color = 0, shadow_color = 0, face_color = 0;
+};
+
+void ComposeCaption(plat::PixelBuffer &picture, const plat::PixelBuffer &mask, int border,
+                    const CaptionLayers &layers) {
+  // Rows are worked on in blocks of kBlock pixels (the buffers are padded to whole blocks), which
+  // lets the compiler use vector instructions for them.
+  constexpr int kBlock = 8;
+  const int width = picture.width, height = picture.height;
+  const int blocks = (width + kBlock - 1) / kBlock, padded = blocks * kBlock;
+  const int stride = mask.width + kBlock;
+  auto alpha_of = [](uint32_t argb) { return float(argb >> 24) / 255.0f; };
+  // The text's coverage, 0..1, over the whole mask.
+  std::vector<float> cover(size_t(stride) * mask.height, 0.0f);
+  for (int y = 0; y < mask.height; ++y)
+    for (int x = 0; x < mask.width; ++x)
+      cover[size_t(y) * stride + x] = float(mask.at(x, y) >> 24) * (1.0f / 255.0f);
+  // The coverage moved by (Dx, Dy), row Y of the picture.
+  auto row = [&](int y, int dx, int dy) {
+    return cover.data() + size_t(y + border - dy) * stride + border - dx;
+  };
+  // What is left of the transparent start after the halo's copies: they share one colour, so
+  // their blend is that colour at 1 - keep.
+  std::vector<float> keep(size_t(padded) * height, 1.0f);
+  if (layers.halo) {
+    const float halo_alpha = alpha_of(layers.halo_color);
+    const int hx = layers.halo_x, hy = layers.halo_y;
+    const int offsets[8][2] = {{hx, hy}, {-hx, -hy}, {hx, -hy}, {-hx, hy},
+                               {0, hy},  {0, -hy},   {hx, 0},   {-hx, 0}};
+    for (const auto &o : offsets)
+      for (int y = 0; y < height; ++y) {
+        const float *__restrict m = row(y, o[0], o[1]);
+        float *__restrict k = keep.data() + size_t(y) * padded;
+        for (int x = 0; x < padded; x += kBlock)
+          for (int j = 0; j < kBlock; ++j)
+            k[x + j] *= 1.0f - halo_alpha * m[x + j];
+      }
+  }
+  struct Colour {
+    float a, r, g, b;
+  };
+  auto colour = [&](uint32_t argb) {
+    return Colour{alpha_of(argb), float(argb >> 16 & 0xFF), float(argb >> 8 & 0xFF),
+                  float(argb & 0xFF)};
+  };
+  const Colour halo = colour(layers.halo_color), face = colour(layers.face_color);
+  Colour shadow = colour(layers.shadow_color);
+  if (!layers.shadow)
+    shadow.a = 0;
+  const int sx = layers.shadow ? layers.shadow_x : 0, sy = layers.shadow ? layers.shadow_y : 0;
+  std::vector<uint32_t> line(padded);
+  for (int y = 0; y < height; ++y) {
+    const float *__restrict k = keep.data() + size_t(y) * padded;
+    const float *__restrict s = row(y, sx, sy);
+    const float *__restrict f = row(y, 0, 0);
+    uint32_t *__restrict out = line.data();
+    for (int x = 0; x < padded; x += kBlock)
+      for (int j = 0; j < kBlock; ++j) {
+        // Premultiplied: the halo, then the shadow and the face each blended over it.
+        float a = 1.0f - k[x + j];
+        float r = halo.r * a, g = halo.g * a, b = halo.b * a;
+        const float as = shadow.a * s[x + j], rs = 1.0f - as;
+        a = as + a * rs, r = shadow.r * as + r * rs, g = shadow.g * as + g * rs,
+        b = shadow.b * as + b * rs;
+        const float af = face.a * f[x + j], rf = 1.0f - af;
+        a = af + a * rf, r = face.r * af + r * rf, g = face.g * af + g * rf,
+        b = face.b * af + b * rf;
+        // Rounded, no colour above its alpha.
+        const float alpha = a * 255.0f + 0.5f;
+        out[x + j] = uint32_t(alpha) << 24 | uint32_t(std::min(r + 0.5f, alpha)) << 16 |
+                     uint32_t(std::min(g + 0.5f, alpha)) << 8 | uint32_t(std::min(b + 0.5f, alpha));
+      }
+    std::copy(line.begin(), line.begin() + width, picture.pixels.begin() + size_t(y) * width);
+  }
+}
+
+// Whether V is a whole number (of a sensible size); its value in Whole.
+bool WholeNumber(double v, int &whole) {
+  const double rounded = std::nearbyint(v);
+  if (!(std::fabs(v - rounded) < 1e-6 && std::fabs(rounded) < 1024))
+    return false;
+  whole = static_cast<int>(rounded);
+  return true;
+}
+
 // Appends the bytes of each value (scalars only, so no padding enters the key).
 template <class... T> void AppendKey(std::string &key, const T &...values) {
   (key.append(reinterpret_cast<const char *>(&values), sizeof values), ...);
@@ -339,7 +433,6 @@ void TkpCanvasGdiPlus::FillTextEx(const TkpRect &Rect, const TkpRect &, const Wi
   look.shadow_x = ShadowX;
   look.shadow_y = ShadowY;
   look.shadow_color = ScaledColor(ShadowColor, Opacity);
-  const std::string utf8 = WideToUtf8(Text);
 
   // A caption with a halo or a shadow in a solid colour, drawn without turning, is drawn from its
   // kept picture; anything else is drawn directly.
@@ -347,7 +440,7 @@ void TkpCanvasGdiPlus::FillTextEx(const TkpRect &Rect, const TkpRect &, const Wi
   const auto *solid = std::get_if<plat::gfx::SolidPaint>(&fill);
   if (!(look.halo || look.shadow) || !solid || m.m12 != 0 || m.m21 != 0 || !(m.m11 > 0) ||
       !(m.m22 > 0)) {
-    DrawCaption(*graphics, plat::gfx::TextLayout(utf8, font, box, format), fill, look);
+    DrawCaption(*graphics, plat::gfx::TextLayout(WideToUtf8(Text), font, box, format), fill, look);
     return;
   }
   // The box's origin on the surface: its whole pixel places the picture, its fraction is part of
@@ -367,21 +460,22 @@ void TkpCanvasGdiPlus::FillTextEx(const TkpRect &Rect, const TkpRect &, const Wi
                            look.outline_under,
                            look.halo,
                            look.shadow};
-  std::string key;
+  std::string &key = m_caption_key; // kept, so a warm canvas allocates nothing for it
+  key.clear();
   AppendKey(key, flags, font.size_px, style, box_width, box_height, m.m11, m.m22, fx, fy,
             solid->argb, look.outline_width, look.outline_color, look.halo_offset, look.halo_color,
             look.shadow_x, look.shadow_y, look.shadow_color);
   key += font.family;
   key += '\0';
-  key += utf8;
+  key.append(reinterpret_cast<const char *>(Text.data()), Text.size() * sizeof(char16_t));
   if (!m_captions)
     m_captions = std::make_unique<TkpCaptionCache>();
   const TkpCaptionCache::Picture *picture = m_captions->Find(key);
   if (!picture) {
-    const plat::gfx::TextLayout text(utf8, font, box, format);
+    const plat::gfx::TextLayout text(WideToUtf8(Text), font, box, format);
     // Room around the laid-out text for overhanging glyphs and for every copy of it.
     const RectF bounds = text.bounds();
-    const double reach = font.size_px * 0.5 + 1 + (look.halo ? std::fabs(look.halo_offset) : 0) +
+    const double reach = font.size_px * 0.25 + 1 + (look.halo ? std::fabs(look.halo_offset) : 0) +
                          (look.shadow ? std::max(std::fabs(ShadowX), std::fabs(ShadowY)) : 0) +
                          (look.outline ? std::fabs(OutlineWidth) : 0);
     const double left = std::floor((bounds.left - reach) * m.m11 + m.dx) - ix;
@@ -397,15 +491,39 @@ void TkpCanvasGdiPlus::FillTextEx(const TkpRect &Rect, const TkpRect &, const Wi
     made.pixels = plat::PixelBuffer(static_cast<int>(width), static_cast<int>(height));
     made.left = static_cast<int>(left);
     made.top = static_cast<int>(top);
+    // Without an outline and with copies moved by whole pixels the text is drawn once, as a
+    // coverage mask, and the layers are blended from it; otherwise each is drawn.
+    CaptionLayers layers;
+    layers.halo = look.halo;
+    layers.shadow = look.shadow;
+    layers.halo_color = look.halo_color;
+    layers.shadow_color = look.shadow_color;
+    layers.face_color = solid->argb;
+    const bool from_mask = !look.outline &&
+                           (!look.halo || (WholeNumber(look.halo_offset * m.m11, layers.halo_x) &&
+                                           WholeNumber(look.halo_offset * m.m22, layers.halo_y))) &&
+                           (!look.shadow || (WholeNumber(ShadowX * m.m11, layers.shadow_x) &&
+                                             WholeNumber(ShadowY * m.m22, layers.shadow_y)));
+    const int border = from_mask ? std::max({std::abs(layers.halo_x), std::abs(layers.halo_y),
+                                             std::abs(layers.shadow_x), std::abs(layers.shadow_y)})
+                                 : 0;
+    plat::PixelBuffer mask;
+    if (from_mask)
+      mask = plat::PixelBuffer(made.pixels.width + 2 * border, made.pixels.height + 2 * border);
     const std::unique_ptr<plat::gfx::Painter> into =
-        plat::gfx::make_painter(plat::gfx::mutable_view(made.pixels));
+        plat::gfx::make_painter(plat::gfx::mutable_view(from_mask ? mask : made.pixels));
     if (!into) {
       DrawCaption(*graphics, text, fill, look);
       return;
     }
-    into->set_transform({m.m11, 0, 0, m.m22, m.dx - ix - left, m.dy - iy - top});
-    DrawCaption(*into, text, fill, look);
-    picture = m_captions->Add(std::move(key), std::move(made));
+    into->set_transform({m.m11, 0, 0, m.m22, m.dx - ix - left + border, m.dy - iy - top + border});
+    if (from_mask) {
+      into->fill_text(text, plat::gfx::SolidPaint{0xFFFFFFFF});
+      ComposeCaption(made.pixels, mask, border, layers);
+    } else {
+      DrawCaption(*into, text, fill, look);
+    }
+    picture = m_captions->Add(key, std::move(made));
     if (!picture) {
       DrawCaption(*graphics, text, fill, look);
       return;

@@ -29,6 +29,8 @@ public:
   // kept) for a picture larger than a quarter of the budget.
   const Picture *Add(std::string key, Picture picture);
   void Clear();
+  // The picture drawn last; null when none is kept.
+  const Picture *Newest() const { return m_entries.empty() ? nullptr : &m_entries.front().picture; }
   size_t Bytes() const { return m_bytes; }
   size_t Count() const { return m_entries.size(); }
 
