@@ -28,11 +28,17 @@ TAMSEL_PUBLISH(TkpPrivateFont, b) {
 
 // --- font ----------------------------------------------------------------------------------------
 
-TkpFont::TkpFont()
-    : m_private_font(MakeOwned<TkpPrivateFont>()), m_fill(MakeOwned<TkpFontBrush>()) {
-  const TNotifyEvent changed = TNotifyEvent::Bind<&TkpFont::PartChanged>(this);
-  m_private_font->OnChange = changed;
-  m_fill->OnChange = changed;
+TkpFont::TkpFont() : m_fill(MakeOwned<TkpFontBrush>()) {
+  m_fill->OnChange = TNotifyEvent::Bind<&TkpFont::PartChanged>(this);
+}
+
+TkpPrivateFont *TkpFont::PrivateFont() const {
+  if (!m_private_font) {
+    m_private_font = MakeOwned<TkpPrivateFont>();
+    m_private_font->OnChange =
+        TNotifyEvent::Bind<&TkpFont::PartChanged>(const_cast<TkpFont *>(this));
+  }
+  return m_private_font.get();
 }
 
 void TkpFont::SetSize(float value) {
@@ -66,7 +72,8 @@ bool TkpFont::Assign(const TPersistent *source) {
     m_size = font->m_size;
     m_style = font->m_style;
     m_clear_type = font->m_clear_type;
-    m_private_font->Assign(font->PrivateFont());
+    if (m_private_font || font->m_private_font) // else both hold the defaults
+      PrivateFont()->Assign(font->PrivateFont());
     m_fill->Assign(font->Fill());
     m_font_style = font->m_font_style;
   }

@@ -68,7 +68,10 @@ public:
   TkpColor Color() const;
   void SetColor(TkpColor value);
 
-  TkpPrivateFont *PrivateFont() const { return m_private_font.get(); }
+  // Made when first asked for: few fonts name a font file.
+  TkpPrivateFont *PrivateFont() const;
+  // Whether Enabled is set, without making the private font.
+  bool PrivateFontEnabled() const { return m_private_font && m_private_font->Enabled(); }
   TkpFontBrush *Fill() const { return m_fill.get(); }
   // Copies into the own fill.
   void SetFill(const TkpFontBrush *value);
@@ -85,7 +88,7 @@ private:
 
   TkpFontStyle m_style = plFontRegular;
   bool m_clear_type = true;
-  TOwned<TkpPrivateFont> m_private_font;
+  mutable TOwned<TkpPrivateFont> m_private_font;
   TFontStyles m_font_style = 0;
   TOwned<TkpFontBrush> m_fill;
   float m_size = 11;

@@ -95,14 +95,7 @@ TAMSEL_PUBLISH(TkpFontPattern, b) {
 
 // --- fill ----------------------------------------------------------------------------------------
 
-TkpFontBrush::TkpFontBrush()
-    : m_texture(MakeOwned<TkpFontTexture>()), m_pattern(MakeOwned<TkpFontPattern>()),
-      m_gradient(MakeOwned<TkpFontGradient>()) {
-  const TNotifyEvent changed = TNotifyEvent::Bind<&TkpFontBrush::PartChanged>(this);
-  m_texture->OnChange = changed;
-  m_pattern->OnChange = changed;
-  m_gradient->OnChange = changed;
-}
+TkpFontBrush::TkpFontBrush() = default;
 
 bool TkpFontBrush::Assign(const TPersistent *source) {
   const auto *fill = dynamic_cast<const TkpFontBrush *>(source);
@@ -112,9 +105,13 @@ bool TkpFontBrush::Assign(const TPersistent *source) {
   if (fill != this) {
     m_color = fill->m_color;
     m_style = fill->m_style;
-    m_pattern->Assign(fill->Pattern());
-    m_gradient->Assign(fill->Gradient());
-    m_texture->Assign(fill->Texture());
+    // A part neither fill has made holds the defaults in both.
+    if (m_pattern || fill->m_pattern)
+      Pattern()->Assign(fill->Pattern());
+    if (m_gradient || fill->m_gradient)
+      Gradient()->Assign(fill->Gradient());
+    if (m_texture || fill->m_texture)
+      Texture()->Assign(fill->Texture());
   }
   return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // TkpFontBrush: the fill of a font's glyphs: a solid colour, a two-colour gradient, a bitmap
-// texture or a hatch pattern. It owns one part of each kind; a change inside a part reaches the
-// fill's OnChange (and so the font's).
+// texture or a hatch pattern. It owns one part of each kind, made on first use; a change inside a
+// part reaches the fill's OnChange (and so the font's).
 
 #include "rtl/enum_info.h"
 #include "rtl/value_object.h"
@@ -93,10 +93,10 @@ public:
   void SetColor(TkpColor value) { Store(m_color, value); }
   TkpFontBrushStyle Style() const { return m_style; }
   void SetStyle(TkpFontBrushStyle value) { Store(m_style, value); }
-  // The owned parts, never replaced.
-  TkpFontTexture *Texture() const { return m_texture.get(); }
-  TkpFontPattern *Pattern() const { return m_pattern.get(); }
-  TkpFontGradient *Gradient() const { return m_gradient.get(); }
+  // The owned parts, made when first asked for (most fills are solid), never replaced.
+  TkpFontTexture *Texture() const { return Part(m_texture); }
+  TkpFontPattern *Pattern() const { return Part(m_pattern); }
+  TkpFontGradient *Gradient() const { return Part(m_gradient); }
 
   // From another fill, notified once: colour, style and every setting of the parts (the
   // texture's picture itself is neither copied nor reloaded).
@@ -104,10 +104,18 @@ public:
 
 private:
   void PartChanged(TObject *) { Changed(); }
+  template <class T> T *Part(TOwned<T> &part) const {
+    if (!part) {
+      part = MakeOwned<T>();
+      part->OnChange =
+          TNotifyEvent::Bind<&TkpFontBrush::PartChanged>(const_cast<TkpFontBrush *>(this));
+    }
+    return part.get();
+  }
 
   TkpColor m_color = 0xFF000000u;
   TkpFontBrushStyle m_style = plFontSolid;
-  TOwned<TkpFontTexture> m_texture;
-  TOwned<TkpFontPattern> m_pattern;
-  TOwned<TkpFontGradient> m_gradient;
+  mutable TOwned<TkpFontTexture> m_texture;
+  mutable TOwned<TkpFontPattern> m_pattern;
+  mutable TOwned<TkpFontGradient> m_gradient;
 };
