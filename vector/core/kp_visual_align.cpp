@@ -107,12 +107,12 @@ void TkpVisualObject::SetAlign(TkpAlign value) {
 
 void TkpVisualObject::SetMargins(const TkpBounds *value) {
   if (value)
-    m_margins->Assign(value);
+    Margins()->Assign(value);
 }
 
 void TkpVisualObject::SetPadding(const TkpBounds *value) {
   if (value)
-    m_padding->Assign(value);
+    Padding()->Assign(value);
 }
 
 void TkpVisualObject::MarginsChanged() { Realign(); }
@@ -150,7 +150,8 @@ void TkpVisualObject::Realign() {
   if (!m_has_aligned || ChildrenCount() == 0)
     return;
   m_layout_busy = true;
-  TkpRect area = m_margins->MarginRect({0, 0, m_width, m_height});
+  TkpRect area = m_margins ? m_margins->MarginRect({0, 0, m_width, m_height})
+                           : TkpRect{0, 0, m_width, m_height};
   for (TkpAlign kind : kAlignOrder)
     Guarded([&] { AlignKind(kind, area); }, this); // a failure ends only this kind
   m_layout_busy = false;
@@ -182,7 +183,7 @@ void TkpVisualObject::AlignKind(TkpAlign kind, TkpRect &area) {
 }
 
 void TkpVisualObject::PlaceChild(TkpVisualObject *child, TkpAlign kind, TkpRect &area) {
-  const TkpRect pad = child->m_padding->Rect();
+  const TkpRect pad = child->m_padding ? child->m_padding->Rect() : TkpRect{};
   TkpPosition &position = *child->m_position;
   const float outer_w = child->m_width + pad.Left + pad.Right;
   const float outer_h = child->m_height + pad.Top + pad.Bottom;
@@ -215,7 +216,8 @@ void TkpVisualObject::PlaceChild(TkpVisualObject *child, TkpAlign kind, TkpRect 
   case vaFit:
   case vaFitLeft:
   case vaFitRight: {
-    const TkpRect bounds = m_margins->MarginRect({0, 0, m_width, m_height});
+    const TkpRect bounds = m_margins ? m_margins->MarginRect({0, 0, m_width, m_height})
+                                     : TkpRect{0, 0, m_width, m_height};
     TkpRect outer{position.X() - pad.Left, position.Y() - pad.Top,
                   position.X() + child->m_width + pad.Right,
                   position.Y() + child->m_height + pad.Bottom};

@@ -43,7 +43,8 @@ void TkpVisualObject::MatrixChanged() {
   if (!m_in_paint_to)
     Repaint(); // the old area
   // A coordinate that is not a number counts as 0, so no NaN reaches a matrix.
-  const float sx = Finite(m_scale->X(), 0), sy = Finite(m_scale->Y(), 0);
+  const TkpPoint scale = ScalePoint();
+  const float sx = Finite(scale.X, 0), sy = Finite(scale.Y, 0);
   m_local = TkpMatrix{};
   m_local.m11 = sx;
   m_local.m22 = sy;
@@ -51,8 +52,9 @@ void TkpVisualObject::MatrixChanged() {
   m_local.m32 = Finite(m_position->Y(), 0);
   if (m_rotate_angle != 0) {
     // Turns the unscaled object about its rotation centre; scale and position apply after it.
-    const float cx = Finite(m_rotate_center->X() * m_width, 0);
-    const float cy = Finite(m_rotate_center->Y() * m_height, 0);
+    const TkpPoint center = RotateCenterPoint();
+    const float cx = Finite(center.X * m_width, 0);
+    const float cy = Finite(center.Y * m_height, 0);
     const TkpMatrix turn = Multiply(
         Multiply(Translation(-cx, -cy), plCreateRotationMatrix(plDegToRad(m_rotate_angle))),
         Translation(cx, cy));
@@ -116,10 +118,11 @@ void TkpVisualObject::UpdateAbsoluteMatrices() {
 }
 
 TkpPoint TkpVisualObject::GetAbsoluteScale() {
-  TkpPoint scale{m_scale->X(), m_scale->Y()};
+  TkpPoint scale = ScalePoint();
   for (TkpVisualObject *o = VisualParent(); o; o = o->VisualParent()) {
-    scale.X *= o->m_scale->X();
-    scale.Y *= o->m_scale->Y();
+    const TkpPoint own = o->ScalePoint();
+    scale.X *= own.X;
+    scale.Y *= own.Y;
   }
   return scale;
 }
@@ -201,17 +204,17 @@ void TkpVisualObject::SetPosition(const TkpPosition *value) {
 
 void TkpVisualObject::SetScale(const TkpPosition *value) {
   if (value)
-    m_scale->Assign(value);
+    Scale()->Assign(value);
 }
 
 void TkpVisualObject::SetRotateCenter(const TkpPosition *value) {
   if (value)
-    m_rotate_center->Assign(value);
+    RotateCenter()->Assign(value);
 }
 
 void TkpVisualObject::SetConstraints(const TkpSizeConstraints *value) {
   if (value)
-    m_constraints->Assign(value);
+    Constraints()->Assign(value);
 }
 
 float TkpVisualObject::Left() const { return m_position->X(); }
@@ -228,6 +231,8 @@ void TkpVisualObject::SetRotateAngle(float value) {
 }
 
 void TkpVisualObject::ApplyConstraints(float &width, float &height) const {
+  if (!m_constraints)
+    return; // no limits
   const auto max_w = static_cast<float>(m_constraints->MaxWidth());
   const auto min_w = static_cast<float>(m_constraints->MinWidth());
   const auto max_h = static_cast<float>(m_constraints->MaxHeight());
@@ -257,7 +262,7 @@ void TkpVisualObject::SetWidth(float value) {
   m_height = height;
   if (DesignTime(Scene()) && m_width < 0) {
     m_width = -m_width;
-    m_scale->SetX(-m_scale->X());
+    Scale()->SetX(-Scale()->X());
   }
   SizeChanged();
 }
@@ -272,7 +277,7 @@ void TkpVisualObject::SetHeight(float value) {
   m_height = height;
   if (DesignTime(Scene()) && m_height < 0) {
     m_height = -m_height;
-    m_scale->SetY(-m_scale->Y());
+    Scale()->SetY(-Scale()->Y());
   }
   SizeChanged();
 }
@@ -305,7 +310,7 @@ void TkpVisualObject::SetBounds(float x, float y, float width, float height) {
     m_height = height;
     if (design && m_height < 0) {
       m_height = -m_height;
-      m_scale->SetY(-m_scale->Y());
+      Scale()->SetY(-Scale()->Y());
     }
     size_changed = true;
   }
@@ -313,7 +318,7 @@ void TkpVisualObject::SetBounds(float x, float y, float width, float height) {
     m_width = width;
     if (design && m_width < 0) {
       m_width = -m_width;
-      m_scale->SetX(-m_scale->X());
+      Scale()->SetX(-Scale()->X());
     }
     size_changed = true;
   }
@@ -346,19 +351,20 @@ void TkpVisualObject::SetBoundsRect(const TkpRect &rect) {
   m_width = width;
   m_height = height;
   // The new rectangle's rotation centre lands where it lay before (old matrix).
-  const float cx = m_rotate_center->X(), cy = m_rotate_center->Y();
+  const TkpPoint center = RotateCenterPoint();
+  const float cx = center.X, cy = center.Y;
   TkpPoint p = LocalToAbsolute({rect.Left + cx * width, rect.Top + cy * height});
   if (TkpVisualObject *parent = VisualParent())
     p = parent->AbsoluteToLocal(p);
   SetPointQuietly(*m_position,
-                  {p.X - m_scale->X() * cx * m_width, p.Y - m_scale->Y() * cy * m_height});
+                  {p.X - ScalePoint().X * cx * m_width, p.Y - ScalePoint().Y * cy * m_height});
   if (m_width < 0) {
     m_width = -m_width;
-    m_scale->SetX(-m_scale->X());
+    Scale()->SetX(-Scale()->X());
   }
   if (m_height < 0) {
     m_height = -m_height;
-    m_scale->SetY(-m_scale->Y());
+    Scale()->SetY(-Scale()->Y());
   }
   MatrixChanged();
   Realign();

@@ -33,18 +33,42 @@ void kp_visual_detail::SetPointQuietly(TkpPosition &position, const TkpPoint &po
 }
 
 TkpVisualObject::TkpVisualObject(TComponent *owner)
-    : TkpObject(owner, true), m_position(MakeOwned<TkpPosition>()),
-      m_scale(MakeOwned<TkpPosition>(TkpPoint{1, 1})),
-      m_rotate_center(MakeOwned<TkpPosition>(TkpPoint{0.5f, 0.5f})),
-      m_margins(MakeOwned<TkpBounds>()), m_padding(MakeOwned<TkpBounds>()),
-      m_constraints(MakeOwned<TkpSizeConstraints>()) {
-  const TNotifyEvent matrix = TNotifyEvent::Bind<&TkpVisualObject::PositionChanged>(this);
-  m_position->OnChange = matrix;
-  m_scale->OnChange = TNotifyEvent::Bind<&TkpVisualObject::ScaleChanged>(this);
-  m_rotate_center->OnChange = matrix;
-  m_margins->OnChange = TNotifyEvent::Bind<&TkpVisualObject::MarginsNotify>(this);
-  m_padding->OnChange = TNotifyEvent::Bind<&TkpVisualObject::PaddingNotify>(this);
-  m_constraints->OnChange = TNotifyEvent::Bind<&TkpVisualObject::ConstraintsNotify>(this);
+    : TkpObject(owner, true), m_position(MakeOwned<TkpPosition>()) {
+  m_position->OnChange = TNotifyEvent::Bind<&TkpVisualObject::PositionChanged>(this);
+}
+
+namespace {
+
+// Part, made with Args and connected to Method of Object when first asked for.
+template <auto Method, class T, class... Args>
+T &MadePart(TOwned<T> &part, const TkpVisualObject *object, Args... args) {
+  if (!part) {
+    part = MakeOwned<T>(args...);
+    part->OnChange = TNotifyEvent::Bind<Method>(const_cast<TkpVisualObject *>(object));
+  }
+  return *part;
+}
+
+} // namespace
+
+TkpPosition &TkpVisualObject::MadeScale() const {
+  return MadePart<&TkpVisualObject::ScaleChanged>(m_scale, this, TkpPoint{1, 1});
+}
+TkpPosition &TkpVisualObject::MadeRotateCenter() const {
+  return MadePart<&TkpVisualObject::PositionChanged>(m_rotate_center, this, TkpPoint{0.5f, 0.5f});
+}
+TkpSizeConstraints &TkpVisualObject::MadeConstraints() const {
+  return MadePart<&TkpVisualObject::ConstraintsNotify>(m_constraints, this);
+}
+TkpBounds &TkpVisualObject::MadeMargins() const {
+  return MadePart<&TkpVisualObject::MarginsNotify>(m_margins, this);
+}
+TkpBounds &TkpVisualObject::MadePadding() const {
+  return MadePart<&TkpVisualObject::PaddingNotify>(m_padding, this);
+}
+TkpPoint TkpVisualObject::ScalePoint() const { return m_scale ? m_scale->Point() : TkpPoint{1, 1}; }
+TkpPoint TkpVisualObject::RotateCenterPoint() const {
+  return m_rotate_center ? m_rotate_center->Point() : TkpPoint{0.5f, 0.5f};
 }
 
 TkpVisualObject::~TkpVisualObject() = default;

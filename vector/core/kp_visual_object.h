@@ -123,9 +123,11 @@ public:
   // --- geometry (kp_visual_geometry.cpp) -----------------------------------------------------
   TkpPosition *Position() const { return m_position.get(); }
   void SetPosition(const TkpPosition *value);
-  TkpPosition *Scale() const { return m_scale.get(); }
+  // Scale, RotateCenter, Constraints, Margins and Padding are made on first use: most objects
+  // keep their defaults, and reading them through these getters makes them.
+  TkpPosition *Scale() const { return &MadeScale(); }
   void SetScale(const TkpPosition *value);
-  TkpPosition *RotateCenter() const { return m_rotate_center.get(); }
+  TkpPosition *RotateCenter() const { return &MadeRotateCenter(); }
   void SetRotateCenter(const TkpPosition *value);
   float RotateAngle() const { return m_rotate_angle; }
   void SetRotateAngle(float value);
@@ -140,7 +142,7 @@ public:
   virtual void SetBounds(float x, float y, float width, float height);
   // Width, Height and the laid-out size, with no notification, layout or repaint.
   void SetSizeWithoutChange(float width, float height);
-  TkpSizeConstraints *Constraints() const { return m_constraints.get(); }
+  TkpSizeConstraints *Constraints() const { return &MadeConstraints(); }
   void SetConstraints(const TkpSizeConstraints *value);
   virtual void ConstraintsChanged();
   // Applies the size constraints to a size.
@@ -336,9 +338,9 @@ public:
   // --- layout (kp_visual_align.cpp) ----------------------------------------------------------
   TkpAlign Align() const { return m_align; }
   virtual void SetAlign(TkpAlign value);
-  TkpBounds *Margins() const { return m_margins.get(); }
+  TkpBounds *Margins() const { return &MadeMargins(); }
   void SetMargins(const TkpBounds *value);
-  TkpBounds *Padding() const { return m_padding.get(); }
+  TkpBounds *Padding() const { return &MadePadding(); }
   void SetPadding(const TkpBounds *value);
   virtual void MarginsChanged();
   virtual void PaddingChanged();
@@ -513,6 +515,15 @@ private:
   template <class T> const T &MoreValue(T More::*field) const;
   // Stores a changed value; a value equal to the default makes no block.
   template <class T, class V> void SetMoreValue(T More::*field, V &&value);
+  // The parts made on first use, connected to their notifications.
+  TkpPosition &MadeScale() const;
+  TkpPosition &MadeRotateCenter() const;
+  TkpSizeConstraints &MadeConstraints() const;
+  TkpBounds &MadeMargins() const;
+  TkpBounds &MadePadding() const;
+  // Their values, without making them.
+  TkpPoint ScalePoint() const;
+  TkpPoint RotateCenterPoint() const;
   void PositionChanged(TObject *sender);
   void ScaleChanged(TObject *sender);
   void ConstraintsNotify(TObject *sender);
@@ -595,9 +606,10 @@ private:
   TkpCanvas *m_temp_canvas = nullptr;
   TkpVisualObject *m_paint_parent = nullptr; // the parent while painting into another canvas
   bool m_parent_override = false;
-  TOwned<TkpPosition> m_position, m_scale, m_rotate_center;
-  TOwned<TkpBounds> m_margins, m_padding;
-  TOwned<TkpSizeConstraints> m_constraints;
+  TOwned<TkpPosition> m_position;
+  mutable TOwned<TkpPosition> m_scale, m_rotate_center;
+  mutable TOwned<TkpBounds> m_margins, m_padding;
+  mutable TOwned<TkpSizeConstraints> m_constraints;
   std::unique_ptr<std::vector<TkpVisualObject *>> m_tab_list;
   std::unique_ptr<More> m_more;
 

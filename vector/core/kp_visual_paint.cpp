@@ -426,7 +426,7 @@ void TkpVisualObject::PaintInto(TkpCanvas *canvas, const TkpRect &rect, TkpVisua
   TkpCanvas *temp_canvas = m_temp_canvas;
   SetTempCanvas(canvas);
   const uint32_t state = canvas->SaveCanvas();
-  const TkpPoint position = m_position->Point(), scale = m_scale->Point();
+  const TkpPoint position = m_position->Point(), scale = ScalePoint();
   const float angle = m_rotate_angle;
   const bool had_parent_override = m_parent_override;
   TkpVisualObject *parent_override = m_paint_parent;
@@ -440,7 +440,7 @@ void TkpVisualObject::PaintInto(TkpCanvas *canvas, const TkpRect &rect, TkpVisua
       m_more->paint_base = base ? *base : TkpMatrix{};
     }
     SetPointQuietly(*m_position, {rect.Left, rect.Top});
-    SetPointQuietly(*m_scale, {sx, sy});
+    SetPointQuietly(MadeScale(), {sx, sy});
     m_rotate_angle = 0;
     // Opacity and the enabled state as under the given parent.
     RecalcOpacity();
@@ -455,7 +455,7 @@ void TkpVisualObject::PaintInto(TkpCanvas *canvas, const TkpRect &rect, TkpVisua
   Guarded([&] {
     m_rotate_angle = angle;
     SetPointQuietly(*m_position, position);
-    SetPointQuietly(*m_scale, scale);
+    SetPointQuietly(MadeScale(), scale);
     m_parent_override = had_parent_override;
     m_paint_parent = parent_override;
     if (m_more) {
