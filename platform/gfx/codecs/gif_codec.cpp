@@ -3,6 +3,8 @@
 
 #include "platform/gfx/codecs/codecs.h"
 
+#include "platform/gfx/codecs/codec_library.h"
+
 #include "platform/gfx/codecs/gif_palette.h"
 #include "platform/gfx/color.h"
 
@@ -15,6 +17,64 @@
 
 namespace plat::gfx::codec {
 namespace {
+
+// giflib, loaded when a GIF is first read or written.
+struct GifLibrary {
+  decltype(&::DGifCloseFile) DGifCloseFile;
+  decltype(&::DGifExtensionToGCB) DGifExtensionToGCB;
+  decltype(&::DGifGetCode) DGifGetCode;
+  decltype(&::DGifGetCodeNext) DGifGetCodeNext;
+  decltype(&::DGifGetExtension) DGifGetExtension;
+  decltype(&::DGifGetExtensionNext) DGifGetExtensionNext;
+  decltype(&::DGifGetImageDesc) DGifGetImageDesc;
+  decltype(&::DGifGetLine) DGifGetLine;
+  decltype(&::DGifGetRecordType) DGifGetRecordType;
+  decltype(&::DGifOpen) DGifOpen;
+  decltype(&::EGifCloseFile) EGifCloseFile;
+  decltype(&::EGifGCBToExtension) EGifGCBToExtension;
+  decltype(&::EGifOpen) EGifOpen;
+  decltype(&::EGifPutExtension) EGifPutExtension;
+  decltype(&::EGifPutExtensionBlock) EGifPutExtensionBlock;
+  decltype(&::EGifPutExtensionLeader) EGifPutExtensionLeader;
+  decltype(&::EGifPutExtensionTrailer) EGifPutExtensionTrailer;
+  decltype(&::EGifPutImageDesc) EGifPutImageDesc;
+  decltype(&::EGifPutLine) EGifPutLine;
+  decltype(&::EGifPutScreenDesc) EGifPutScreenDesc;
+  decltype(&::EGifSetGifVersion) EGifSetGifVersion;
+  decltype(&::GifFreeMapObject) GifFreeMapObject;
+  decltype(&::GifMakeMapObject) GifMakeMapObject;
+};
+
+// Null when giflib cannot be loaded: then no GIF is read or written.
+const GifLibrary *Gif() {
+  static const GifLibrary *library =
+      load_library<GifLibrary>("libgif.so.7", [](GifLibrary &l, auto bind) {
+        bind(l.DGifCloseFile, "DGifCloseFile");
+        bind(l.DGifExtensionToGCB, "DGifExtensionToGCB");
+        bind(l.DGifGetCode, "DGifGetCode");
+        bind(l.DGifGetCodeNext, "DGifGetCodeNext");
+        bind(l.DGifGetExtension, "DGifGetExtension");
+        bind(l.DGifGetExtensionNext, "DGifGetExtensionNext");
+        bind(l.DGifGetImageDesc, "DGifGetImageDesc");
+        bind(l.DGifGetLine, "DGifGetLine");
+        bind(l.DGifGetRecordType, "DGifGetRecordType");
+        bind(l.DGifOpen, "DGifOpen");
+        bind(l.EGifCloseFile, "EGifCloseFile");
+        bind(l.EGifGCBToExtension, "EGifGCBToExtension");
+        bind(l.EGifOpen, "EGifOpen");
+        bind(l.EGifPutExtension, "EGifPutExtension");
+        bind(l.EGifPutExtensionBlock, "EGifPutExtensionBlock");
+        bind(l.EGifPutExtensionLeader, "EGifPutExtensionLeader");
+        bind(l.EGifPutExtensionTrailer, "EGifPutExtensionTrailer");
+        bind(l.EGifPutImageDesc, "EGifPutImageDesc");
+        bind(l.EGifPutLine, "EGifPutLine");
+        bind(l.EGifPutScreenDesc, "EGifPutScreenDesc");
+        bind(l.EGifSetGifVersion, "EGifSetGifVersion");
+        bind(l.GifFreeMapObject, "GifFreeMapObject");
+        bind(l.GifMakeMapObject, "GifMakeMapObject");
+      });
+  return library;
+}
 
 struct GifInput {
   std::span<const uint8_t> data;
@@ -33,7 +93,7 @@ int read_input(GifFileType *gif, GifByteType *out, int count) {
 struct GifCloser {
   void operator()(GifFileType *gif) const {
     int error = 0;
-    DGifCloseFile(gif, &error);
+    Gif()->DGifCloseFile(gif, &error);
   }
 };
 using GifReader = std::unique_ptr<GifFileType, GifCloser>;
@@ -47,10 +107,10 @@ bool is_gif(std::span<const uint8_t> data) {
 bool skip_image_data(GifFileType *gif) {
   int code_size = 0;
   GifByteType *block = nullptr;
-  if (DGifGetCode(gif, &code_size, &block) == GIF_ERROR)
+  if (Gif()->DGifGetCode(gif, &code_size, &block) == GIF_ERROR)
     return false;
   while (block)
-    if (DGifGetCodeNext(gif, &block) == GIF_ERROR)
+    if (Gif()->DGifGetCodeNext(gif, &block) == GIF_ERROR)
       return false;
   return true;
 }
@@ -59,15 +119,15 @@ bool skip_image_data(GifFileType *gif) {
 bool read_extension(GifFileType *gif, GraphicsControlBlock &control, int &loop_count) {
   int code = 0;
   GifByteType *block = nullptr;
-  if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
+  if (Gif()->DGifGetExtension(gif, &code, &block) == GIF_ERROR)
     return false;
   if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] == 4)
-    DGifExtensionToGCB(block[0], block + 1, &control);
+    Gif()->DGifExtensionToGCB(block[0], block + 1, &control);
   const bool looping = code == APPLICATION_EXT_FUNC_CODE && block && block[0] == 11 &&
                        (std::memcmp(block + 1, "NETSCAPE2.0", 11) == 0 ||
                         std::memcmp(block + 1, "ANIMEXTS1.0", 11) == 0);
   while (block) {
-    if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
+    if (Gif()->DGifGetExtensionNext(gif, &block) == GIF_ERROR)
       return false;
     if (looping && block && block[0] >= 3 && block[1] == 1)
       loop_count = block[2] | block[3] << 8;
@@ -99,7 +159,7 @@ bool draw_image(GifFileType *gif, const GraphicsControlBlock &control, Composer 
     const int start = desc.Interlace ? kPassStart[pass] : 0;
     const int step = desc.Interlace ? kPassStep[pass] : 1;
     for (int row = start; row < desc.Height; row += step) {
-      if (DGifGetLine(gif, c.line.data(), desc.Width) == GIF_ERROR)
+      if (Gif()->DGifGetLine(gif, c.line.data(), desc.Width) == GIF_ERROR)
         return false;
       any_row = true;
       const int y = desc.Top + row;
@@ -142,11 +202,11 @@ bool probe_gif(std::span<const uint8_t> data, ImageInfo &out) {
 
 bool decode_gif(std::span<const uint8_t> data, Image &out, const DecodeLimits &limits) {
   out = Image();
-  if (!is_gif(data))
+  if (!is_gif(data) || !Gif())
     return false;
   GifInput input{data, 0};
   int error = 0;
-  GifReader gif(DGifOpen(&input, read_input, &error));
+  GifReader gif(Gif()->DGifOpen(&input, read_input, &error));
   if (!gif)
     return false;
   Image image;
@@ -158,11 +218,11 @@ bool decode_gif(std::span<const uint8_t> data, Image &out, const DecodeLimits &l
   bool more = true;
   while (more) {
     GifRecordType type = UNDEFINED_RECORD_TYPE;
-    if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR)
+    if (Gif()->DGifGetRecordType(gif.get(), &type) == GIF_ERROR)
       break;
     switch (type) {
     case IMAGE_DESC_RECORD_TYPE: {
-      if (DGifGetImageDesc(gif.get()) == GIF_ERROR) {
+      if (Gif()->DGifGetImageDesc(gif.get()) == GIF_ERROR) {
         more = false;
         break;
       }
@@ -234,10 +294,10 @@ int write_output(GifFileType *gif, const GifByteType *data, int count) {
 bool put_loop_extension(GifFileType *gif, int loop_count) {
   const uint8_t sub_block[3] = {1, static_cast<uint8_t>(loop_count & 0xFF),
                                 static_cast<uint8_t>((loop_count >> 8) & 0xFF)};
-  return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_ERROR &&
-         EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") != GIF_ERROR &&
-         EGifPutExtensionBlock(gif, 3, sub_block) != GIF_ERROR &&
-         EGifPutExtensionTrailer(gif) != GIF_ERROR;
+  return Gif()->EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_ERROR &&
+         Gif()->EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") != GIF_ERROR &&
+         Gif()->EGifPutExtensionBlock(gif, 3, sub_block) != GIF_ERROR &&
+         Gif()->EGifPutExtensionTrailer(gif) != GIF_ERROR;
 }
 
 bool put_frame(GifFileType *gif, const GifPalette &palette, int width, int height, int delay_ms,
@@ -245,8 +305,8 @@ bool put_frame(GifFileType *gif, const GifPalette &palette, int width, int heigh
   GraphicsControlBlock control{clear_after ? DISPOSE_BACKGROUND : DISPOSE_DO_NOT, false,
                                std::clamp(delay_ms / 10, 0, 65535), palette.transparent};
   GifByteType extension[4];
-  const size_t length = EGifGCBToExtension(&control, extension);
-  if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) ==
+  const size_t length = Gif()->EGifGCBToExtension(&control, extension);
+  if (Gif()->EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) ==
       GIF_ERROR)
     return false;
   // Colour tables hold a power of two of entries.
@@ -258,16 +318,16 @@ bool put_frame(GifFileType *gif, const GifPalette &palette, int width, int heigh
     colors[i] = {static_cast<GifByteType>(red_of(palette.colors[i])),
                  static_cast<GifByteType>(green_of(palette.colors[i])),
                  static_cast<GifByteType>(blue_of(palette.colors[i]))};
-  ColorMapObject *map = GifMakeMapObject(size, colors.data());
+  ColorMapObject *map = Gif()->GifMakeMapObject(size, colors.data());
   if (!map)
     return false;
-  bool ok = EGifPutImageDesc(gif, 0, 0, width, height, false, map) != GIF_ERROR;
+  bool ok = Gif()->EGifPutImageDesc(gif, 0, 0, width, height, false, map) != GIF_ERROR;
   for (int y = 0; ok && y < height; ++y)
-    ok = EGifPutLine(gif,
-                     const_cast<GifPixelType *>(palette.indices.data()) +
-                         static_cast<size_t>(y) * width,
-                     width) != GIF_ERROR;
-  GifFreeMapObject(map);
+    ok = Gif()->EGifPutLine(gif,
+                            const_cast<GifPixelType *>(palette.indices.data()) +
+                                static_cast<size_t>(y) * width,
+                            width) != GIF_ERROR;
+  Gif()->GifFreeMapObject(map);
   return ok;
 }
 
@@ -290,20 +350,22 @@ bool encode_gif(std::span<const ImageFrame> frames, int loop_count, std::vector<
   } catch (const std::bad_alloc &) {
     return false;
   }
+  if (!Gif())
+    return false;
   GifOutput output{&out};
   int error = 0;
-  GifFileType *gif = EGifOpen(&output, write_output, &error);
+  GifFileType *gif = Gif()->EGifOpen(&output, write_output, &error);
   if (!gif)
     return false;
-  EGifSetGifVersion(gif, true);
-  bool ok = EGifPutScreenDesc(gif, width, height, 8, 0, nullptr) != GIF_ERROR;
+  Gif()->EGifSetGifVersion(gif, true);
+  bool ok = Gif()->EGifPutScreenDesc(gif, width, height, 8, 0, nullptr) != GIF_ERROR;
   if (ok && frames.size() > 1)
     ok = put_loop_extension(gif, std::clamp(loop_count, 0, 65535));
   // With transparency anywhere, each frame is cleared before the next one so that no old
   // pixel shows through a transparent one.
   for (size_t i = 0; ok && i < frames.size(); ++i)
     ok = put_frame(gif, palettes[i], width, height, frames[i].delay_ms, any_transparent);
-  if (EGifCloseFile(gif, &error) == GIF_ERROR)
+  if (Gif()->EGifCloseFile(gif, &error) == GIF_ERROR)
     ok = false;
   if (!ok)
     out.clear();

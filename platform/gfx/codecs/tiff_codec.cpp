@@ -3,14 +3,14 @@
 
 #include "platform/gfx/codecs/codecs.h"
 
-#include <dlfcn.h>
+#include "platform/gfx/codecs/codec_library.h"
+
 #include <tiffio.h>
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <new>
-#include <type_traits>
 
 namespace plat::gfx::codec {
 namespace {
@@ -37,34 +37,25 @@ struct TiffLibrary {
 
 // Null when libtiff cannot be loaded: then no TIFF is read or written.
 const TiffLibrary *Tiff() {
-  static const TiffLibrary *loaded = []() -> const TiffLibrary * {
-    void *handle = dlopen("libtiff.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
-      return nullptr;
-    static TiffLibrary library;
-    bool complete = true;
-    auto load = [&](auto &function, const char *name) {
-      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
-      complete = complete && function;
-    };
-    load(library.ClientOpenExt, "TIFFClientOpenExt");
-    load(library.Close, "TIFFClose");
-    load(library.DefaultStripSize, "TIFFDefaultStripSize");
-    load(library.GetField, "TIFFGetField");
-    load(library.OpenOptionsAlloc, "TIFFOpenOptionsAlloc");
-    load(library.OpenOptionsFree, "TIFFOpenOptionsFree");
-    load(library.OpenOptionsSetErrorHandlerExtR, "TIFFOpenOptionsSetErrorHandlerExtR");
-    load(library.OpenOptionsSetMaxSingleMemAlloc, "TIFFOpenOptionsSetMaxSingleMemAlloc");
-    load(library.OpenOptionsSetWarningHandlerExtR, "TIFFOpenOptionsSetWarningHandlerExtR");
-    load(library.RGBAImageOK, "TIFFRGBAImageOK");
-    load(library.ReadDirectory, "TIFFReadDirectory");
-    load(library.ReadRGBAImageOriented, "TIFFReadRGBAImageOriented");
-    load(library.SetField, "TIFFSetField");
-    load(library.WriteDirectory, "TIFFWriteDirectory");
-    load(library.WriteScanline, "TIFFWriteScanline");
-    return complete ? &library : nullptr;
-  }();
-  return loaded;
+  static const TiffLibrary *library =
+      load_library<TiffLibrary>("libtiff.so.6", [](TiffLibrary &l, auto bind) {
+        bind(l.ClientOpenExt, "TIFFClientOpenExt");
+        bind(l.Close, "TIFFClose");
+        bind(l.DefaultStripSize, "TIFFDefaultStripSize");
+        bind(l.GetField, "TIFFGetField");
+        bind(l.OpenOptionsAlloc, "TIFFOpenOptionsAlloc");
+        bind(l.OpenOptionsFree, "TIFFOpenOptionsFree");
+        bind(l.OpenOptionsSetErrorHandlerExtR, "TIFFOpenOptionsSetErrorHandlerExtR");
+        bind(l.OpenOptionsSetMaxSingleMemAlloc, "TIFFOpenOptionsSetMaxSingleMemAlloc");
+        bind(l.OpenOptionsSetWarningHandlerExtR, "TIFFOpenOptionsSetWarningHandlerExtR");
+        bind(l.RGBAImageOK, "TIFFRGBAImageOK");
+        bind(l.ReadDirectory, "TIFFReadDirectory");
+        bind(l.ReadRGBAImageOriented, "TIFFReadRGBAImageOriented");
+        bind(l.SetField, "TIFFSetField");
+        bind(l.WriteDirectory, "TIFFWriteDirectory");
+        bind(l.WriteScanline, "TIFFWriteScanline");
+      });
+  return library;
 }
 
 struct TiffMemory {
