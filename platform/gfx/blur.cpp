@@ -227,9 +227,20 @@ constexpr int kPiecePixels = 1 << 14;
 // and a cache line shared with their neighbours (rows need not start on a line) per row.
 constexpr int kColumnGroup = 64;
 
+// Smaller pictures are blurred on the calling thread alone: waking workers (and starting them,
+// the first time) costs about what sharing them saves, and a busy machine may keep them waiting.
+constexpr int64_t kSharedPixels = 1 << 19;
+
 template <bool WithAlpha, class Kernel>
 void Blur(MutablePixels target, int64_t r, const Kernel &kernel) {
   const int w = target.width, h = target.height;
+  if (int64_t{w} * h < kSharedPixels) {
+    std::vector<uint32_t> line;
+    for (int y = 0; y < h; ++y)
+      BlurRow<WithAlpha>(target.row(y), line, w, r, kernel);
+    BlurColumns<WithAlpha>(target, 0, w, r, kernel);
+    return;
+  }
   plat::parallel_for(h, std::max(1, kPiecePixels / w), [&](int first, int end) {
     std::vector<uint32_t> line;
     for (int y = first; y < end; ++y)

@@ -110,17 +110,18 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BlurMatchesTheDirectSum,
                                          BlurCase{13, 7, 6, true}, // wider than the short side
                                          BlurCase{6, 5, 40, true}, // wider than both sides
                                          BlurCase{4, 3, 100'000, true},
-                                         BlurCase{400, 400, 10, true})); // shared among threads
+                                         BlurCase{400, 400, 10, true})); // many rows and columns
 
 // The same bits whatever the number of threads that share the picture: pieces of rows and of
-// column groups, an odd width, alpha kept or blurred, a radius beyond the piece sizes.
+// column groups, odd sides, alpha kept or blurred, a radius beyond the piece sizes, and a small
+// picture that the calling thread blurs alone.
 TEST(Blur, GivesTheSameBitsAtAnyThreadCount) {
   struct Case {
     int width, height, radius;
     bool with_alpha;
   };
-  for (const Case &c : {Case{437, 301, 10, true}, Case{437, 301, 3, false},
-                        Case{1029, 131, 60, true}, Case{131, 1029, 2, false}}) {
+  for (const Case &c : {Case{1029, 531, 10, true}, Case{531, 1029, 3, false},
+                        Case{2051, 263, 60, true}, Case{437, 301, 5, true}}) {
     const PixelBuffer source = Noise(c.width, c.height, static_cast<unsigned>(c.radius));
     const PixelBuffer expected = ReferenceBlur(source, c.radius, c.with_alpha);
     for (int threads : {1, 2, 16}) {
