@@ -1,7 +1,9 @@
 #pragma once
 // IplScene: the one contract through which every 2D object reaches the host that shows it. Two
 // kinds of host implement it: the scene window and the 3D engine's object layers; tests use the
-// offscreen host (kp_offscreen_scene.h).
+// offscreen host (kp_offscreen_scene.h). Every host routes its mouse and key input to the objects
+// through one TkpSceneRouter (kp_scene_router.h), which needs nothing of the host but this
+// interface and the host's TkpSceneHostState.
 //
 // The interface carries no ownership: objects keep it in a plain field, handed down by
 // TkpObject::SetNewScene when they join a hosted tree and cleared when they leave, and a host
