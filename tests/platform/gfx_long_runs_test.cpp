@@ -60,6 +60,10 @@ TEST(LongRuns, AreCutAfterTheLinesTheBoxCanShow) {
   EXPECT_LE(out.lines, shown + 3);
   EXPECT_LT(out.text.size(), 2'000u);
   EXPECT_EQ(out.text.substr(0, 10), run.substr(0, 10));
+  // A long text is cut where its start alone is cut.
+  const LaidOutText start = lay_out_text(run.substr(0, 20'000), kFont, box, {});
+  EXPECT_EQ(out.text, start.text);
+  EXPECT_EQ(out.bounds, start.bounds);
   // The lines that show are full.
   EXPECT_NEAR(measure_text(run, kFont, box, {}).width(),
               Width(std::string(static_cast<size_t>(Fitting('y', 300)), 'y')), 0.5);

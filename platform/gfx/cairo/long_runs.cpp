@@ -110,20 +110,13 @@ Wrapped wrap_run(std::string_view text, const std::vector<int> &offsets, const P
   return out;
 }
 
-} // namespace
+struct Split {
+  std::optional<std::string> text; // nothing when no run was long
+  int cut_at = -1;                 // the byte the text was cut before, when it was
+};
 
-std::optional<std::string> split_long_runs(std::string_view text, PangoLayout *like, int width,
-                                           int height) {
-  if (width <= 0 || !may_hold_long_run(text))
-    return std::nullopt;
-  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
-    // What Pango would show: each broken sequence as U+FFFD.
-    gchar *valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    const std::string copy(valid);
-    g_free(valid);
-    std::optional<std::string> split = split_long_runs(copy, like, width, height);
-    return split ? split : copy;
-  }
+// Split_long_runs on valid UTF-8.
+Split split_valid(std::string_view text, PangoLayout *like, int width, int height) {
   const int chars = static_cast<int>(g_utf8_strlen(text.data(), static_cast<gssize>(text.size())));
   std::vector<PangoLogAttr> attrs(static_cast<size_t>(chars) + 1);
   pango_get_log_attrs(text.data(), static_cast<int>(text.size()), -1, pango_language_get_default(),
@@ -135,7 +128,7 @@ std::optional<std::string> split_long_runs(std::string_view text, PangoLayout *l
     offsets.push_back(static_cast<int>(p - text.data()));
   offsets.push_back(static_cast<int>(text.size()));
   if (static_cast<int>(offsets.size()) != chars + 1)
-    return std::nullopt;
+    return {};
 
   RunMeasure measure(like);
   std::string out;
@@ -157,15 +150,47 @@ std::optional<std::string> split_long_runs(std::string_view text, PangoLayout *l
       if (wrapped.cut) {
         const int at = offsets[static_cast<size_t>(wrapped.cut_at)];
         out.append(text.substr(static_cast<size_t>(copied), static_cast<size_t>(at - copied)));
-        return out;
+        return {std::move(out), at};
       }
     }
     run_start = i;
   }
   if (!changed)
-    return std::nullopt;
+    return {};
   out.append(text.substr(static_cast<size_t>(copied)));
-  return out;
+  return {std::move(out), -1};
+}
+
+// A text this long is first tried by its start alone: in a box of some height a long run ends
+// after a few lines, and where the rest of the text may break need not be found.
+constexpr size_t kPrefix = 1 << 16;
+// A cut this far before the end of the start is where the whole text would be cut too (the
+// break opportunities and glyphs before it do not depend on what follows that far on).
+constexpr int kPrefixMargin = 4096;
+
+} // namespace
+
+std::optional<std::string> split_long_runs(std::string_view text, PangoLayout *like, int width,
+                                           int height) {
+  if (width <= 0 || !may_hold_long_run(text))
+    return std::nullopt;
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    // What Pango would show: each broken sequence as U+FFFD.
+    gchar *valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    const std::string copy(valid);
+    g_free(valid);
+    std::optional<std::string> split = split_long_runs(copy, like, width, height);
+    return split ? split : copy;
+  }
+  if (height > 0 && text.size() > kPrefix) {
+    size_t end = kPrefix;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+      --end; // a whole character
+    Split start = split_valid(text.substr(0, end), like, width, height);
+    if (start.cut_at >= 0 && start.cut_at + kPrefixMargin < static_cast<int>(end))
+      return std::move(start.text);
+  }
+  return split_valid(text, like, width, height).text;
 }
 
 } // namespace plat::gfx
