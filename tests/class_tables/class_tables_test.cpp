@@ -16,6 +16,7 @@
 #include "rtl/text.h"
 #include "scene3d/dv_classes.h"
 #include "util/util_classes.h"
+#include "vector/controls/kp_controls_classes.h"
 #include "vector/core/kp_core_classes.h"
 #include "vector/graphics/kp_classes.h"
 
@@ -35,6 +36,7 @@ void RegisterEveryLayer() {
   RegisterFormsClasses();
   RegisterGraphicsClasses();
   RegisterCoreClasses();
+  RegisterControlsClasses();
   RegisterScene3DClasses();
 }
 

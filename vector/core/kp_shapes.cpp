@@ -142,58 +142,30 @@ void TkpBlurRoundRect::SetCorners(TkpCorners value) {
   if ((value & AllCorners) == Corners())
     return;
   TkpRoundRect::SetCorners(value);
-  m_rebuild = true;
+  m_cache.Invalidate();
 }
 
 void TkpBlurRoundRect::FillChanged() {
   TkpRoundRect::FillChanged();
-  m_rebuild = true;
+  m_cache.Invalidate();
 }
 
 void TkpBlurRoundRect::Paint() {
-  TkpCanvas *canvas = Canvas();
-  if (!canvas)
-    return;
-  const int64_t w = Round(Width()), h = Round(Height());
-  if (w < 1 || h < 1 || !BitmapSizeAllowed(w, h))
-    return;
-  if (!m_cache) {
-    m_cache = MakeOwned<TkpBitmap>(static_cast<int>(w), static_cast<int>(h));
-    m_rebuild = true;
-  } else if (m_cache->Width() != w || m_cache->Height() != h) {
-    m_cache->SetSize(static_cast<int>(w), static_cast<int>(h));
-    m_rebuild = true;
-  }
-  if (m_cache->IsEmpty())
-    return;
-  if (m_rebuild)
-    Rebuild(static_cast<int>(std::clamp<int64_t>(Trunc(m_softness * 15), -1, INT32_MAX)));
-  const TkpRect local = GetLocalRect();
-  canvas->DrawBitmap(m_cache.get(), local, local, GetAbsoluteOpacity(), true);
+  const int32_t radius = TkpBlurCache::Radius(m_softness);
+  m_cache.Paint(Canvas(), GetLocalRect(), GetAbsoluteOpacity(), radius,
+                [&](TkpCanvas *target) { Render(target, radius); });
 }
 
-void TkpBlurRoundRect::Rebuild(int radius) {
-  m_rebuild = false;
-  ++m_rebuilds;
-  m_cache->Clear(0);
-  TkpCanvas *target = m_cache->Canvas();
-  if (!target)
-    return;
+void TkpBlurRoundRect::Render(TkpCanvas *target, int radius) {
   const float a = static_cast<float>(radius);
   const TkpRect r{a, a, Width() - a, Height() - a};
   const float corner = (r.Bottom - r.Top) / 2;
   const float opacity = GetAbsoluteOpacity();
-  const uint32_t state = target->SaveCanvas();
-  target->BeginScene();
-  target->SetMatrix(TkpMatrix{});
   target->Fill()->Assign(Fill());
   target->FillRect(r, corner, corner, Corners(), opacity, plCornerRound);
   target->Stroke()->Assign(Stroke());
   target->SetStrokeThickness(StrokeThickness());
   target->DrawRect(r, corner, corner, Corners(), opacity, plCornerRound);
-  target->EndScene();
-  target->RestoreCanvas(state);
-  Blur(target, m_cache.get(), radius);
 }
 
 TAMSEL_PUBLISH(TkpBlurRoundRect, b) {

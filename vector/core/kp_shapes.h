@@ -4,6 +4,7 @@
 // then copied), custom paths in four wrap modes, and paint boxes drawn by a handler. Each draws
 // in its Paint, in local coordinates, at the object's absolute opacity.
 
+#include "vector/core/kp_blur_cache.h"
 #include "vector/core/kp_shape.h"
 
 #include <memory>
@@ -68,8 +69,8 @@ private:
 };
 
 // A round rectangle inset by the blur radius (Softness x 15) and blurred once into a cached
-// bitmap of the object's size, rebuilt when the size, Softness, Corners or Fill change. It has
-// no stroke when made.
+// bitmap of the object's size, rebuilt when the size, Softness, Corners, Fill or the absolute
+// opacity change (kp_blur_cache.h). It has no stroke when made.
 class TkpBlurRoundRect : public TkpRoundRect {
   TAMSEL_CLASS(TkpBlurRoundRect, TkpRoundRect)
 public:
@@ -80,22 +81,20 @@ public:
   float Softness() const { return m_softness; }
   void SetSoftness(float value) {
     if (StoreRepaint(m_softness, value))
-      m_rebuild = true;
+      m_cache.Invalidate();
   }
   // The cached picture; null before the first paint.
-  TkpBitmap *Cache() const { return m_cache.get(); }
-  int Rebuilds() const { return m_rebuilds; }
+  TkpBitmap *Cache() const { return m_cache.Bitmap(); }
+  int Rebuilds() const { return m_cache.Renders(); }
 
 protected:
   void FillChanged() override;
 
 private:
-  void Rebuild(int radius);
+  void Render(TkpCanvas *target, int radius);
 
-  TOwned<TkpBitmap> m_cache;
-  bool m_rebuild = true;
+  TkpBlurCache m_cache;
   float m_softness = 0.3f;
-  int m_rebuilds = 0;
 };
 
 // A path drawn into the object: at its own size clipped to the object (Original), fitted
