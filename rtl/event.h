@@ -12,9 +12,12 @@
 
 #include "rtl/object.h"
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 // The identity of a delegate signature, so that a method found by name can be checked against
 // the event it is assigned to.
@@ -24,12 +27,57 @@ template <class Sig> TSignatureId SignatureOf() {
   return &tag;
 }
 
+// A bound free function shared by the copies of one delegate. One pointer wide: every visual
+// object carries a couple of dozen delegates, nearly all of them empty.
+class TSharedCall {
+public:
+  TSharedCall() = default;
+  TSharedCall(std::nullptr_t) {}
+  template <class F> static TSharedCall Make(F fn) {
+    TSharedCall call;
+    call.m_block = new Holder<F>(std::move(fn));
+    return call;
+  }
+  TSharedCall(const TSharedCall &other) : m_block(other.m_block) {
+    if (m_block)
+      m_block->refs.fetch_add(1, std::memory_order_relaxed);
+  }
+  TSharedCall(TSharedCall &&other) noexcept : m_block(std::exchange(other.m_block, nullptr)) {}
+  TSharedCall &operator=(TSharedCall other) noexcept {
+    std::swap(m_block, other.m_block);
+    return *this;
+  }
+  ~TSharedCall() {
+    if (m_block && m_block->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+      delete m_block;
+  }
+  // The function made by Make; null when none.
+  const void *get() const { return m_block ? m_block->payload : nullptr; }
+  explicit operator bool() const { return m_block != nullptr; }
+  friend bool operator==(const TSharedCall &a, const TSharedCall &b) {
+    return a.m_block == b.m_block;
+  }
+  friend bool operator==(const TSharedCall &a, std::nullptr_t) { return a.m_block == nullptr; }
+
+private:
+  struct Block {
+    virtual ~Block() = default;
+    std::atomic<long> refs{1};
+    const void *payload = nullptr;
+  };
+  template <class F> struct Holder final : Block {
+    explicit Holder(F f) : fn(std::move(f)) { payload = &fn; }
+    F fn;
+  };
+  Block *m_block = nullptr;
+};
+
 // A delegate with its signature erased, as published properties and streams see it.
 struct TMethod {
   TObjectId target = 0;       // 0 for a free function
   const void *code = nullptr; // the per-method thunk, or null
   TSignatureId signature = nullptr;
-  std::shared_ptr<const void> function; // a bound free function, when code is null
+  TSharedCall function; // a bound free function, when code is null
 
   bool Assigned() const { return code != nullptr || function != nullptr; }
   friend bool operator==(const TMethod &a, const TMethod &b) {
@@ -63,7 +111,7 @@ public:
   static TDelegate FromFunction(Function fn) {
     TDelegate d;
     if (fn) {
-      d.m_method.function = std::make_shared<const Function>(std::move(fn));
+      d.m_method.function = TSharedCall::Make<Function>(std::move(fn));
       d.m_method.signature = SignatureOf<R(A...)>();
     }
     return d;
