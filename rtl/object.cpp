@@ -57,10 +57,7 @@ void TObject::Free() {
   delete this;
 }
 
-TObjectId TObject::Id() const {
-  const TObjectId known = m_id.load(std::memory_order_acquire);
-  if (known != 0)
-    return known;
+TObjectId TObject::EnterLiveTable() const {
   LiveTable &table = Table();
   std::lock_guard lock(table.mutex);
   const TObjectId raced = m_id.load(std::memory_order_relaxed);

@@ -90,7 +90,10 @@ public:
 
   // The object's id in the live-object table (assigned on first use). Any thread. A dying object
   // that never had an id gets 0: it is not entered again.
-  TObjectId Id() const;
+  TObjectId Id() const {
+    const TObjectId known = m_id.load(std::memory_order_acquire);
+    return known != 0 ? known : EnterLiveTable(); // asked on every step of every animation
+  }
   // The live object with this id, or nullptr once it is freed (or for 0). Any thread; the
   // result may only be used on the thread that owns the object.
   static TObject *FromId(TObjectId id);
@@ -102,6 +105,7 @@ protected:
   void RunTeardown();
 
 private:
+  TObjectId EnterLiveTable() const;
   void LeaveLiveTable();
 
   mutable std::atomic<TObjectId> m_id{0};
