@@ -2,13 +2,20 @@
 
 #include "rtl/class_info.h"
 #include "scene3d/dv_bitmap.h"
+#include "scene3d/dv_bitmap_resources.h"
 #include "scene3d/dv_bounds.h"
+#include "scene3d/dv_camera_light.h"
 #include "scene3d/dv_canvas.h"
+#include "scene3d/dv_dummy_proxy.h"
 #include "scene3d/dv_filter.h"
 #include "scene3d/dv_font.h"
 #include "scene3d/dv_material.h"
 #include "scene3d/dv_mesh_data.h"
+#include "scene3d/dv_named_bitmaps.h"
+#include "scene3d/dv_object_categories.h"
 #include "scene3d/dv_position.h"
+#include "scene3d/dv_visual_object.h"
+#include "vector/graphics/kp_toolkit.h"
 
 void RegisterScene3DClasses() {
   for (const TClassInfo *cls : {
@@ -24,6 +31,28 @@ void RegisterScene3DClasses() {
            &TdvFilter::StaticClassInfo(),
            &TdvFilterGdiPlus::StaticClassInfo(),
            &TdvCanvas::StaticClassInfo(),
+           // the object tree and its resources
+           &TdvObject::StaticClassInfo(),
+           &TdvVisualObject::StaticClassInfo(),
+           &TdvBitmapStream::StaticClassInfo(),
+           &TdvBitmapCollection::StaticClassInfo(),
+           &TdvBitmapList::StaticClassInfo(),
        })
     RegisterClass(*cls);
+  dvRegisterObjectClasses("Scene",
+                          {&TdvCamera::StaticClassInfo(), &TdvLight::StaticClassInfo(),
+                           &TdvDummy::StaticClassInfo(), &TdvProxyObject::StaticClassInfo()});
+  dvRegisterObjectClasses("Resources", {&TdvBitmapObject::StaticClassInfo()});
+}
+
+void RegisterScene3DToolkit() {
+  static bool added = false;
+  if (added)
+    return;
+  added = true;
+  AddToolkitStartup(TkpStartupStage::Classes, RegisterScene3DClasses);
+  AddToolkitShutdown([] {
+    dvFreeObjectCategories();
+    dvFreeNamedBitmaps();
+  });
 }
