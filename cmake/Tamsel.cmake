@@ -14,7 +14,9 @@ if(TAMSEL_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "TAMSEL_FUZZ needs clang (CC=clang-14 CXX=clang++-14)")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # Undefined behaviour ends the run like a crash, so a finding fails the fuzz test.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -91,15 +93,15 @@ function(tamsel_test name)
                        PROPERTIES ${properties})
 endfunction()
 
-# tamsel_fuzzer(<name> SOURCES ... DEPS ...): a libFuzzer target plus a bounded ctest run
-# over its seed corpus in fuzz/corpus/<name>.
+# tamsel_fuzzer(<name> SOURCES ... DEPS ... [FLAGS ...]): a libFuzzer target plus a bounded
+# ctest run over its seed corpus in fuzz/corpus/<name>; FLAGS go to libFuzzer (-max_len=...).
 function(tamsel_fuzzer name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;FLAGS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   add_test(NAME ${name}
            COMMAND ${PROJECT_SOURCE_DIR}/fuzz/run-fuzzer $<TARGET_FILE:${name}>
-                   ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+                   ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name} ${ARG_FLAGS})
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
 endfunction()

@@ -3,12 +3,15 @@
 // through those libraries. Run by ctest in the ASan build:
 //   lsan_probe caches  uses the caches (text laid out, a font added) and leaks nothing of ours:
 //                      no report may come;
-//   lsan_probe leak    leaks a fontconfig pattern of its own: it must be reported.
+//   lsan_probe leak    leaks a fontconfig pattern of its own: it must be reported;
+//   lsan_probe fonts   loads fonts from a font map of its own and never releases them (the map
+//                      goes): they must be reported, though Pango made them.
 
 #include "platform/gfx/font.h"
 #include "platform/gfx/text_layout.h"
 
 #include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
 
 #include <cstdio>
 #include <cstring>
@@ -30,6 +33,20 @@ void UseTheCaches() {
   pattern = nullptr; // the only reference is gone
 }
 
+[[gnu::noinline]] void LeakFontsOfAPrivateMap() {
+  PangoFontMap *map = pango_cairo_font_map_new();
+  PangoContext *context = pango_font_map_create_context(map);
+  for (int size = 8; size < 208; ++size) {
+    PangoFontDescription *description = pango_font_description_from_string("DejaVu Sans");
+    pango_font_description_set_absolute_size(description, size * PANGO_SCALE);
+    PangoFont *font = pango_font_map_load_font(map, context, description);
+    std::printf("leaked %p\n", static_cast<void *>(font)); // its reference is never given back
+    pango_font_description_free(description);
+  }
+  g_object_unref(context);
+  g_object_unref(map);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -38,6 +55,8 @@ int main(int argc, char **argv) {
   UseTheCaches();
   if (std::strcmp(argv[1], "leak") == 0)
     LeakAPattern();
+  else if (std::strcmp(argv[1], "fonts") == 0)
+    LeakFontsOfAPrivateMap();
   else if (std::strcmp(argv[1], "caches") != 0)
     return 2;
   return 0;
