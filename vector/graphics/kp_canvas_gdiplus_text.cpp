@@ -316,8 +316,12 @@ void ComposeCaption(plat::PixelBuffer &picture, const plat::PixelBuffer &mask, i
   const int blocks = (width + kBlock - 1) / kBlock, padded = blocks * kBlock;
   const int stride = mask.width + kBlock;
   auto alpha_of = [](uint32_t argb) { return float(argb >> 24) / 255.0f; };
+  // Scratch rows kept by the thread between captions, so a page of them allocates nothing here;
+  // they grow to the largest caption drawn (a picture is at most 512 x 512 pixels).
+  thread_local std::vector<float> cover, keep;
+  thread_local std::vector<uint32_t> line;
   // The text's coverage, 0..1, over the whole mask.
-  std::vector<float> cover(size_t(stride) * mask.height, 0.0f);
+  cover.assign(size_t(stride) * mask.height, 0.0f);
   for (int y = 0; y < mask.height; ++y)
     for (int x = 0; x < mask.width; ++x)
       cover[size_t(y) * stride + x] = float(mask.at(x, y) >> 24) * (1.0f / 255.0f);
@@ -327,7 +331,7 @@ void ComposeCaption(plat::PixelBuffer &picture, const plat::PixelBuffer &mask, i
   };
   // What is left of the transparent start after the halo's copies: they share one colour, so
   // their blend is that colour at 1 - keep.
-  std::vector<float> keep(size_t(padded) * height, 1.0f);
+  keep.assign(size_t(padded) * height, 1.0f);
   if (layers.halo) {
     const float halo_alpha = alpha_of(layers.halo_color);
     const int hx = layers.halo_x, hy = layers.halo_y;
@@ -354,7 +358,7 @@ void ComposeCaption(plat::PixelBuffer &picture, const plat::PixelBuffer &mask, i
   if (!layers.shadow)
     shadow.a = 0;
   const int sx = layers.shadow ? layers.shadow_x : 0, sy = layers.shadow ? layers.shadow_y : 0;
-  std::vector<uint32_t> line(padded);
+  line.resize(size_t(padded));
   for (int y = 0; y < height; ++y) {
     const float *__restrict k = keep.data() + size_t(y) * padded;
     const float *__restrict s = row(y, sx, sy);

@@ -34,6 +34,9 @@ template <class T> double HeapPerObject() {
 class ObjectMemory : public CoreTest {};
 
 TEST_F(ObjectMemory, ShapesTakeLittleMoreThanAVisualObject) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps its own counts";
+#endif
   const double bare = HeapPerObject<TkpVisualObject>();
   const double rectangle = HeapPerObject<TkpRectangle>();
   const double text = HeapPerObject<TkpText>();
