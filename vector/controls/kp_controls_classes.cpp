@@ -4,6 +4,7 @@
 #include "vector/controls/kp_blur_rectangle.h"
 #include "vector/controls/kp_callout.h"
 #include "vector/controls/kp_ellipses.h"
+#include "vector/controls/kp_text_control.h"
 #include "vector/graphics/kp_registry.h"
 #include "vector/graphics/kp_toolkit.h"
 
@@ -13,6 +14,17 @@ void RegisterControlsClasses() {
                                    &TkpEllipse::StaticClassInfo(), &TkpCircle::StaticClassInfo(),
                                    &TkpArc::StaticClassInfo(), &TkpPie::StaticClassInfo()});
   RegisterObjectClasses("Shapes", {&TkpCalloutRectangle::StaticClassInfo()});
+  RegisterObjectClasses("Controls",
+                        {&TkpPanel::StaticClassInfo(), &TkpCalloutPanel::StaticClassInfo(),
+                         &TkpLabel::StaticClassInfo(), &TkpValueLabel::StaticClassInfo()});
+  RegisterObjectClasses("Controls",
+                        {&TkpGroupBox::StaticClassInfo(), &TkpToolBar::StaticClassInfo(),
+                         &TkpStatusBar::StaticClassInfo(), &TkpSelectionItem::StaticClassInfo()});
+  RegisterObjectClasses("HUD",
+                        {&TkpHudPanel::StaticClassInfo(), &TkpHudLabel::StaticClassInfo(),
+                         &TkpHudGroupBox::StaticClassInfo(), &TkpHudStatusBar::StaticClassInfo()});
+  // The base of every captioned control, for streaming only.
+  RegisterClass(TkpTextControl::StaticClassInfo());
 }
 
 void RegisterControlsToolkit() {

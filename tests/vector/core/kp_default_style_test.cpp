@@ -116,10 +116,14 @@ TEST_F(DefaultStyleTest, EveryTemplateWhoseClassesExistIsFoundAndApplied) {
   }
   for (const char *name : {"TkpLayout", "TkpContent", "TkpColorAnimation", "TkpFloatAnimation"})
     EXPECT_TRUE(classes.count(name)) << name;
-  // The style names only classes the core registers: every template is whole today.
+  // The style names only classes the core registers, but for the shapes of the controls layer
+  // (the callout panel's root); every other template is whole.
+  const std::set<std::string> controls_shapes = {"TkpCalloutRectangle"};
   for (const std::string &cls : classes)
-    EXPECT_NE(FindClass(cls), nullptr) << cls;
-  EXPECT_EQ(applied, 124); // all but the brush resource "grad"
+    if (!controls_shapes.count(cls)) {
+      EXPECT_NE(FindClass(cls), nullptr) << cls;
+    }
+  EXPECT_EQ(applied, 123); // all but the brush resource "grad" and "calloutpanelstyle"
 }
 
 // The direct children of Parent that are of class T, in order.
