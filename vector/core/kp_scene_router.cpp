@@ -190,7 +190,6 @@ TkpReleased TkpSceneRouter::Release(TMouseButton button, TShiftState shift, cons
 }
 
 bool TkpSceneRouter::Wheel(TShiftState shift, int wheel_delta, const TkpPoint &at, bool handled) {
-  const THostRef host(HostComponent());
   Guarded(
       [&] {
         if (TkpVisualObject *captured = AsVisual(Captured())) {
@@ -210,7 +209,6 @@ bool TkpSceneRouter::Wheel(TShiftState shift, int wheel_delta, const TkpPoint &a
 }
 
 void TkpSceneRouter::Leave() {
-  const THostRef host(HostComponent());
   Guarded([&] { SetHovered(nullptr); }, HostComponent());
 }
 
@@ -290,7 +288,6 @@ void TkpSceneRouter::MoveFocusByTab(bool forward) {
 }
 
 void TkpSceneRouter::KeyUp(uint16_t key, char16_t key_char, TShiftState shift) {
-  const THostRef host(HostComponent());
   Guarded(
       [&] {
         if (TkpVisualObject *focused = AsVisual(Focused()))

@@ -513,4 +513,18 @@ TEST_F(SceneRouterScripts, AFailingSceneKeyHandlerFailsATestThatDidNotExpectIt) 
   }
 }
 
+// The old focus's KillFocus may free the object that was to take the focus: nothing is focused
+// then, and the freed object is never touched.
+TEST_F(SceneRouterScripts, AKillFocusThatFreesTheNextObjectLeavesNothingFocused) {
+  TTestBox *a = Root(0, 0, 10, 10);
+  TTestBox *b = Root(20, 0, 10, 10);
+  a->SetCanFocused(true);
+  b->SetCanFocused(true);
+  a->SetFocus();
+  a->OnKillFocus = TNotifyEvent::FromFunction([b](TObject *) { b->Free(); });
+  scene->SetFocused(b);
+  EXPECT_EQ(scene->GetFocused(), nullptr);
+  EXPECT_FALSE(a->IsFocused());
+}
+
 } // namespace
