@@ -52,7 +52,7 @@ void FitMargins(float &near, float &far, float size) {
 } // namespace
 
 struct TkpImage::ScaledCopy {
-  const TkpBitmap *source = nullptr; // compared only, never read through
+  TObjectId source = 0; // the picture's id: never reused, unlike its address
   uint32_t version = 0;
   int source_width = 0, source_height = 0;
   bool nearest = false;
@@ -163,7 +163,7 @@ bool TkpImage::PaintScaled(TkpCanvas &canvas, const TkpBitmap &bitmap, const Tkp
       (width == bitmap.Width() && height == bitmap.Height()))
     return false; // not whole pixels, too large, or no scaling at all
   const bool stale =
-      !m_scaled || m_scaled->source != &bitmap || m_scaled->version != bitmap.PixelsVersion() ||
+      !m_scaled || m_scaled->source != bitmap.Id() || m_scaled->version != bitmap.PixelsVersion() ||
       m_scaled->source_width != bitmap.Width() || m_scaled->source_height != bitmap.Height() ||
       m_scaled->nearest != m_disable_interpolation || m_scaled->pixels->Width() != width ||
       m_scaled->pixels->Height() != height;
@@ -173,7 +173,7 @@ bool TkpImage::PaintScaled(TkpCanvas &canvas, const TkpBitmap &bitmap, const Tkp
     const plat::gfx::Filter filter =
         m_disable_interpolation ? plat::gfx::Filter::Nearest : plat::gfx::Filter::Good;
     m_scaled->pixels->TakePixels(plat::gfx::resize_pixels(bitmap.View(), width, height, filter));
-    m_scaled->source = &bitmap;
+    m_scaled->source = bitmap.Id();
     m_scaled->version = bitmap.PixelsVersion();
     m_scaled->source_width = bitmap.Width();
     m_scaled->source_height = bitmap.Height();
