@@ -102,6 +102,30 @@ TEST_F(SceneInput, TheWheelGoesToTheObjectUnderThePointerAndUpItsAncestors) {
   EXPECT_EQ(log, (std::vector<std::string>{"inner", "outer"}));
 }
 
+TEST_F(SceneInput, EmbeddedInputFeedsTheSamePaths) {
+  MakeForm(Bounds(0, 0, 200, 100), true);
+  TTestBox *box = Focusable(10);
+  int turns = 0;
+  std::vector<uint16_t> keys;
+  box->OnMouseWheel = TkpMouseWheelEvent::FromFunction(
+      [&](TObject *, TShiftState, int32_t delta, TkpPoint &, bool &handled) {
+        turns += delta;
+        handled = true;
+      });
+  box->OnKeyDown = TkpKeyEvent::FromFunction(
+      [&](TObject *, uint16_t &key, char16_t &, TShiftState) { keys.push_back(key); });
+  host->EmbeddedMouseMove({}, 15, 15);
+  EXPECT_EQ(host->Hovered(), box);
+  EXPECT_TRUE(host->EmbeddedMouseWheel({}, 120, ScreenOf(15, 15)));
+  EXPECT_EQ(turns, 120);
+  host->EmbeddedMouseMove({}, 150, 80); // over nothing: nobody handles the turn
+  EXPECT_FALSE(host->EmbeddedMouseWheel({}, -120, ScreenOf(150, 80)));
+  EXPECT_EQ(turns, 120);
+  box->SetFocus();
+  host->EmbeddedKeyDown('A', u'a', {});
+  EXPECT_EQ(keys, std::vector<uint16_t>{'A'});
+}
+
 TEST_F(SceneInput, KeysAndCharactersReachTheFocusedObject) {
   MakeForm(Bounds(0, 0, 200, 100), true);
   TTestBox *box = Focusable(10);
