@@ -104,13 +104,16 @@ protected:
   virtual void ChildRemoved(TdvObject *) {}
   // Leaves the parent, or the scene's root list for a root.
   void LeaveCurrentPlace();
+  // The children for walks over the whole branch; null before the first child.
+  const std::vector<TdvObject *> *ChildList() const { return m_children.get(); }
 
 private:
+  // What walks over the tree read comes first, next to the visual object's matrices.
   std::unique_ptr<std::vector<TdvObject *>> m_children; // on the first child
-  std::string m_resource_name;
-  TWeakRef<TObject> m_tag_object;
   TdvObject *m_parent = nullptr;
   IdvScene *m_scene = nullptr;
   bool m_stored = true;
   bool m_is_visual = false;
+  std::string m_resource_name;
+  TWeakRef<TObject> m_tag_object;
 };

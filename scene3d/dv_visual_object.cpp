@@ -12,23 +12,44 @@
 #include "scene3d/dv_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
 float FiniteOrZero(float value) { return std::isfinite(value) ? value : 0.0f; }
 
 // A matrix with an element that overflowed or is not a number becomes finite again (such
-// elements read 0), so that inverses and picks never see NaN.
+// elements read 0), so that inverses and picks never see NaN. The test looks at the exponent
+// bits only, which the compiler does for all sixteen at once.
 void KeepFinite(TdvMatrix &m) {
-  float sum = 0; // NaN and infinities reach the sum; an overflow of the sum alone costs a pass
+  uint32_t bad = 0;
   for (const auto &row : m.m)
-    sum += row[0] + row[1] + row[2] + row[3];
-  if (std::isfinite(sum))
+    for (float v : row)
+      bad |= (std::bit_cast<uint32_t>(v) & 0x7F800000u) == 0x7F800000u;
+  if (!bad)
     return;
   for (auto &row : m.m)
     for (float &v : row)
       v = FiniteOrZero(v);
+}
+
+bool IsAffine(const TdvMatrix &m) {
+  return m.m[0][3] == 0 && m.m[1][3] == 0 && m.m[2][3] == 0 && m.m[3][3] == 1;
+}
+
+// A x B for two affine matrices (last column 0, 0, 0, 1): the same values as the full product,
+// without the terms that are 0.
+TdvMatrix MultiplyAffine(const TdvMatrix &a, const TdvMatrix &b) {
+  TdvMatrix r;
+  for (int i = 0; i < 4; ++i) {
+    const float w = i == 3 ? 1.0f : 0.0f;
+    for (int j = 0; j < 3; ++j)
+      r.m[i][j] =
+          a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + w * b.m[3][j];
+  }
+  return r;
 }
 
 TdvVector Row(const TdvMatrix &m, int row) {
@@ -131,6 +152,7 @@ void TdvVisualObject::MatrixChanged(TObject *) {
   m_local.m[0][3] = m_local.m[1][3] = m_local.m[2][3] = 0;
   m_local.m[3][3] = 1;
   KeepFinite(m_local);
+  m_local_affine = true;
   RecalcAbsolute();
   if (m_dynamic && m_body && WithPhysics())
     Scene()->Physics()->SetBodyMatrix(m_body, GetAbsoluteMatrix());
@@ -143,16 +165,19 @@ void TdvVisualObject::RecalcAbsolute() {
   if (m_absolute_dirty)
     return;
   m_absolute_dirty = true;
-  for (int i = 0; i < GetChildrenCount(); ++i)
-    if (TdvObject *child = GetChild(i); child->IsVisual())
-      static_cast<TdvVisualObject *>(child)->RecalcAbsolute();
+  if (const auto *children = ChildList())
+    for (TdvObject *child : *children)
+      if (child->IsVisual())
+        static_cast<TdvVisualObject *>(child)->RecalcAbsolute();
 }
 
 TdvMatrix TdvVisualObject::GetAbsoluteMatrix() {
   if (!m_absolute_dirty)
     return m_absolute;
   if (TdvVisualObject *parent = VisualParent()) {
-    m_absolute = dvMatrixMultiply(m_local, parent->GetAbsoluteMatrix());
+    const TdvMatrix above = parent->GetAbsoluteMatrix();
+    m_absolute = m_local_affine && IsAffine(above) ? MultiplyAffine(m_local, above)
+                                                   : dvMatrixMultiply(m_local, above);
     KeepFinite(m_absolute);
   } else {
     m_absolute = m_local;
@@ -161,8 +186,8 @@ TdvMatrix TdvVisualObject::GetAbsoluteMatrix() {
     Scene()->Physics()->SetBodyMatrix(m_body, m_absolute);
   m_absolute_dirty = false;
   // The frame being drawn uses the new matrix already: no second frame for it.
-  if (IdvScene *scene = Scene(); !scene || !scene->IsDrawing())
-    Repaint();
+  if (IdvScene *scene = Scene(); scene && !scene->IsDrawing())
+    Repaint(); // without a scene there is nobody to ask
   return m_absolute;
 }
 
@@ -170,11 +195,6 @@ TdvMatrix TdvVisualObject::GetInverseAbsoluteMatrix() {
   TdvMatrix m = GetAbsoluteMatrix();
   dvInvertMatrix(m);
   return m;
-}
-
-bool TdvVisualObject::AbsoluteSingular() {
-  const float det = dvMatrixDeterminant(GetAbsoluteMatrix());
-  return !std::isfinite(det) || std::fabs(det) < dvEpsilon;
 }
 
 TdvVector TdvVisualObject::AbsolutePosition() { return Row(GetAbsoluteMatrix(), 3); }
@@ -424,6 +444,8 @@ void TdvVisualObject::ProcessTick(float time, float delta_time) {
     TdvMatrix m;
     scene->Physics()->GetBodyMatrix(m_body, m);
     m_local = m;
+    KeepFinite(m_local);
+    m_local_affine = IsAffine(m_local);
     TdvMatrix axes;
     for (int row = 0; row < 3; ++row) {
       TdvVector v = Row(m, row);

@@ -261,9 +261,8 @@ protected:
   virtual void RotateXChanged(TObject *sender);
   virtual void RotateYChanged(TObject *sender);
   virtual void RotateZChanged(TObject *sender);
-  // The pick search; Accept decides for a hit object (null: every hit counts).
-  TdvVisualObject *Find(float x, float y, bool screen_mode, float &distance,
-                        const TdvDragObject *data, bool drop);
+  // The pick search over the branch (dv_visual_pick.cpp).
+  TdvVisualObject *Find(struct TdvPickQuery &query);
   void SetDragOverState(bool value) { m_is_drag_over = value; }
 
 private:
@@ -274,24 +273,26 @@ private:
   void MarginsChanged(TObject *);
   void PaddingChanged(TObject *);
   bool WithPhysics() const;
-  bool AbsoluteSingular();
 
+  // The matrix work's fields first, beside the tree's links.
+  bool m_absolute_dirty = true;
+  bool m_local_affine = true; // the last column is (0, 0, 0, 1)
+  bool m_collider = false;
+  TdvPhysicsHandle m_body = 0;
+  TdvMatrix m_local, m_absolute;
   TOwned<TdvPosition> m_position, m_scale, m_rotate_angle, m_velocity;
   TOwned<TdvBounds> m_margins, m_padding;
   TdvQuaternion m_rotation = dvIdentityQuaternion;
-  TdvMatrix m_local, m_absolute;
   float m_absolute_opacity = 1;
   float m_width = 1, m_height = 1, m_depth = 1;
   float m_opacity = 1;
   TdvPoint m_saved_size{1, 1, 1};
-  TdvPhysicsHandle m_body = 0;
   TWeakRef<TdvCanvas> m_canvas;
   TWeakRef<TPopupMenu> m_popup_menu;
   WideString m_hint;
   TCursor m_cursor = 0;
   TdvAlign m_align = dvNone;
   TdvDragMode m_drag_mode = dvDragManual;
-  bool m_absolute_dirty = true;
   bool m_opacity_dirty = true;
   bool m_visible = true;
   bool m_hit_test = true;
@@ -308,7 +309,6 @@ private:
   bool m_is_focused = false;
   bool m_is_drag_over = false;
   bool m_screen_pixel = false;
-  bool m_collider = false;
   bool m_dynamic = false;
   bool m_collise_track = false;
   bool m_realigning = false;
