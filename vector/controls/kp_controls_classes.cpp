@@ -4,6 +4,7 @@
 #include "vector/controls/kp_blur_rectangle.h"
 #include "vector/controls/kp_callout.h"
 #include "vector/controls/kp_ellipses.h"
+#include "vector/controls/kp_image_control.h"
 #include "vector/controls/kp_text_control.h"
 #include "vector/graphics/kp_registry.h"
 #include "vector/graphics/kp_toolkit.h"
@@ -23,8 +24,10 @@ void RegisterControlsClasses() {
   RegisterObjectClasses("HUD",
                         {&TkpHudPanel::StaticClassInfo(), &TkpHudLabel::StaticClassInfo(),
                          &TkpHudGroupBox::StaticClassInfo(), &TkpHudStatusBar::StaticClassInfo()});
-  // The base of every captioned control, for streaming only.
+  RegisterObjectClasses("Controls", {&TkpImageControl::StaticClassInfo()});
+  // For streaming only: the base of every captioned control and the grid's image cell.
   RegisterClass(TkpTextControl::StaticClassInfo());
+  RegisterClass(TkpImageCell::StaticClassInfo());
 }
 
 void RegisterControlsToolkit() {
