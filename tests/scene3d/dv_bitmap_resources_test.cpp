@@ -1,6 +1,7 @@
 // Bitmap resources in the named-bitmap registry, as materials find them, and the registry of
 // object classes by category.
 
+#include "platform/gpu/recording_device.h"
 #include "rtl/class_info.h"
 #include "scene3d/dv_bitmap.h"
 #include "scene3d/dv_bitmap_resources.h"
@@ -9,6 +10,7 @@
 #include "scene3d/dv_dummy_proxy.h"
 #include "scene3d/dv_material.h"
 #include "scene3d/dv_object_categories.h"
+#include "tests/support/recording_canvas.h"
 
 #include "vector/graphics/kp_toolkit.h"
 
@@ -49,11 +51,29 @@ TEST_F(BitmapResources, TheNameSetLastWins) {
   EXPECT_EQ(Find("Grain"), object->Bitmap());
 }
 
-TEST_F(BitmapResources, AnEmptyNameFindsNoUnnamedEntry) {
-  new TdvBitmapObject(&owner); // registered without a name
+TEST_F(BitmapResources, AMaterialWithAnEmptyNameBesideUnnamedEntriesDrawsUntextured) {
+  auto *unnamed = new TdvBitmapObject(&owner); // registered without a name
+  TLocal<TdvBitmap> picture(2, 2);
+  unnamed->SetBitmap(&picture);
   TLocal<TdvBitmapList> list(nullptr);
-  list.Bitmaps()->Add();
-  EXPECT_EQ(Find(""), nullptr); // the material draws untextured
+  list.Bitmaps()->Add()->SetBitmap(&picture);
+  EXPECT_EQ(Find(""), nullptr);
+  namespace gpu = plat::gpu;
+  gpu::RecordingDriver driver;
+  TLocal<TdvRecordingCanvas> canvas(driver, 16, 16);
+  canvas.ResetScene();
+  ASSERT_TRUE(canvas.BeginScene());
+  canvas.SetMaterial(&material);
+  canvas.FillCube({0, 0, 0}, {1, 1, 1}, 1);
+  canvas.EndScene();
+  EXPECT_EQ(driver.recording().count<gpu::CreateTextureRecord>(), 0u);
+  EXPECT_EQ(driver.recording().count<gpu::DrawRecord>(), 1u);
+  unnamed->SetResourceName("Grain"); // once named, the same material text finds it
+  material.SetBitmap("grain");
+  ASSERT_TRUE(canvas.BeginScene());
+  canvas.SetMaterial(&material);
+  canvas.EndScene();
+  EXPECT_EQ(driver.recording().count<gpu::CreateTextureRecord>(), 1u);
 }
 
 TEST_F(BitmapResources, StreamsOfAListFollowTheirNamesAndLeaveWithTheList) {
