@@ -57,7 +57,7 @@ void X11DropReceiver::on_enter(const XClientMessageEvent &event) {
   if (m_drag && m_drag->started)
     end_drag(); // a new drag without a leave for the old one
   // A drag not started yet is merely replaced: nothing of it was asked or shown.
-  m_drag.emplace();
+  m_drag = Drag{};
   m_drag->serial = ++m_serial;
   m_drag->source = source;
   m_drag->window = event.window;
