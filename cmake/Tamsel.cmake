@@ -1,6 +1,6 @@
 # Shared build settings and the helpers every folder uses.
 
-set(TAMSEL_WARNINGS -Wall -Wextra)
+set(TAMSEL_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor)
 if(TAMSEL_WERROR)
   list(APPEND TAMSEL_WARNINGS -Werror)
 endif()

@@ -79,7 +79,6 @@ struct NarrowKernel {
 struct Wide {
   int64_t lane[4] = {};
   int64_t operator[](int i) const { return lane[i]; }
-  friend Wide operator+(Wide a, const Wide &b) { return a += b; }
   friend Wide operator-(Wide a, const Wide &b) {
     for (int i = 0; i < 4; ++i)
       a.lane[i] -= b.lane[i];

@@ -179,7 +179,8 @@ public:
 private:
   template <class T, size_t... I> static constexpr size_t variant_index(std::index_sequence<I...>) {
     size_t index = 0;
-    ((std::is_same_v<T, std::variant_alternative_t<I, Record>> ? (index = I, true) : false) || ...);
+    (void)((std::is_same_v<T, std::variant_alternative_t<I, Record>> ? (index = I, true) : false) ||
+           ...);
     return index;
   }
 

@@ -407,12 +407,12 @@ void WindowClassListener::State::serve(const std::shared_ptr<Connection> &c) {
   for (;;) {
     Frame frame;
     size_t used = 0;
-    const DecodeStatus status = decode_frame(c->buffer, frame, used);
-    if (status == DecodeStatus::Bad) {
+    const DecodeStatus decoded = decode_frame(c->buffer, frame, used);
+    if (decoded == DecodeStatus::Bad) {
       drop(c);
       return;
     }
-    if (status == DecodeStatus::NeedMore) {
+    if (decoded == DecodeStatus::NeedMore) {
       arm(c);
       return;
     }

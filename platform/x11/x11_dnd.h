@@ -28,6 +28,9 @@ public:
 
 private:
   struct Drag {
+    // Declared, so that std::optional finds a drag constructible while the receiver is still
+    // incomplete (clang checks that before it has read the member initialisers).
+    Drag() {}
     uint64_t serial = 0;
     ::Window source = None;
     ::Window window = None; // our top-level window the source talks to

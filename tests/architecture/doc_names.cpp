@@ -111,10 +111,10 @@ void AddSpan(std::string span, int line, std::vector<Name> &names) {
 }
 
 bool IsScanned(const fs::path &relative) {
-  static constexpr std::string_view kExtensions[] = {".h",  ".cpp", ".txt", ".cmake",
-                                                     ".py", ".sh",  ".in",  ".supp"};
+  static constexpr std::string_view kScanned[] = {".h",  ".cpp", ".txt", ".cmake",
+                                                  ".py", ".sh",  ".in",  ".supp"};
   const std::string ext = relative.extension().string();
-  if (std::find(std::begin(kExtensions), std::end(kExtensions), ext) != std::end(kExtensions))
+  if (std::find(std::begin(kScanned), std::end(kScanned), ext) != std::end(kScanned))
     return true;
   return relative.begin()->string() == "scripts"; // the scripts carry no extension
 }

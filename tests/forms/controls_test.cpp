@@ -110,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         AlignCase{"right max height", alRight, 0, 0, 0, 120, Bounds(340, 30, 60, 120)},
         AlignCase{"top", alTop, 0, 0, 0, 0, Bounds(0, 30, 400, 50)},
         AlignCase{"bottom min height", alBottom, 0, 0, 80, 0, Bounds(0, 200, 400, 80)}),
-    [](const auto &info) {
-      std::string name = info.param.name;
+    [](const auto &case_info) {
+      std::string name = case_info.param.name;
       for (char &ch : name)
         if (ch == ' ')
           ch = '_';

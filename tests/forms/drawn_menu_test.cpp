@@ -206,7 +206,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"AHotKeyOpensASubMenu", {-'V', -'s'}, "Small"},
         KeyCase{"ASharedHotKeyMovesTheHighlight", {-'o', -'o', key::Return}, "Options"},
         KeyCase{"TheHotKeyOfADisabledItemDoesNothing", {-'f', key::Return}, ""}),
-    [](const testing::TestParamInfo<KeyCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<KeyCase> &case_info) {
+      return std::string(case_info.param.name);
+    });
 
 TEST_F(DrawnMenuTest, KeysAlreadyRoutedToAClosingSubMenuStillCount) {
   Run({100, 100}, {[&] {

@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Actions, FormCloseTest,
                                          CloseCase{"hide", caHide, false, false, false},
                                          CloseCase{"free", caFree, false, true, false},
                                          CloseCase{"minimise", caMinimize, true, false, true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &case_info) { return std::string(case_info.param.name); });
 
 TEST_F(FormModalTest, ReleaseFreesTheFormAfterTheCurrentMessage) {
   TForm *form = ShowForm(Bounds(0, 0, 100, 100));

@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         PositionCase{"screen_centre_main_form", poScreenCenter, dmMainForm, {-740, 462}},
         PositionCase{"desktop_centre", poDesktopCenter, dmActiveForm, {220, 490}},
         PositionCase{"main_form_centre", poMainFormCenter, dmActiveForm, {-1100, 250}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &case_info) { return std::string(case_info.param.name); });
 
 } // namespace
 

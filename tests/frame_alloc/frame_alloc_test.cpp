@@ -170,6 +170,6 @@ INSTANTIATE_TEST_SUITE_P(
                     FrameCase{"NothingPainted", {{700, 500, 764, 564}}, false},
                     FrameCase{"TwoAreas", {{100, 60, 164, 124}, {350, 280, 414, 344}}, true},
                     FrameCase{"ClippedBoxes", {{100, 60, 164, 124}}, true, true}),
-    [](const testing::TestParamInfo<FrameCase> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<FrameCase> &case_info) { return case_info.param.name; });
 
 } // namespace

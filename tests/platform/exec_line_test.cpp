@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitCase{"ed 100%% %f", {"ed", "100%"}}, SplitCase{"ed %%c", {"ed", "%c"}},
                     SplitCase{"\"ed\" \"%c\" '' \"\"", {"ed", "Text Editor", "", ""}},
                     SplitCase{"ed %d %D %n %N %v %m %z", {"ed"}}),
-    [](const auto &info) { return std::to_string(info.index); });
+    [](const auto &case_info) { return std::to_string(case_info.index); });
 
 TEST(ExecLineSplit, WithoutAnIconOrNameTheirCodesStandForNothing) {
   std::vector<std::string> argv;

@@ -526,8 +526,8 @@ TEST_P(TruncatedAndCorrupt, EveryPrefixAndEveryFlippedByteFailsCleanlyOrDecodes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, TruncatedAndCorrupt, testing::ValuesIn(Samples()),
-                         [](const auto &info) {
-                           std::string n = info.param.name;
+                         [](const auto &case_info) {
+                           std::string n = case_info.param.name;
                            std::replace(n.begin(), n.end(), '-', '_');
                            return n;
                          });

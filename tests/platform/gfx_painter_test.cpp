@@ -234,8 +234,8 @@ INSTANTIATE_TEST_SUITE_P(
                    p.reset_clip();
                  },
                  {{{12, 12}, true}}}),
-    [](const testing::TestParamInfo<ClipCase> &info) {
-      std::string name = info.param.name;
+    [](const testing::TestParamInfo<ClipCase> &case_info) {
+      std::string name = case_info.param.name;
       for (char &c : name)
         if (!isalnum(static_cast<unsigned char>(c)))
           c = '_';

@@ -71,7 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
         TrimCase{"LongWord", "Extraordinary", "Extra", TextTrimming::Word, "Extra"},
         TrimCase{"FitsAlready", "Short", "Short", TextTrimming::EllipsisCharacter, "Short"},
         TrimCase{"NothingFits", "Wide", "", TextTrimming::EllipsisCharacter, kEllipsis, false}),
-    [](const testing::TestParamInfo<TrimCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<TrimCase> &case_info) {
+      return std::string(case_info.param.name);
+    });
 
 TEST(TextTrimming, WrappedTextKeepsTheLinesThatFitAndTrimsTheLast) {
   const std::string text = "one two three four five six seven eight";

@@ -163,10 +163,11 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{Fault::TextureLock,
                   [](RecordingDriver &driver) {
                     auto d = Make(driver);
-                    const TextureId t = d->create_texture(1, 1, Alpha::Straight);
-                    ASSERT_TRUE(t);
+                    const TextureId texture = d->create_texture(1, 1, Alpha::Straight);
+                    ASSERT_TRUE(texture);
                     const uint32_t texel = 0;
-                    EXPECT_FALSE(d->write_texture(t, IntRect::FromSize(0, 0, 1, 1), &texel, 4));
+                    EXPECT_FALSE(
+                        d->write_texture(texture, IntRect::FromSize(0, 0, 1, 1), &texel, 4));
                   }},
         FaultCase{Fault::ReadBack,
                   [](RecordingDriver &driver) {

@@ -113,7 +113,7 @@ TEST_P(Fetch, GivesTheOutcome) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Loopback, Fetch, testing::ValuesIn(kCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &case_info) { return std::string(case_info.param.name); });
 
 TEST(FetchFailure, NoServerIsANetworkError) {
   plat::http::Request request;

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"reserved byte", Header(kRequestMagic, 1, 0, 1), DecodeStatus::Bad},
         FrameCase{"short message", Header(kRequestMagic, 2, 8) + std::string(8, '\0'),
                   DecodeStatus::Bad}),
-    [](const auto &info) { return std::to_string(info.index); });
+    [](const auto &case_info) { return std::to_string(case_info.index); });
 
 TEST(Frames, RoundTrip) {
   const std::string both =

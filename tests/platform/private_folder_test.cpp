@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FolderCase{"RegularFile", Prepared::RegularFile, PrivateFolder::NotAFolder},
                     FolderCase{"SymbolicLink", Prepared::SymbolicLink, PrivateFolder::NotAFolder},
                     FolderCase{"OtherUser", Prepared::OtherUser, PrivateFolder::NotOurs}),
-    [](const auto &info) { return std::string(info.param.label); });
+    [](const auto &case_info) { return std::string(case_info.param.label); });
 
 // Font data handed over as bytes is written only into our checked folder: a folder that another
 // user made in the shared temporary folder, here a link to a victim's folder, is never used.

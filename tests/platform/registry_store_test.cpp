@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"backslash", "folder\\app"}, NameCase{"blanks", "  app.exe  "},
                     NameCase{"injection", "x]\n\"kept\"=\"evil\"\n[HKEY_CURRENT_USER\\Other"},
                     NameCase{"tab", "\tapp\t"}),
-    [](const auto &info) { return std::string(info.param.label); });
+    [](const auto &case_info) { return std::string(case_info.param.label); });
 
 TEST(RegistryStore, FilesOfTheFormerLayoutStillRead) {
   testing_support::TempDir dir;

@@ -14,7 +14,7 @@ struct Greeter {
   virtual int id() const { return 0; }
 };
 struct Numbered : Greeter {
-  explicit Numbered(int n) : n(n) {}
+  explicit Numbered(int number) : n(number) {}
   int id() const override { return n; }
   int n;
 };

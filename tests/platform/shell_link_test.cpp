@@ -93,7 +93,7 @@ TEST_P(ShellLinkTarget, IsRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Parse, ShellLinkTarget, testing::ValuesIn(kTargets),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &case_info) { return std::string(case_info.param.name); });
 
 TEST(ShellLink, ReadsEveryField) {
   plat::ShellLink link;

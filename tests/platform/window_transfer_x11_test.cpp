@@ -219,13 +219,16 @@ TEST_P(X11SlowTransfer, IsRefusedWholeOnceItTakesTooLong) {
   EXPECT_GE(ticks, 50);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Senders, X11SlowTransfer,
-    testing::Values(
-        SlowSender{"SteadyPastAShortLimit", 512 * 1024, 4096, 100, plat::Millis(800), false},
-        SlowSender{"SteadyDropPastAShortLimit", 512 * 1024, 4096, 100, plat::Millis(800), true},
-        SlowSender{"TrickleBelowTheLeastRate", 1000, 1, 50, plat::kForeignTransferLimit, false}),
-    [](const testing::TestParamInfo<SlowSender> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Senders, X11SlowTransfer,
+                         testing::Values(SlowSender{"SteadyPastAShortLimit", 512 * 1024, 4096, 100,
+                                                    plat::Millis(800), false},
+                                         SlowSender{"SteadyDropPastAShortLimit", 512 * 1024, 4096,
+                                                    100, plat::Millis(800), true},
+                                         SlowSender{"TrickleBelowTheLeastRate", 1000, 1, 50,
+                                                    plat::kForeignTransferLimit, false}),
+                         [](const testing::TestParamInfo<SlowSender> &case_info) {
+                           return std::string(case_info.param.name);
+                         });
 
 TEST_F(X11Transfer, TheBuiltInInputMethodCommitsComposedText) {
   MessageLog log;
@@ -418,8 +421,8 @@ TEST_P(X11Presenting, WithoutACompositorALayeredWindowIsCutToItsVisiblePixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedMemoryAndNot, X11Presenting, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool> &info) {
-                           return info.param ? "XShm" : "XPutImage";
+                         [](const testing::TestParamInfo<bool> &case_info) {
+                           return case_info.param ? "XShm" : "XPutImage";
                          });
 
 } // namespace

@@ -70,9 +70,9 @@ std::vector<WorkAreaCase> Cases() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, X11WorkArea, testing::ValuesIn(Cases()), [](const auto &info) {
-  return "desktop" + std::to_string(static_cast<uint32_t>(info.param.desktop)) + "_items" +
-         std::to_string(info.param.length);
+INSTANTIATE_TEST_SUITE_P(Table, X11WorkArea, testing::ValuesIn(Cases()), [](const auto &case_info) {
+  return "desktop" + std::to_string(static_cast<uint32_t>(case_info.param.desktop)) + "_items" +
+         std::to_string(case_info.param.length);
 });
 
 } // namespace

@@ -43,9 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Combine(testing::Values(uint32_t{0}, uint32_t{1}, uint32_t{0x7FFFFFFF},
                                      uint32_t{0xFFFFFFFF}),
                      testing::Values(size_t{0}, size_t{3}, size_t{4}, size_t{8})),
-    [](const auto &info) {
-      return "desktop" + std::to_string(std::get<0>(info.param)) + "_items" +
-             std::to_string(std::get<1>(info.param));
+    [](const auto &case_info) {
+      return "desktop" + std::to_string(std::get<0>(case_info.param)) + "_items" +
+             std::to_string(std::get<1>(case_info.param));
     });
 
 TEST(WorkArea, RectanglesBeyondTheCoordinateRangeAreIgnored) {

@@ -165,7 +165,7 @@ const TeardownPath kPaths[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Paths, Teardown, testing::ValuesIn(kPaths),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &case_info) { return std::string(case_info.param.name); });
 
 TEST(TeardownOrder, OwnedPointerFreesThroughFree) {
   g_log.clear();

@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
             "X370", &TdvPoint::X, 370, {1, 0, 0}, {0, kCos10, -kSin10}, {0, kSin10, kCos10}},
         RotationCase{
             "X10", &TdvPoint::X, 10, {1, 0, 0}, {0, kCos10, -kSin10}, {0, kSin10, kCos10}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &case_info) { return std::string(case_info.param.name); });
 
 TEST_F(ObjectTree, AngleOf370IsStoredAs10AndSetPointTurnsNothing) {
   auto *object = Root<TdvVisualObject>();

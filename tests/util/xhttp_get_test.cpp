@@ -97,7 +97,7 @@ TEST_P(HttpGetModes, ReportTheOutcome) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Loopback, HttpGetModes, testing::ValuesIn(kModes),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &case_info) { return std::string(case_info.param.name); });
 
 TEST_F(HttpGet, UnreachableServerIsAnErrorInBothModes) {
   for (bool simple : {false, true}) {

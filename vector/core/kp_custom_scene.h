@@ -166,6 +166,7 @@ public:
   // --- drags and drops (kp_custom_scene_drop.cpp) ------------------------------------------
   // Drags from other programs, Point in screen pixels; the effect is a plat::DropEffect value.
   uint32_t DragEnter(const plat::DropData &data, TPoint point);
+  using TCustomControl::DragOver; // the forms layer's drag between controls, a different call
   uint32_t DragOver(TPoint point);
   void DragLeave();
   void Drop(const plat::DropData &data, TPoint point);

@@ -263,7 +263,8 @@ TAMSEL_PUBLISH(TkpCustomPath, b) {
 }
 
 TAMSEL_PUBLISH(TkpPath, b) {
-  b.Object("Data", &Self::Data, &Self::SetData);
+  using SetPathData = void (TkpCustomPath::*)(const TkpPathData *); // not the script data's
+  b.Object("Data", &Self::Data, static_cast<SetPathData>(&Self::SetData));
   b.Enum("WrapMode", &Self::WrapMode, &Self::SetWrapMode).Default(plPathStretch);
 }
 

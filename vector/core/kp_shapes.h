@@ -111,6 +111,7 @@ public:
   bool PointInObject(float x, float y) override;
 
   TkpPathData *Data() const { return m_data.get(); }
+  using TkpShape::SetData; // the object's script data, a different call
   void SetData(const TkpPathData *value);
   TkpPathWrap WrapMode() const { return m_wrap_mode; }
   void SetWrapMode(TkpPathWrap value) { StoreRepaint(m_wrap_mode, value); }

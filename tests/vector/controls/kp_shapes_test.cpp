@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CalloutCase{"Centred", 0, {{38, 11.5f}, {49.5f, 0.5f}, {61, 11.5f}}},
                     CalloutCase{"FromTheLeft", 20, {{20.5f, 11.5f}, {32, 0.5f}, {43.5f, 11.5f}}},
                     CalloutCase{"FromTheRight", -20, {{56.5f, 11.5f}, {68, 0.5f}, {79.5f, 11.5f}}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &case_info) { return std::string(case_info.param.name); });
 
 TEST_F(ControlsTest, ACalloutRadiusBeyondHalfTheBodyIsReducedToHalf) {
   auto *callout = Add<TkpCalloutRectangle>(0, 0, 100, 60);

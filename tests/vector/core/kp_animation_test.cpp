@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ImmediateCase{"NoScene", 0.2f, false, false, false, false},
                     ImmediateCase{"DesignTime", 0.2f, true, true, false, false},
                     ImmediateCase{"AnimationsOff", 0.2f, true, false, true, true}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &case_info) { return std::string(case_info.param.name); });
 
 TEST_F(CoreTest, AnAnimationFinishedOutsideASceneRunsNormallyOnceHosted) {
   auto *shape = Make<TTestShape>();

@@ -143,7 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
                                "none"},
                     LookupCase{"ASelfNamedPartGetsNothing", "x", kSceneX, kBuiltinX, true, true,
                                false, true, "none"}),
-    [](const testing::TestParamInfo<LookupCase> &info) { return std::string(info.param.label); });
+    [](const testing::TestParamInfo<LookupCase> &case_info) {
+      return std::string(case_info.param.label);
+    });
 
 TEST_F(StyleTest, ACopyFromTheSceneOrLiveObjectsCarriesNoResourceName) {
   scene->SetStyle(Container(Template("x", "scene")));

@@ -194,8 +194,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SceneTab,
                                          TabCase{"disabled skipped", 3, -1, 1, 2, true, 0},
                                          TabCase{"none focused", 3, -1, -1, -1, false, 0},
                                          TabCase{"none focused back", 3, -1, -1, -1, true, 2}),
-                         [](const testing::TestParamInfo<TabCase> &info) {
-                           std::string name = info.param.name;
+                         [](const testing::TestParamInfo<TabCase> &case_info) {
+                           std::string name = case_info.param.name;
                            for (char &ch : name)
                              if (ch == ' ')
                                ch = '_';
@@ -370,8 +370,8 @@ TEST_P(SceneDrop, DropsFromOtherProgramsReachTheObjectWithEnterOverLeaveAndDrop)
 INSTANTIATE_TEST_SUITE_P(Kinds, SceneDrop,
                          testing::Values(DropCase{"files", {u"/tmp/a.txt", u"/tmp/b", u"/c"}, {}},
                                          DropCase{"text", {}, u"dragged words"}),
-                         [](const testing::TestParamInfo<DropCase> &info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<DropCase> &case_info) {
+                           return std::string(case_info.param.name);
                          });
 
 TEST_F(SceneInput, ASceneWithoutRootsRefusesDrops) {

@@ -69,24 +69,24 @@ protected:
 TEST_F(SceneStream, ADialogFormWithAKestleMainLoadsShowsAndWritesBackItsScene) {
   TfrmDialog *dialog = Dialog();
   ASSERT_NE(dialog, nullptr);
-  auto *scene = dynamic_cast<TKestleMain *>(dialog->FindComponent("KestleMain1"));
-  ASSERT_NE(scene, nullptr);
-  EXPECT_EQ(scene->Opacity(), 0.5f);
-  EXPECT_TRUE(scene->MagneticBorders());
-  EXPECT_FALSE(scene->AllowDrag());
-  EXPECT_TRUE(scene->Transparency());
-  EXPECT_EQ(scene->Fill()->Style(), plBrushSolid);
-  EXPECT_FALSE(scene->DesignSnapGridShow()); // kept only in the design state
-  EXPECT_FALSE(scene->DesignSnapToGrid());   // lines on: grid snapping off
-  ASSERT_EQ(scene->Count(), 1);
-  TkpObject *layer = scene->Root();
-  ASSERT_EQ(layer->ChildrenCount(), 1);
-  EXPECT_EQ(layer->Children(0)->Name(), "Box1");
+  auto *kestle = dynamic_cast<TKestleMain *>(dialog->FindComponent("KestleMain1"));
+  ASSERT_NE(kestle, nullptr);
+  EXPECT_EQ(kestle->Opacity(), 0.5f);
+  EXPECT_TRUE(kestle->MagneticBorders());
+  EXPECT_FALSE(kestle->AllowDrag());
+  EXPECT_TRUE(kestle->Transparency());
+  EXPECT_EQ(kestle->Fill()->Style(), plBrushSolid);
+  EXPECT_FALSE(kestle->DesignSnapGridShow()); // kept only in the design state
+  EXPECT_FALSE(kestle->DesignSnapToGrid());   // lines on: grid snapping off
+  ASSERT_EQ(kestle->Count(), 1);
+  TkpObject *root = kestle->Root();
+  ASSERT_EQ(root->ChildrenCount(), 1);
+  EXPECT_EQ(root->Children(0)->Name(), "Box1");
 
   dialog->Show();
   Pump();
-  EXPECT_EQ(static_cast<TkpVisualObject *>(layer)->Width(), 240); // the first root fills it
-  Advance(plat::Millis(5));                                       // the full redraw after loading
+  EXPECT_EQ(static_cast<TkpVisualObject *>(root)->Width(), 240); // the first root fills it
+  Advance(plat::Millis(5));                                      // the full redraw after loading
   Pump();
   EXPECT_TRUE(dialog->Layered());
   form = dialog;
@@ -98,7 +98,7 @@ TEST_F(SceneStream, ADialogFormWithAKestleMainLoadsShowsAndWritesBackItsScene) {
   auto *hidden = new TTestBox(nullptr);
   hidden->SetName("NotStored");
   hidden->SetStored(false);
-  scene->AddObject(hidden);
+  kestle->AddObject(hidden);
   const std::string text = core_testing::WriteText(dialog);
   EXPECT_TRUE(Contains(text, "object KestleMain1: TKestleMain")) << text;
   EXPECT_TRUE(Contains(text, "Opacity = 0.5")) << text;
@@ -141,19 +141,19 @@ end
     app.CreateForm(styled);
     ASSERT_NE(styled, nullptr);
     forms.emplace_back(styled);
-    auto *scene = dynamic_cast<TKestleMain *>(styled->FindComponent("KestleMain1"));
+    auto *kestle = dynamic_cast<TKestleMain *>(styled->FindComponent("KestleMain1"));
     auto *resources = dynamic_cast<TkpResources *>(styled->FindComponent("Resources1"));
-    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(kestle, nullptr);
     ASSERT_NE(resources, nullptr);
-    EXPECT_EQ(scene->Style(), resources);
+    EXPECT_EQ(kestle->Style(), resources);
     EXPECT_EQ(resources->SceneCount(), 1);
     EXPECT_TRUE(Contains(core_testing::WriteText(styled), "Style = Resources1"));
     if (scene_first) {
-      scene->Free();
+      kestle->Free();
       EXPECT_EQ(resources->SceneCount(), 0);
     } else {
       resources->Free();
-      EXPECT_EQ(scene->Style(), nullptr);
+      EXPECT_EQ(kestle->Style(), nullptr);
     }
     styled->Free();
   }

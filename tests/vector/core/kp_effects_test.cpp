@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [] { return new TkpReflectionEffect(nullptr); },
                      {2, 2},
                      {-2, 48, 102, 102}}),
-    [](const testing::TestParamInfo<GeometryCase> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<GeometryCase> &case_info) { return case_info.param.name; });
 
 TEST(Effects, ShadowDirectionMovesItsRoom) {
   auto shadow = MakeEffect<TkpShadowEffect>();

@@ -116,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ShortStreamCase{"NegativeLength", Int(-1), false, 0, u""},
                     ShortStreamCase{"OddByte", Text("A") + Int(1) + Text("de") + Int(1) + "x",
                                     false, 0, u"A\r\n"}),
-    [](const testing::TestParamInfo<ShortStreamCase> &info) {
-      return std::string(info.param.label);
+    [](const testing::TestParamInfo<ShortStreamCase> &case_info) {
+      return std::string(case_info.param.label);
     });
 
 TEST_F(LangTest, AFormCarriesTheLanguagesOnlyWhenStoredInIt) {

@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FreeCase{"LeafFirst", false, true, 2}, FreeCase{"OwnedRoot", true, true, 0},
                     FreeCase{"OwnedMiddle", true, false, 1}, FreeCase{"OwnedLeaf", true, true, 2},
                     FreeCase{"SceneFirst", false, true, 4}, FreeCase{"OwnedScene", true, true, 4}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &case_info) { return std::string(case_info.param.name); });
 
 TEST_F(CoreTest, AnOwnerFreesObjectsThatLiveInAnotherTree) {
   auto *owner = new TkpObject(nullptr);

@@ -365,7 +365,7 @@ private:
 class SceneRouterScripts : public SceneWindowTest {
 protected:
   // The script's tree under Host's scene, and the script run through Host; the calls recorded.
-  Log Run(Host &host, const Script &script) {
+  Log Run(Host &target, const Script &script) {
     Log &log = logs.emplace_back(); // outlives the run: the tree records until it goes
     std::map<std::string, TRecorder *> boxes;
     auto make = [&](const char *name, float x, float y, float w, float h, TkpObject *parent) {
@@ -382,7 +382,7 @@ protected:
     };
     TRecorder *root = make("root", 0, 0, 200, 100, nullptr);
     root->SetHitTest(false);
-    host.Scene().AddObject(root);
+    target.Scene().AddObject(root);
     TRecorder *a = make("a", 10, 10, 40, 40, root);
     make("inner", 5, 5, 10, 10, a)->SetCanFocused(false);
     make("b", 60, 10, 40, 40, root);
@@ -412,34 +412,34 @@ protected:
     for (const Step &step : script.steps) {
       switch (step.op) {
       case Op::Move:
-        host.Move(step.x, step.y);
+        target.Move(step.x, step.y);
         break;
       case Op::Press:
-        host.Press(step.x, step.y);
+        target.Press(step.x, step.y);
         break;
       case Op::Release:
-        host.Release(step.x, step.y);
+        target.Release(step.x, step.y);
         break;
       case Op::DoubleClick:
-        host.DoubleClick(step.x, step.y);
+        target.DoubleClick(step.x, step.y);
         break;
       case Op::Wheel:
-        host.Wheel(step.value);
+        target.Wheel(step.value);
         break;
       case Op::Key:
-        host.Key(static_cast<uint16_t>(step.value));
+        target.Key(static_cast<uint16_t>(step.value));
         break;
       case Op::Char:
-        host.Char(static_cast<char16_t>(step.value));
+        target.Char(static_cast<char16_t>(step.value));
         break;
       case Op::ShiftTab:
-        host.ShiftTab();
+        target.ShiftTab();
         break;
       case Op::Focus:
         find(step.target)->SetFocus();
         break;
       case Op::EscModal:
-        log.push_back("modal result " + std::to_string(host.EscInModalOwner()));
+        log.push_back("modal result " + std::to_string(target.EscInModalOwner()));
         break;
       }
     }
@@ -482,8 +482,8 @@ TEST_P(SceneRouterTable, BothHostsDeliverTheSameCallsInTheSameOrder) {
   EXPECT_EQ(window, script.expected);
 }
 INSTANTIATE_TEST_SUITE_P(Scripts, SceneRouterTable, testing::ValuesIn(kScripts),
-                         [](const testing::TestParamInfo<Script> &info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<Script> &case_info) {
+                           return std::string(case_info.param.name);
                          });
 
 // Without an expectation, a failure on the scene's key path fails the running test.

@@ -317,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 4, 12, 16},
                   {0, 0, 28, 32},
                   {0, 4, 28, 32}}),
-    [](const testing::TestParamInfo<SliceCase> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<SliceCase> &case_info) { return case_info.param.name; });
 
 TEST_F(Images, NothingIsDrawnForAnEmptyPictureOrABadSize) {
   TkpImage *image = Image(64, 64, 0, 0);

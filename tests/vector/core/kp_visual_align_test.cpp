@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"HiddenTop",
                    {{vaTop, {0, 0, 10, 20}, false}, {vaTop, {0, 0, 10, 30}}},
                    {{0, 0, 10, 20}, {0, 0, 100, 30}}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &case_info) { return std::string(case_info.param.name); });
 
 // A child that sizes itself when laid out, as a text fits its lines: always 40 high.
 class TSelfSizingBox : public TTestBox {

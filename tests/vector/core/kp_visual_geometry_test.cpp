@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The turn applies to the unscaled object, then the scale.
         MatrixCase{"TurnedThenScaled", {0, 0}, {2, 1}, {0, 0}, 90, 100, 50, {10, 0}, {0, 10}},
         MatrixCase{"Mirrored", {100, 0}, {-1, 1}, {0.5f, 0.5f}, 0, 50, 50, {10, 5}, {90, 5}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &case_info) { return std::string(case_info.param.name); });
 
 TEST_F(VisualTest, ATurnedObjectsAbsoluteRectangleIsItsBoundingBox) {
   auto *o = Make<TkpVisualObject>();
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // A disabled child of the root is not dimmed; below it every level is.
                     DimCase{"ChildOfRootDisabled", false, true, 1, 0.4f, 0.32f},
                     DimCase{"InnerDisabled", true, false, 1, 0.4f, 0.32f}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &case_info) { return std::string(case_info.param.name); });
 
 TEST_F(VisualTest, EnablingAgainAndMovingFollowTheNewChain) {
   auto *root = Root(0, 0, 100, 80);
@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, VisualConstraints,
                                          ConstraintCase{"BelowMin", 20, 0, 10, 20},
                                          ConstraintCase{"Inside", 20, 100, 60, 60},
                                          ConstraintCase{"NoLimits", 0, 0, 500, 500}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &case_info) { return std::string(case_info.param.name); });
 
 TEST_F(VisualTest, NewConstraintsApplyAtOnce) {
   auto *o = Root(0, 0, 150, 50);

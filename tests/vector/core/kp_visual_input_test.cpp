@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Turned, only its turned rectangle hits (a diamond about (45, 45)).
                     HitCase{"TurnedCorner", {32, 32}, "parent", false, true, true, true, 1, 45},
                     HitCase{"TurnedSide", {45, 27}, "child", false, true, true, true, 1, 45}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &case_info) { return std::string(case_info.param.name); });
 
 TEST_F(VisualTest, ANonVisualRootLastHidesTheOtherRoots) {
   Root(0, 0, 50, 50);

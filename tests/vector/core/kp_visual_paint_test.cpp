@@ -409,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(
         TriggerCase{"UnknownOnly", "Nothing=1", "Nothing", false, false, true, false},
         TriggerCase{"NotEnumerated", "Width=50", "Width", false, false, true, false},
         TriggerCase{"Empty", "", "IsMouseOver", true, false, true, true}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &case_info) { return std::string(case_info.param.name); });
 
 TEST_F(VisualTest, AnEffectReadWithoutEnabledIsDisabled) {
   RegisterClass(TTestEffect::StaticClassInfo());
@@ -460,7 +460,7 @@ INSTANTIATE_TEST_SUITE_P(Pens, DrawFrameRect,
                                          FramePenCase{"Disabled", true, false, kRed, 1, false},
                                          FramePenCase{"Clear", true, true, 0x00FF0000u, 1, false},
                                          FramePenCase{"NoOpacity", true, true, kRed, 0, false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &case_info) { return std::string(case_info.param.name); });
 
 TEST_F(VisualTest, TheGuiderLineOutlinesAnObject) {
   auto *root = Root(0, 0, 100, 80, 0);

@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                     true},
         HandlerCase{
             "DragEnd", TkpHandler::OnDragEnd_, [](TkpVisualObject &o) { o.DragEnd(); }, {}, true}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &case_info) { return std::string(case_info.param.name); });
 
 TEST_F(VisualScripts, AnAssignedEventSuppressesItsRoutineExceptWhereBothRun) {
   int clicks = 0, overs = 0;

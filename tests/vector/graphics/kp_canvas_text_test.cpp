@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CaptionCase{"scale", u"Tamsel", 0xFFFFFFFF, 0x80000000, 0xA0000000, 10, 1.5f},
                     CaptionCase{"opacity", u"Tamsel", 0xFFFFFFFF, 0x80000000, 0xA0000000, 10, 1,
                                 0.5f}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &case_info) { return std::string(case_info.param.name); });
 
 // The kept picture draws what the caption drawn layer by layer onto the canvas would: a caption
 // under a turn (never kept) and the same caption unturned agree where they overlap exactly.
