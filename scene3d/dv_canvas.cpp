@@ -338,3 +338,20 @@ bool TdvCanvas::AssignTo(TPersistent *dest) const {
   picture->BitmapChanged();
   return true;
 }
+
+namespace {
+TdvCanvasFactory &CanvasFactory() {
+  static TdvCanvasFactory factory = nullptr;
+  return factory;
+}
+} // namespace
+
+TdvCanvasFactory dvDefaultCanvasClass() { return CanvasFactory(); }
+
+void dvSetDefaultCanvasClass(TdvCanvasFactory factory) { CanvasFactory() = factory; }
+
+TOwned<TdvCanvas> dvNewDefaultCanvas(plat::Window *window, int width, int height, bool transparency,
+                                     TdvQuality quality) {
+  const TdvCanvasFactory factory = CanvasFactory();
+  return factory ? factory(window, width, height, transparency, quality) : nullptr;
+}

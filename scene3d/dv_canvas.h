@@ -43,6 +43,17 @@ TAMSEL_ENUM_OF(TdvCanvasState, uint8_t, dvStateScreenMatrix, dvStateProjectionMa
                dvStateSolid, dvStateFlat, dvStateGouraud);
 inline constexpr int dvCanvasStateCount = 22;
 
+class TdvCanvas;
+// Makes the canvas a scene draws on its window through (the engine's default canvas class).
+using TdvCanvasFactory = TOwned<TdvCanvas> (*)(plat::Window *window, int width, int height,
+                                               bool transparency, TdvQuality quality);
+// Null until the device canvas installs itself at the 3D start-up (RegisterScene3DClasses).
+TdvCanvasFactory dvDefaultCanvasClass();
+void dvSetDefaultCanvasClass(TdvCanvasFactory factory);
+// A canvas of the default class; null when none is installed.
+TOwned<TdvCanvas> dvNewDefaultCanvas(plat::Window *window, int width, int height, bool transparency,
+                                     TdvQuality quality);
+
 // A device's handle of a texture; 0 is none.
 using TdvTextureHandle = uint64_t;
 

@@ -6,6 +6,7 @@
 #include "scene3d/dv_bounds.h"
 #include "scene3d/dv_camera_light.h"
 #include "scene3d/dv_canvas.h"
+#include "scene3d/dv_directx_canvas.h"
 #include "scene3d/dv_dummy_proxy.h"
 #include "scene3d/dv_filter.h"
 #include "scene3d/dv_font.h"
@@ -37,8 +38,11 @@ void RegisterScene3DClasses() {
            &TdvBitmapStream::StaticClassInfo(),
            &TdvBitmapCollection::StaticClassInfo(),
            &TdvBitmapList::StaticClassInfo(),
+           &TdvDirectXCanvas::StaticClassInfo(),
        })
     RegisterClass(*cls);
+  // The device canvas is the class scenes make their canvases of.
+  dvSetDefaultCanvasClass(&dvNewDirectXCanvas);
   dvRegisterObjectClasses("Scene",
                           {&TdvCamera::StaticClassInfo(), &TdvLight::StaticClassInfo(),
                            &TdvDummy::StaticClassInfo(), &TdvProxyObject::StaticClassInfo()});

@@ -3,12 +3,15 @@
 
 #include "platform/gpu/recording_device.h"
 #include "scene3d/dv_bitmap.h"
+#include "scene3d/dv_canvas_object.h"
+#include "scene3d/dv_classes.h"
 #include "scene3d/dv_color.h"
 #include "scene3d/dv_mesh_data.h"
 #include "tests/support/recording_canvas.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace gpu = plat::gpu;
@@ -210,10 +213,171 @@ TEST_F(RecordingCanvas, PolygonsFillFacesAndSides) {
   ASSERT_TRUE(canvas.BeginScene());
   recording().clear();
   canvas.FillRect({0, 0, 10, 20}, 4, 1);
-  EXPECT_EQ(Count<gpu::DrawRecord>(), 3u); // front, back, sides
+  EXPECT_EQ(Count<gpu::DrawRecord>(), 5u); // front and back (fan and cover each), sides
   recording().clear();
   canvas.FillPolygon({0, 0, 0}, {1, 1, 1}, {}, {{1, 1}, {1, 5}, {1, 1}}, 1, true, true, true);
   EXPECT_EQ(Count<gpu::DrawRecord>(), 0u); // no width: nothing to fill
+}
+
+TEST_F(RecordingCanvas, TheStencilFanDrawsWithoutTextureAlphaTestOrColour) {
+  TLocal<TdvRecordingCanvas> canvas(driver, 64, 64);
+  ASSERT_TRUE(canvas.BeginScene());
+  canvas.SetState(dvStateTextureModulate);
+  recording().clear();
+  // A square with a square hole: two figures, each closed and ended by a break point.
+  const TkpPolygon ring = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {65535, 65535},
+                           {3, 3}, {7, 3},  {7, 7},   {3, 7},  {3, 3}, {65535, 65535}};
+  canvas.FillPolygon({0, 0, 0}, {1, 1, 1}, {}, ring, 1, true, false, false);
+  // The device's state at each draw, replayed from the records.
+  std::vector<gpu::DeviceState> at_draw;
+  gpu::DeviceState state;
+  for (const gpu::Record &r : recording().records()) {
+    if (auto *rs = std::get_if<gpu::RenderStateRecord>(&r))
+      state.render[static_cast<size_t>(rs->state)] = rs->value;
+    else if (auto *ss = std::get_if<gpu::StageStateRecord>(&r))
+      state.stage[static_cast<size_t>(ss->state)] = ss->value;
+    else if (std::holds_alternative<gpu::DrawRecord>(r))
+      at_draw.push_back(state);
+  }
+  ASSERT_EQ(at_draw.size(), 2u);
+  const gpu::DeviceState &fan = at_draw[0], &cover = at_draw[1];
+  EXPECT_EQ(fan.get(gpu::RenderState::StencilEnable), 1u);
+  EXPECT_EQ(fan.get(gpu::RenderState::StencilPass), static_cast<uint32_t>(gpu::StencilOp::Invert));
+  EXPECT_EQ(fan.get(gpu::RenderState::ColorWriteEnable), 0u);
+  EXPECT_EQ(fan.get(gpu::RenderState::AlphaTestEnable), 0u);
+  EXPECT_EQ(fan.get(gpu::StageState::ColorOp), static_cast<uint32_t>(gpu::TextureOp::SelectArg2));
+  EXPECT_EQ(cover.get(gpu::RenderState::StencilFunc),
+            static_cast<uint32_t>(gpu::Compare::NotEqual));
+  EXPECT_EQ(cover.get(gpu::RenderState::ColorWriteEnable), gpu::color_write::All);
+  EXPECT_EQ(cover.get(gpu::RenderState::AlphaTestEnable), 1u);
+  EXPECT_EQ(cover.get(gpu::StageState::ColorOp), static_cast<uint32_t>(gpu::TextureOp::Modulate));
+  EXPECT_EQ(canvas.Device()->state().get(gpu::RenderState::StencilEnable), 0u);
+  // The fan: four triangles for each closed figure of five points, from the figure's own start;
+  // the cover: one quad.
+  const auto draws = recording().all<gpu::DrawRecord>();
+  EXPECT_EQ(draws[0]->primitive_count, 4u + 4u);
+  EXPECT_EQ(draws[1]->primitive_count, 2u);
+}
+
+TEST_F(RecordingCanvas, AMeshDropsOnlyTheTrianglesNamingAMissingVertex) {
+  TLocal<TdvRecordingCanvas> canvas(driver, 64, 64);
+  ASSERT_TRUE(canvas.BeginScene());
+  TdvMeshData mesh;
+  mesh.SetPoints(u"0 0 0  1 0 0  0 1 0  1 1 0");
+  mesh.SetTriangleIndices(u"0 1 2  1 9 2  1 3 2");
+  recording().clear();
+  canvas.FillMesh({0, 0, 0}, {1, 1, 1}, 1, mesh);
+  const auto draws = recording().all<gpu::DrawRecord>();
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0]->indices, (std::vector<uint16_t>{0, 1, 2, 1, 3, 2}));
+  recording().clear();
+  mesh.SetTriangleIndices(u"0 1 7");
+  canvas.FillMesh({0, 0, 0}, {1, 1, 1}, 1, mesh);
+  EXPECT_EQ(Count<gpu::DrawRecord>(), 0u);
+}
+
+// A light of the object tree, with the kind it reports.
+class TStubLight : public TObject, public IdvCanvasLight {
+public:
+  TdvCanvasLightValues values;
+  TdvCanvasLightValues CanvasLightValues() override { return values; }
+};
+
+TEST_F(RecordingCanvas, LightsShineAsTheirKindAndOnlyInTheirFrame) {
+  TLocal<TdvRecordingCanvas> canvas(driver, 64, 64);
+  TLocal<TStubLight> point, spot;
+  point.values = {TdvCanvasLightKind::Point, {1, 2, 3}, {0, 1, 0}};
+  spot.values = {TdvCanvasLightKind::Spot, {0, 0, 5}, {0, 0, -1}};
+  canvas.SetLighting(true);
+  canvas.AddLight(&point);
+  canvas.AddLight(&spot);
+  ASSERT_TRUE(canvas.BeginScene());
+  canvas.EndScene();
+  const auto lights = recording().all<gpu::LightRecord>();
+  ASSERT_EQ(lights.size(), 2u);
+  EXPECT_EQ(lights[0]->light.type, gpu::LightType::Point);
+  EXPECT_EQ(lights[0]->light.attenuation1, 0.2f);
+  EXPECT_EQ(lights[0]->light.position.z, 3);
+  EXPECT_EQ(lights[1]->light.type, gpu::LightType::Spot);
+  EXPECT_EQ(lights[1]->light.phi, 1.0f);
+  EXPECT_TRUE(canvas.Device()->state().light_enabled(1));
+  // The next frame has one light: the second goes off.
+  canvas.ResetScene();
+  canvas.SetLighting(true);
+  canvas.AddLight(&point);
+  ASSERT_TRUE(canvas.BeginScene());
+  EXPECT_TRUE(canvas.Device()->state().light_enabled(0));
+  EXPECT_FALSE(canvas.Device()->state().light_enabled(1));
+  canvas.ResetScene();
+  canvas.SetLighting(false);
+  ASSERT_TRUE(canvas.BeginScene());
+  EXPECT_FALSE(canvas.Device()->state().light_enabled(0));
+}
+
+TEST_F(RecordingCanvas, ATransparentClearIsPremultiplied) {
+  struct Case {
+    bool transparency;
+    uint32_t color, cleared;
+  };
+  for (const Case &c : {Case{true, 0x80FF0000, 0x80800000}, Case{true, 0xFF123456, 0xFF123456},
+                        Case{false, 0x80FF0000, 0x80FF0000}}) {
+    TLocal<TdvRecordingCanvas> canvas(driver, 4, 4, c.transparency);
+    recording().clear();
+    canvas.Clear(c.color);
+    const auto clears = recording().all<gpu::ClearRecord>();
+    ASSERT_EQ(clears.size(), 1u);
+    EXPECT_EQ(clears[0]->color, c.cleared) << std::hex << c.color;
+  }
+}
+
+TEST_F(RecordingCanvas, PixelsAreShownOnlyWhereAFrameCopyExists) {
+  const std::vector<uint32_t> bits(16, 0xFF00FF00);
+  struct Case {
+    bool transparency;
+    uint64_t writes;
+  };
+  for (const Case &c : {Case{true, 1}, Case{false, 0}}) {
+    TLocal<TdvRecordingCanvas> canvas(driver, 4, 4, c.transparency);
+    recording().clear();
+    canvas.ClearFromBits(bits.data());
+    EXPECT_EQ(Count<gpu::WriteTargetRecord>(), c.writes);
+    EXPECT_EQ(Count<gpu::ClearRecord>(), c.writes);
+  }
+  TLocal<TdvBitmap> bitmap(4, 4);
+  TLocal<TdvRecordingCanvas> canvas(driver, &bitmap);
+  recording().clear();
+  canvas.ClearFromBits(bits.data());
+  EXPECT_EQ(Count<gpu::WriteTargetRecord>(), 1u);
+}
+
+TEST_F(RecordingCanvas, ABitmapCanvasCopiesThePartItSharesWithAResizedBitmap) {
+  TLocal<TdvBitmap> bitmap(8, 8);
+  TLocal<TdvRecordingCanvas> canvas(driver, &bitmap);
+  bitmap.SetSize(4, 12);
+  bitmap.Clear(0);
+  ASSERT_TRUE(canvas.BeginScene());
+  canvas.Clear(0xFF112233);
+  canvas.EndScene();
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(bitmap.Bits()[y * 4 + x], y < 8 ? 0xFF112233u : 0u) << x << "," << y;
+  // An opaque canvas reads its frame back on the spot.
+  TLocal<TdvRecordingCanvas> opaque(driver, 2, 2);
+  opaque.Clear(0xFF445566);
+  std::vector<uint32_t> copy(4, 0);
+  opaque.CopyToBits(copy.data());
+  EXPECT_EQ(copy, std::vector<uint32_t>(4, 0xFF445566));
+}
+
+TEST_F(RecordingCanvas, TheDefaultCanvasIsTheDeviceCanvasOnTheSetDriver) {
+  RegisterScene3DClasses();
+  dvSetCanvasDriver(&driver);
+  TOwned<TdvCanvas> canvas = dvNewDefaultCanvas(nullptr, 16, 8, false, dvLowQuality);
+  dvSetCanvasDriver(nullptr);
+  auto *device_canvas = dynamic_cast<TdvDirectXCanvas *>(canvas.get());
+  ASSERT_NE(device_canvas, nullptr);
+  EXPECT_NE(device_canvas->Device(), nullptr);
+  EXPECT_EQ(canvas->Width(), 16);
 }
 
 } // namespace

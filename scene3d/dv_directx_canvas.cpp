@@ -1,9 +1,11 @@
-#include "tests/support/recording_canvas.h"
+#include "scene3d/dv_directx_canvas.h"
 
+#include "platform/gpu/gl_driver.h"
 #include "rtl/class_builder.h"
 #include "scene3d/dv_bitmap.h"
 #include "scene3d/dv_canvas_object.h"
 #include "scene3d/dv_color.h"
+#include "scene3d/dv_glyph_atlas.h"
 #include "scene3d/dv_math.h"
 #include "scene3d/dv_mesh_data.h"
 
@@ -32,19 +34,26 @@ bool IsBreak(const TkpPoint &p) { return p.X >= kBreak && p.Y >= kBreak; }
 
 } // namespace
 
-TAMSEL_PUBLISH(TdvRecordingCanvas, b) {}
+TAMSEL_PUBLISH(TdvDirectXCanvas, b) {}
 
-TdvRecordingCanvas::TdvRecordingCanvas(gpu::Driver &driver, int width, int height,
-                                       bool transparency, TdvQuality quality, gpu::DeviceKind kind)
-    : TdvCanvas(nullptr, width, height, transparency, quality), m_driver(driver) {
+TdvDirectXCanvas::TdvDirectXCanvas(gpu::Driver &driver, int width, int height, bool transparency,
+                                   TdvQuality quality, gpu::DeviceKind kind)
+    : TdvDirectXCanvas(&driver, nullptr, width, height, transparency, quality, kind) {}
+
+TdvDirectXCanvas::TdvDirectXCanvas(gpu::Driver *driver, plat::Window *window, int width, int height,
+                                   bool transparency, TdvQuality quality, gpu::DeviceKind kind)
+    : TdvCanvas(window, width, height, transparency, quality), m_driver(driver),
+      m_atlases(std::make_unique<TdvGlyphAtlasCache>()) {
+  if (!driver)
+    return;
   TdvCanvas::ResizeBuffer(Width(), Height()); // now within the driver's largest target
-  m_device = driver.create_device({kind, nullptr, Width(), Height(), Samples()});
+  m_device = driver->create_device({kind, window, Width(), Height(), Samples()});
   if (m_device)
     CreateDeviceObjects();
 }
 
-TdvRecordingCanvas::TdvRecordingCanvas(gpu::Driver &driver, TdvBitmap *bitmap)
-    : TdvCanvas(bitmap), m_driver(driver) {
+TdvDirectXCanvas::TdvDirectXCanvas(gpu::Driver &driver, TdvBitmap *bitmap)
+    : TdvCanvas(bitmap), m_driver(&driver), m_atlases(std::make_unique<TdvGlyphAtlasCache>()) {
   m_device = driver.create_device({gpu::DeviceKind::Plain, nullptr, Width(), Height(), 0});
   if (!m_device)
     return;
@@ -53,15 +62,25 @@ TdvRecordingCanvas::TdvRecordingCanvas(gpu::Driver &driver, TdvBitmap *bitmap)
   CreateDeviceObjects();
 }
 
-int TdvRecordingCanvas::MaxTargetSize() const {
-  const int max = m_driver.capabilities().max_target_size;
+TdvDirectXCanvas::~TdvDirectXCanvas() = default;
+
+// The atlases go first: their bitmaps release their textures while the device lives.
+void TdvDirectXCanvas::BeforeDestruction() {
+  m_atlases.reset();
+  Super::BeforeDestruction();
+}
+
+int TdvDirectXCanvas::MaxTargetSize() const {
+  if (!m_driver)
+    return kMaxSide;
+  const int max = m_driver->capabilities().max_target_size;
   return max > 0 ? max : kMaxSide;
 }
 
-int TdvRecordingCanvas::Samples() const {
-  if (Bitmap())
+int TdvDirectXCanvas::Samples() const {
+  if (Bitmap() || !m_driver)
     return 0;
-  const gpu::Capabilities &caps = m_driver.capabilities();
+  const gpu::Capabilities &caps = m_driver->capabilities();
   if (Quality() == dvSuperHighQuality && caps.supports_samples(4))
     return 4;
   if (Quality() != dvLowQuality && caps.supports_samples(2))
@@ -69,7 +88,7 @@ int TdvRecordingCanvas::Samples() const {
   return 0;
 }
 
-void TdvRecordingCanvas::CreateDeviceObjects() {
+void TdvDirectXCanvas::CreateDeviceObjects() {
   m_vertex_buffer = m_device->create_vertex_buffer(kVertexBufferBytes);
   m_index_buffer = m_device->create_index_buffer(kIndexBufferBytes);
   m_vertex_offset = m_index_offset = 0;
@@ -77,7 +96,7 @@ void TdvRecordingCanvas::CreateDeviceObjects() {
     RecordState(static_cast<TdvCanvasState>(s));
 }
 
-void TdvRecordingCanvas::ReleaseDeviceObjects(bool textures) {
+void TdvDirectXCanvas::ReleaseDeviceObjects(bool textures) {
   if (textures) {
     for (TdvTextureHandle handle : BitmapHandles())
       m_device->release_texture({static_cast<uint32_t>(handle)});
@@ -96,12 +115,12 @@ void TdvRecordingCanvas::ReleaseDeviceObjects(bool textures) {
 // --- size, quality, teardown
 // ------------------------------------------------------------------------
 
-void TdvRecordingCanvas::SetQuality(TdvQuality value) {
+void TdvDirectXCanvas::SetQuality(TdvQuality value) {
   TdvCanvas::SetQuality(value);
   ResizeBuffer(Width(), Height());
 }
 
-void TdvRecordingCanvas::FreeBuffer() {
+void TdvDirectXCanvas::FreeBuffer() {
   if (m_device) {
     for (TdvTextureHandle handle : BitmapHandles())
       m_device->release_texture({static_cast<uint32_t>(handle)});
@@ -115,7 +134,7 @@ void TdvRecordingCanvas::FreeBuffer() {
 }
 
 // Runs also when the size stays: a new quality and a device that needs a reset rely on it.
-void TdvRecordingCanvas::ResizeBuffer(int width, int height) {
+void TdvDirectXCanvas::ResizeBuffer(int width, int height) {
   TdvCanvas::ResizeBuffer(width, height);
   if (!m_device || Bitmap())
     return;
@@ -135,7 +154,7 @@ void TdvRecordingCanvas::ResizeBuffer(int width, int height) {
 // --- states
 // ---------------------------------------------------------------------------------------
 
-void TdvRecordingCanvas::RecordState(TdvCanvasState state) {
+void TdvDirectXCanvas::RecordState(TdvCanvasState state) {
   if (!m_device || state >= dvCanvasStateCount)
     return;
   gpu::Device &d = *m_device;
@@ -223,7 +242,7 @@ void TdvRecordingCanvas::RecordState(TdvCanvasState state) {
   m_blocks[state] = d.end_state_block();
 }
 
-void TdvRecordingCanvas::ApplyState(TdvCanvasState state) {
+void TdvDirectXCanvas::ApplyState(TdvCanvasState state) {
   if (!m_device || state >= dvCanvasStateCount)
     return;
   m_device->apply_state_block(m_blocks[state]);
@@ -233,7 +252,7 @@ void TdvRecordingCanvas::ApplyState(TdvCanvasState state) {
     m_device->set_transform(gpu::TransformKind::View, ToDevice(ViewMatrix()));
 }
 
-void TdvRecordingCanvas::SetMatrix(const TdvMatrix &matrix) {
+void TdvDirectXCanvas::SetMatrix(const TdvMatrix &matrix) {
   TdvCanvas::SetMatrix(matrix);
   if (m_device)
     m_device->set_transform(gpu::TransformKind::World, ToDevice(matrix));
@@ -242,7 +261,14 @@ void TdvRecordingCanvas::SetMatrix(const TdvMatrix &matrix) {
 // --- frames
 // ---------------------------------------------------------------------------------------
 
-bool TdvRecordingCanvas::BeginScene() {
+// A light of an earlier frame must not shine in this one.
+void TdvDirectXCanvas::DisableLightsFrom(int index) {
+  for (int i = index; i < gpu::kMaxLights; ++i)
+    if (m_device->state().light_enabled(i))
+      m_device->enable_light(i, false);
+}
+
+bool TdvDirectXCanvas::BeginScene() {
   if (!m_device)
     return false;
   gpu::DeviceStatus status = m_device->status();
@@ -283,68 +309,103 @@ bool TdvRecordingCanvas::BeginScene() {
   if (Lighting()) {
     d.set_render_state(RenderState::Ambient, AmbientColor());
     int index = 0;
-    // Every light shines as a directional light along its Y axis (the object tree knows the
-    // kinds; this canvas reads only the absolute matrix).
     for (TObject *object : Lights()) {
-      auto *light = dynamic_cast<IdvCanvasObject *>(object);
-      if (!light || index >= gpu::kMaxLights)
+      if (index >= gpu::kMaxLights)
+        break;
+      TdvCanvasLightValues values;
+      if (auto *own = dynamic_cast<IdvCanvasLight *>(object)) {
+        values = own->CanvasLightValues();
+      } else if (auto *placed = dynamic_cast<IdvCanvasObject *>(object)) {
+        // Any other placed object shines along its Y axis.
+        const TdvMatrix m = placed->GetAbsoluteMatrix();
+        values.position = {m.m[3][0], m.m[3][1], m.m[3][2]};
+        values.direction = {m.m[1][0], m.m[1][1], m.m[1][2]};
+      } else {
         continue;
-      const TdvMatrix m = light->GetAbsoluteMatrix();
+      }
       gpu::Light l;
-      l.type = gpu::LightType::Directional;
       l.diffuse = gpu::color_from_argb(0xFFFFFFFF);
       l.specular = gpu::color_from_argb(0xFFFFFFFF);
       l.ambient = gpu::color_from_argb(0xFF696969);
       l.range = 100;
-      l.position = {m.m[3][0], m.m[3][1], m.m[3][2]};
-      l.direction = {m.m[1][0], m.m[1][1], m.m[1][2]};
+      l.position = {values.position.X, values.position.Y, values.position.Z};
+      l.direction = {values.direction.X, values.direction.Y, values.direction.Z};
+      switch (values.kind) {
+      case TdvCanvasLightKind::Directional:
+        l.type = gpu::LightType::Directional;
+        break;
+      case TdvCanvasLightKind::Point:
+        l.type = gpu::LightType::Point;
+        l.attenuation1 = 0.2f;
+        break;
+      case TdvCanvasLightKind::Spot:
+        l.type = gpu::LightType::Spot;
+        l.theta = 0.5f;
+        l.phi = 1.0f;
+        l.falloff = 1.0f;
+        l.attenuation0 = 1.0f;
+        break;
+      }
       if (d.set_light(index, l))
         d.enable_light(index++, true);
     }
+    DisableLightsFrom(index);
+  } else {
+    DisableLightsFrom(0);
   }
   SetState(dvStateProjectionMatrix);
   return true;
 }
 
-void TdvRecordingCanvas::EndScene() {
+void TdvDirectXCanvas::EndScene() {
   if (!m_device)
     return;
   m_device->present();
   if (TdvBitmap *bitmap = Bitmap()) {
+    // The bitmap may have been resized since: the part both share is copied.
+    const int w = std::min(Width(), bitmap->Width()), h = std::min(Height(), bitmap->Height());
     uint32_t *bits;
-    if (bitmap->Width() == Width() && bitmap->Height() == Height() && bitmap->Map(bits, false)) {
-      if (m_device->read_back(m_bitmap_target, bits, Width() * 4, Height()))
-        bitmap->SetNeedUpdate(true);
-      bitmap->Unmap();
+    if (w <= 0 || h <= 0 || !bitmap->Map(bits, false))
+      return;
+    std::vector<uint32_t> frame(static_cast<size_t>(Width()) * Height());
+    if (m_device->read_back(m_bitmap_target, frame.data(), Width() * 4, Height())) {
+      for (int row = 0; row < h; ++row)
+        std::memcpy(bits + static_cast<size_t>(row) * bitmap->Width(),
+                    frame.data() + static_cast<size_t>(row) * Width(), static_cast<size_t>(w) * 4);
+      bitmap->SetNeedUpdate(true);
     }
+    bitmap->Unmap();
   } else if (uint32_t *frame = FrameBits()) {
     m_device->read_back(m_device->back_buffer(), frame, Width() * 4, Height());
   }
 }
 
-bool TdvRecordingCanvas::ReadFrame(uint32_t *bits) const {
+// The frame as it is now; an opaque canvas reads its back buffer back on the spot.
+void TdvDirectXCanvas::CopyToBits(uint32_t *bits) const {
   if (!m_device || !bits)
-    return false;
-  if (const TdvBitmap *bitmap = Bitmap()) {
-    if (bitmap->IsEmpty() || bitmap->Width() != Width() || bitmap->Height() != Height())
-      return false;
-    std::memcpy(bits, bitmap->Bits(), static_cast<size_t>(Width()) * Height() * 4);
-    return true;
+    return;
+  m_device->read_back(Bitmap() ? m_bitmap_target : m_device->back_buffer(), bits, Width() * 4,
+                      Height());
+}
+
+// A transparent canvas writes premultiplied colour, as the frame copy holds it.
+void TdvDirectXCanvas::Clear(TdvColor color) {
+  if (!m_device)
+    return;
+  if (Transparency()) {
+    const uint32_t a = color >> 24;
+    auto scale = [a](uint32_t c) { return (c * a + 127) / 255; };
+    color = (a << 24) | (scale((color >> 16) & 0xFF) << 16) | (scale((color >> 8) & 0xFF) << 8) |
+            scale(color & 0xFF);
   }
-  return m_device->read_back(m_device->back_buffer(), bits, Width() * 4, Height());
+  m_device->clear(gpu::ClearFlags::Color | gpu::ClearFlags::Depth | gpu::ClearFlags::Stencil, color,
+                  1, 0);
 }
 
-void TdvRecordingCanvas::CopyToBits(uint32_t *bits) const { ReadFrame(bits); }
-
-void TdvRecordingCanvas::Clear(TdvColor color) {
-  if (m_device)
-    m_device->clear(gpu::ClearFlags::Color | gpu::ClearFlags::Depth | gpu::ClearFlags::Stencil,
-                    color, 1, 0);
-}
-
-// The depth is cleared and the pixels become the frame.
-void TdvRecordingCanvas::ClearFromBits(const uint32_t *bits) {
-  if (!m_device || !bits)
+// With a frame copy (a transparent or bitmap canvas) the pixels become the frame over a cleared
+// depth; without one nothing happens.
+void TdvDirectXCanvas::ClearFromBits(const uint32_t *bits) {
+  if (!m_device || !bits || (!Bitmap() && !FrameBits()))
     return;
   m_device->clear(gpu::ClearFlags::Depth, 0, 1, 0);
   m_device->write_target(bits, Width() * 4, Height());
@@ -353,7 +414,7 @@ void TdvRecordingCanvas::ClearFromBits(const uint32_t *bits) {
 // --- material and textures
 // ------------------------------------------------------------------------
 
-void TdvRecordingCanvas::MaterialChanged(TObject *) {
+void TdvDirectXCanvas::MaterialChanged(TObject *) {
   if (!m_device)
     return;
   const TdvMaterial &material = *Material();
@@ -402,7 +463,7 @@ void TdvRecordingCanvas::MaterialChanged(TObject *) {
   SetState(material.Lighting() ? dvStateLightOn : dvStateLightOff);
 }
 
-void TdvRecordingCanvas::UpdateBitmap(TdvBitmap *bitmap) {
+void TdvDirectXCanvas::UpdateBitmap(TdvBitmap *bitmap) {
   TdvCanvas::UpdateBitmap(bitmap);
   if (!bitmap || bitmap->IsEmpty() || !m_device)
     return;
@@ -422,7 +483,7 @@ void TdvRecordingCanvas::UpdateBitmap(TdvBitmap *bitmap) {
     bitmap->SetNeedUpdate(false);
 }
 
-void TdvRecordingCanvas::DestroyBitmap(TdvBitmap *bitmap) {
+void TdvDirectXCanvas::DestroyBitmap(TdvBitmap *bitmap) {
   if (!bitmap)
     return;
   bitmap->RemoveCanvas(this);
@@ -435,12 +496,12 @@ void TdvRecordingCanvas::DestroyBitmap(TdvBitmap *bitmap) {
 // --- drawing
 // --------------------------------------------------------------------------------------
 
-TdvColor TdvRecordingCanvas::VertexColor(float opacity) const {
+TdvColor TdvDirectXCanvas::VertexColor(float opacity) const {
   return dvOpacity(Material()->DiffuseColor(), opacity);
 }
 
-void TdvRecordingCanvas::Draw(gpu::Primitive primitive, std::span<const TdvColorVertex> vertices,
-                              std::span<const uint16_t> indices) {
+void TdvDirectXCanvas::Draw(gpu::Primitive primitive, std::span<const TdvColorVertex> vertices,
+                            std::span<const uint16_t> indices) {
   const size_t per = primitive == gpu::Primitive::LineList ? 2 : 3;
   const size_t primitives = indices.size() / per;
   if (!m_device || !m_vertex_buffer || !m_index_buffer || vertices.empty() || primitives == 0)
@@ -477,7 +538,7 @@ void TdvRecordingCanvas::Draw(gpu::Primitive primitive, std::span<const TdvColor
   m_index_offset += static_cast<uint32_t>(index_bytes);
 }
 
-void TdvRecordingCanvas::DrawLine(const TdvPoint &p1, const TdvPoint &p2, float opacity) {
+void TdvDirectXCanvas::DrawLine(const TdvPoint &p1, const TdvPoint &p2, float opacity) {
   const TdvColor color = VertexColor(opacity);
   const TdvColorVertex vertices[] = {{p1.X, p1.Y, p1.Z, 0, 0, 0, color, 0, 0},
                                      {p2.X, p2.Y, p2.Z, 0, 0, 0, color, 1, 1}};
@@ -485,7 +546,7 @@ void TdvRecordingCanvas::DrawLine(const TdvPoint &p1, const TdvPoint &p2, float 
   Draw(gpu::Primitive::LineList, vertices, indices);
 }
 
-void TdvRecordingCanvas::DrawCube(const TdvPoint &center, const TdvPoint &size, float opacity) {
+void TdvDirectXCanvas::DrawCube(const TdvPoint &center, const TdvPoint &size, float opacity) {
   const float x0 = center.X - size.X / 2, y0 = center.Y - size.Y / 2, z0 = center.Z - size.Z / 2;
   const float x1 = center.X + size.X / 2, y1 = center.Y + size.Y / 2, z1 = center.Z + size.Z / 2;
   const TdvPoint c[8] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
@@ -496,7 +557,7 @@ void TdvRecordingCanvas::DrawCube(const TdvPoint &center, const TdvPoint &size, 
     DrawLine(c[e[0]], c[e[1]], opacity);
 }
 
-void TdvRecordingCanvas::FillCube(const TdvPoint &center, const TdvPoint &size, float opacity) {
+void TdvDirectXCanvas::FillCube(const TdvPoint &center, const TdvPoint &size, float opacity) {
   const float x0 = center.X - size.X / 2, y0 = center.Y - size.Y / 2, z0 = center.Z - size.Z / 2;
   const float x1 = center.X + size.X / 2, y1 = center.Y + size.Y / 2, z1 = center.Z + size.Z / 2;
   const TdvPoint faces[6][4] = {{{x0, y0, z1}, {x1, y0, z1}, {x1, y0, z0}, {x0, y0, z0}},
@@ -528,14 +589,26 @@ void TdvRecordingCanvas::FillCube(const TdvPoint &center, const TdvPoint &size, 
   Draw(gpu::Primitive::TriangleList, vertices, indices);
 }
 
-void TdvRecordingCanvas::FillMesh(const TdvPoint &center, const TdvPoint &size, float opacity,
-                                  const TdvMeshData &mesh) {
+void TdvDirectXCanvas::FillMesh(const TdvPoint &center, const TdvPoint &size, float opacity,
+                                const TdvMeshData &mesh) {
   if (mesh.Vertices().empty() || mesh.Indices().empty())
     return;
   const TdvColor color = VertexColor(opacity);
   const bool screen = StateOn(dvStateScreenMatrix);
   std::vector<TdvColorVertex> vertices;
   vertices.reserve(mesh.Vertices().size());
+  // The device refuses a whole draw that names a vertex beyond the array: only the triangles
+  // that do are dropped.
+  const size_t count = mesh.Vertices().size();
+  std::vector<uint16_t> indices;
+  indices.reserve(mesh.Indices().size());
+  for (size_t t = 0; t + 3 <= mesh.Indices().size(); t += 3) {
+    const uint16_t *tri = mesh.Indices().data() + t;
+    if (tri[0] < count && tri[1] < count && tri[2] < count)
+      indices.insert(indices.end(), tri, tri + 3);
+  }
+  if (indices.empty())
+    return;
   for (const TdvMeshVertex &v : mesh.Vertices()) {
     float x = v.X * size.X + center.X, y = v.Y * size.Y + center.Y;
     if (screen) {
@@ -544,18 +617,17 @@ void TdvRecordingCanvas::FillMesh(const TdvPoint &center, const TdvPoint &size, 
     }
     vertices.push_back({x, y, v.Z * size.Z + center.Z, v.NX, v.NY, v.NZ, color, v.TU, v.TV});
   }
-  Draw(gpu::Primitive::TriangleList, vertices,
-       std::span<const uint16_t>(mesh.Indices().data(), mesh.Indices().size()));
-}
-
-void TdvRecordingCanvas::FillTriangles(std::span<const TdvColorVertex> vertices,
-                                       std::span<const uint16_t> indices, float) {
   Draw(gpu::Primitive::TriangleList, vertices, indices);
 }
 
-void TdvRecordingCanvas::FillPolygon(const TdvPoint &center, const TdvPoint &size,
-                                     const TkpRect &rect, const TkpPolygon &polygon, float opacity,
-                                     bool front, bool back, bool sides) {
+void TdvDirectXCanvas::FillTriangles(std::span<const TdvColorVertex> vertices,
+                                     std::span<const uint16_t> indices, float) {
+  Draw(gpu::Primitive::TriangleList, vertices, indices);
+}
+
+void TdvDirectXCanvas::FillPolygon(const TdvPoint &center, const TdvPoint &size,
+                                   const TkpRect &rect, const TkpPolygon &polygon, float opacity,
+                                   bool front, bool back, bool sides) {
   if (polygon.empty())
     return;
   float min_x = kBreak, min_y = kBreak, max_x = -kBreak, max_y = -kBreak;
@@ -575,25 +647,32 @@ void TdvRecordingCanvas::FillPolygon(const TdvPoint &center, const TdvPoint &siz
   const float extent_x = std::fabs(max_x - min_x), extent_y = std::fabs(max_y - min_y);
   if (!(extent_x > 0) || !(extent_y > 0))
     return; // no extent on an axis: nothing to fill
-  const TdvColor color = VertexColor(opacity);
   const size_t n = polygon.size();
-  auto place = [&](const TkpPoint &p, float zn, float nz, float u, float v) {
-    const float xn = (p.X - min_x) / extent_x, yn = (p.Y - min_y) / extent_y;
-    return TdvColorVertex{center.X - size.X / 2 + xn * size.X,
-                          center.Y + size.Y / 2 - yn * size.Y,
-                          center.Z - size.Z / 2 + zn * size.Z,
-                          0,
-                          0,
-                          nz,
-                          color,
-                          u,
-                          v};
+  if (n > 65535 / 2)
+    return; // the sides need two vertices a point
+  const TdvColor color = VertexColor(opacity);
+  const bool screen = StateOn(dvStateScreenMatrix);
+  // A point of the unit box (xn, yn, zn) placed in the box of Size around Center.
+  auto at = [&](float xn, float yn, float zn) {
+    TdvPoint p{center.X - size.X / 2 + xn * size.X, center.Y + size.Y / 2 - yn * size.Y,
+               center.Z - size.Z / 2 + zn * size.Z};
+    if (screen) { // whole pixels; the 2D Y axis is the screen's
+      p.X = std::nearbyint(xn * size.X) + center.X - size.X / 2 + 0.5f;
+      p.Y = std::nearbyint(yn * size.Y) + center.Y - size.Y / 2 + 0.5f;
+    }
+    return p;
   };
-  auto face = [&](float zn, float nz) {
-    std::vector<TdvColorVertex> vertices;
-    std::vector<uint16_t> indices;
-    for (const TkpPoint &p : polygon)
-      vertices.push_back(place(p, zn, nz, 0, 0));
+  auto place = [&](const TkpPoint &p, float zn) {
+    return at((p.X - min_x) / extent_x, (p.Y - min_y) / extent_y, zn);
+  };
+  auto face = [&](bool is_front) {
+    const float zn = is_front ? 1.f : 0.f, nz = is_front ? 1.f : -1.f;
+    std::vector<TdvColorVertex> fan;
+    std::vector<uint16_t> fan_indices;
+    for (const TkpPoint &p : polygon) {
+      const TdvPoint q = place(p, zn);
+      fan.push_back({q.X, q.Y, q.Z, 0, 0, nz, color, 0, 0});
+    }
     size_t start = 0;
     for (size_t i = 0; i + 1 < n; ++i) {
       if (IsBreak(polygon[i])) {
@@ -603,16 +682,23 @@ void TdvRecordingCanvas::FillPolygon(const TdvPoint &center, const TdvPoint &siz
       if (IsBreak(polygon[i + 1]))
         continue;
       for (size_t k : {start, i + 1, i})
-        indices.push_back(static_cast<uint16_t>(k));
+        fan_indices.push_back(static_cast<uint16_t>(k));
     }
-    Draw(gpu::Primitive::TriangleList, vertices, indices);
+    // The cover: bottom left, bottom right, top right, top left.
+    const float corner[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    const float cover_nz = screen ? 1.f : nz;
+    std::vector<TdvColorVertex> cover;
+    for (const auto &c : corner) {
+      const TdvPoint q = at(c[0], c[1], zn);
+      cover.push_back({q.X, q.Y, q.Z, 0, 0, cover_nz, color, c[0], c[1]});
+    }
+    static constexpr uint16_t kFront[] = {0, 3, 1, 1, 3, 2}, kBack[] = {0, 1, 3, 1, 2, 3};
+    DrawStencilFace(fan, fan_indices, cover, is_front ? kFront : kBack);
   };
-  if (n > 65535 / 2)
-    return;
   if (front)
-    face(1, 1);
+    face(true);
   if (back)
-    face(0, -1);
+    face(false);
   if (!sides)
     return;
   std::vector<float> along(n, 0);
@@ -631,10 +717,9 @@ void TdvRecordingCanvas::FillPolygon(const TdvPoint &center, const TdvPoint &siz
   for (size_t i = 0; i < n; ++i) {
     if (IsBreak(polygon[i]))
       continue;
-    const TdvColorVertex f = place(polygon[i], 1, 0, along[i] / total, 0);
-    const TdvColorVertex b = place(polygon[i], 0, 0, along[i] / total, 1);
-    walls.Vertices()[i] = {f.X, f.Y, f.Z, 0, 0, 0, f.TU, f.TV};
-    walls.Vertices()[i + n] = {b.X, b.Y, b.Z, 0, 0, 0, b.TU, b.TV};
+    const TdvPoint f = place(polygon[i], 1), b = place(polygon[i], 0);
+    walls.Vertices()[i] = {f.X, f.Y, f.Z, 0, 0, 0, along[i] / total, 0};
+    walls.Vertices()[i + n] = {b.X, b.Y, b.Z, 0, 0, 0, along[i] / total, 1};
   }
   for (size_t i = 0; i + 1 < n; ++i) {
     if (IsBreak(polygon[i]) || IsBreak(polygon[i + 1]))
@@ -648,4 +733,167 @@ void TdvRecordingCanvas::FillPolygon(const TdvPoint &center, const TdvPoint &siz
     vertices.push_back({v.X, v.Y, v.Z, v.NX, v.NY, v.NZ, color, v.TU, v.TV});
   Draw(gpu::Primitive::TriangleList, vertices,
        std::span<const uint16_t>(walls.Indices().data(), walls.Indices().size()));
+}
+
+// Even-odd filling: the fan inverts the stencil where it covers an odd number of times, then the
+// cover quad is drawn where the stencil is set, so holes stay open. The fan is drawn without
+// texture and alpha test: a transparent texel under it would otherwise flip no stencil bit.
+void TdvDirectXCanvas::DrawStencilFace(std::span<const TdvColorVertex> fan,
+                                       std::span<const uint16_t> fan_indices,
+                                       std::span<const TdvColorVertex> cover,
+                                       std::span<const uint16_t> cover_indices) {
+  if (!m_device || fan_indices.empty())
+    return;
+  gpu::Device &d = *m_device;
+  using gpu::RenderState;
+  const gpu::DeviceState saved = d.state();
+  d.set_render_state(RenderState::StencilEnable, 1u);
+  d.clear(gpu::ClearFlags::Stencil, 0, 1, 0);
+  d.set_render_state(RenderState::StencilFunc, gpu::Compare::Always);
+  d.set_render_state(RenderState::StencilPass, gpu::StencilOp::Invert);
+  d.set_render_state(RenderState::StencilFail, gpu::StencilOp::Keep);
+  d.set_render_state(RenderState::StencilZFail, gpu::StencilOp::Keep);
+  d.set_render_state(RenderState::StencilMask, 0xFFFFFFFFu);
+  d.set_render_state(RenderState::StencilWriteMask, 0xFFFFFFFFu);
+  d.set_render_state(RenderState::ColorWriteEnable, 0u);
+  d.set_render_state(RenderState::ZWriteEnable, 0u);
+  d.set_render_state(RenderState::AlphaTestEnable, 0u);
+  d.set_stage_state(gpu::StageState::ColorOp, gpu::TextureOp::SelectArg2);
+  d.set_stage_state(gpu::StageState::AlphaOp, gpu::TextureOp::SelectArg2);
+  d.set_stage_state(gpu::StageState::ColorArg2, gpu::TextureArg::Diffuse);
+  d.set_stage_state(gpu::StageState::AlphaArg2, gpu::TextureArg::Diffuse);
+  Draw(gpu::Primitive::TriangleList, fan, fan_indices);
+  d.set_render_state(RenderState::ColorWriteEnable, gpu::color_write::All);
+  d.set_render_state(RenderState::AlphaTestEnable, saved.get(RenderState::AlphaTestEnable));
+  for (gpu::StageState st : {gpu::StageState::ColorOp, gpu::StageState::AlphaOp,
+                             gpu::StageState::ColorArg2, gpu::StageState::AlphaArg2})
+    d.set_stage_state(st, saved.get(st));
+  d.set_render_state(RenderState::StencilFunc, gpu::Compare::NotEqual);
+  d.set_render_state(RenderState::StencilRef, 0u);
+  d.set_render_state(RenderState::StencilPass, gpu::StencilOp::Keep);
+  d.set_render_state(RenderState::ZWriteEnable, 1u);
+  Draw(gpu::Primitive::TriangleList, cover, cover_indices);
+  d.set_render_state(RenderState::StencilEnable, 0u);
+  d.set_render_state(RenderState::ZWriteEnable, saved.get(RenderState::ZWriteEnable));
+}
+
+// --- text
+// ------------------------------------------------------------------------------------------
+
+void TdvDirectXCanvas::FillText(WideStringView text, float x, float y, float opacity) {
+  if (text.empty() || !m_device)
+    return;
+  if (StateOn(dvStateScreenMatrix)) { // whole pixels after the world's translation
+    const float m41 = WorldMatrix().m[3][0], m42 = WorldMatrix().m[3][1];
+    x = std::nearbyint(m41 + x) - m41;
+    y = std::nearbyint(m42 + y) - m42;
+  }
+  TdvInternalFont *atlas = m_atlases->Fetch(*Font(), text);
+  if (!atlas)
+    return;
+  UpdateBitmap(atlas->bitmap.get());
+  const gpu::TextureId texture = TextureOf(atlas->bitmap.get());
+  if (!texture)
+    return;
+  SetState(dvStateTextureModulate);
+  m_device->set_texture(texture);
+  m_device->set_stage_state(gpu::StageState::TextureTransformFlags, gpu::TextureTransform::Disable);
+  const bool screen = StateOn(dvStateScreenMatrix);
+  const TdvColor color = VertexColor(opacity);
+  std::vector<TdvColorVertex> vertices;
+  std::vector<uint16_t> indices;
+  auto flush = [&] {
+    Draw(gpu::Primitive::TriangleList, vertices, indices);
+    vertices.clear();
+    indices.clear();
+  };
+  for (char32_t code : TdvGlyphAtlasCache::CodePoints(text)) {
+    if (code < 32)
+      continue;
+    const auto found = atlas->glyphs.find(code);
+    if (found == atlas->glyphs.end() || !found->second.present)
+      continue; // beyond the font
+    const TdvGlyph &g = found->second;
+    const float cw = static_cast<float>(g.width), ch = static_cast<float>(g.height);
+    if (code == 32) {
+      x += static_cast<float>(g.left_bearing + g.width + g.right_bearing);
+      continue;
+    }
+    x += static_cast<float>(g.left_bearing);
+    const uint16_t base = static_cast<uint16_t>(vertices.size());
+    if (screen) {
+      // Pixel centres lie on whole coordinates: the cell's edge goes half a pixel before the pen,
+      // so texel k lands on pixel x + k.
+      const float l = x - 0.5f, t = y - 0.5f;
+      vertices.push_back({l, t, 0, 0, 0, 0, color, g.u1, g.v1});
+      vertices.push_back({l + cw, t, 0, 0, 0, 0, color, g.u2, g.v1});
+      vertices.push_back({l + cw, t + ch, 0, 0, 0, 0, color, g.u2, g.v2});
+      vertices.push_back({l, t + ch, 0, 0, 0, 0, color, g.u1, g.v2});
+    } else {
+      constexpr float k = 0.02f; // scene units a pixel
+      vertices.push_back({k * x, 0, k * (y + ch), 0, 0, 0, color, g.u1, g.v1});
+      vertices.push_back({k * (x + cw), 0, k * (y + ch), 0, 0, 0, color, g.u2, g.v1});
+      vertices.push_back({k * (x + cw), 0, k * y, 0, 0, 0, color, g.u2, g.v2});
+      vertices.push_back({k * x, 0, k * y, 0, 0, 0, color, g.u1, g.v2});
+    }
+    for (int i : {0, 1, 3, 3, 1, 2})
+      indices.push_back(static_cast<uint16_t>(base + i));
+    x += cw + static_cast<float>(g.right_bearing);
+    if (vertices.size() + 4 > 65535)
+      flush();
+  }
+  if (!indices.empty())
+    flush();
+}
+
+TdvPoint TdvDirectXCanvas::TextSize(WideStringView text) {
+  if (text.empty() || !m_device)
+    return {};
+  const TdvInternalFont *atlas = m_atlases->Fetch(*Font(), text);
+  if (!atlas)
+    return {};
+  float width = 0;
+  for (char32_t code : TdvGlyphAtlasCache::CodePoints(text)) {
+    if (code < 32)
+      continue;
+    const auto found = atlas->glyphs.find(code);
+    if (found != atlas->glyphs.end() && found->second.present)
+      width += static_cast<float>(found->second.left_bearing + found->second.width +
+                                  found->second.right_bearing);
+  }
+  return {width, static_cast<float>(atlas->line_height), 0};
+}
+
+// --- the default canvas
+// ---------------------------------------------------------------------------
+
+namespace {
+struct CanvasDriver {
+  gpu::Driver *set = nullptr;
+  bool opened = false;
+  std::unique_ptr<gpu::Driver> gl;
+};
+CanvasDriver &TheDriver() {
+  static CanvasDriver driver;
+  return driver;
+}
+} // namespace
+
+gpu::Driver *dvCanvasDriver() {
+  CanvasDriver &d = TheDriver();
+  if (d.set)
+    return d.set;
+  if (!d.opened) {
+    d.opened = true;
+    d.gl = gpu::open_gl_driver();
+  }
+  return d.gl.get();
+}
+
+void dvSetCanvasDriver(gpu::Driver *driver) { TheDriver().set = driver; }
+
+TOwned<TdvCanvas> dvNewDirectXCanvas(plat::Window *window, int width, int height, bool transparency,
+                                     TdvQuality quality) {
+  return MakeOwned<TdvDirectXCanvas>(dvCanvasDriver(), window, width, height, transparency,
+                                     quality);
 }
