@@ -88,8 +88,7 @@ void TdvObject::DeleteChildren() {
   while (!m_children->empty()) {
     TdvObject *child = m_children->front();
     m_children->erase(m_children->begin());
-    child->m_parent = nullptr;
-    child->m_scene = nullptr; // not a root of the scene either: it leaves nothing more
+    child->m_parent = nullptr; // keeps its scene while it is freed (the scene's capture)
     child->Free();
   }
   m_children.reset();

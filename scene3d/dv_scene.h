@@ -13,7 +13,8 @@ public:
   // Asks for a frame.
   virtual void InvalidateScene() = 0;
   // The root list. AddObject appends Object (which has no parent) and hands it and its branch
-  // this scene; RemoveObject takes it off the list and leaves its scene reference alone.
+  // this scene; RemoveObject takes it off the list and leaves its scene reference alone (an
+  // object that is no root changes nothing).
   virtual void AddObject(TdvObject *object) = 0;
   virtual void RemoveObject(TdvObject *object) = 0;
 

@@ -44,6 +44,15 @@ TEST_F(ObjectTree, ChildrenFollowTheirParentAndNoObjectBecomesItsOwnAncestor) {
   EXPECT_TRUE(scene.Roots().empty());
 }
 
+TEST_F(ObjectTree, AChildFreedWithItsParentLeavesTheScenesCapture) {
+  auto *root = Root<TdvVisualObject>();
+  auto *child = Child<TdvVisualObject>(root);
+  scene.SetCaptured(child);
+  root->Free();
+  EXPECT_EQ(scene.Captured(), nullptr);
+  EXPECT_TRUE(scene.Roots().empty());
+}
+
 TEST_F(ObjectTree, TagObjectAndTheContextMenuAreWeak) {
   auto *object = Root<TdvVisualObject>();
   auto *tag = new TdvObject(nullptr);
