@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DropCase{"NoExtension", "png", false},
                     DropCase{"Missing", "missing.png", false},
                     DropCase{"VeryLongName", "missing" + std::string(5000, 'n') + ".png", false}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &case_info) { return std::string(case_info.param.name); });
 
 TEST_F(ImageControlTest, ADroppedPictureFileIsLoaded) {
   TkpDragObject data;

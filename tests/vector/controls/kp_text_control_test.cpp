@@ -70,7 +70,7 @@ TEST_P(LabelAutoSize, DecidesWrappingAndSize) {
 INSTANTIATE_TEST_SUITE_P(Controls, LabelAutoSize,
                          testing::Values(AutoSizeCase{"Off", false, true, true, plTextAlignCenter},
                                          AutoSizeCase{"On", true, false, false, plTextAlignNear}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &case_info) { return std::string(case_info.param.name); });
 
 TEST_F(TextControlTest, TurningAutoSizeOnTurnsWordWrapOffForGood) {
   auto *label = Add<TkpLabel>(0, 0, 300, 40);
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DataCase{"Integer", [] { return Variant(int32_t(42)); }, u"42"},
                     DataCase{"Double", [] { return Variant(2.5); }, u"2.5"},
                     DataCase{"Text", [] { return Variant(u"value"); }, u"value"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &case_info) { return std::string(case_info.param.name); });
 
 // An object id is a text like any other, also once its object is gone.
 TEST_F(TextControlTest, AnIdOfAFreedObjectIsShownAsItsText) {
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StyleCase{
                         &TkpHudStatusBar::StaticClassInfo(), "hudstatusbarstyle", {"background"}},
                     StyleCase{&TkpCalloutPanel::StaticClassInfo(), "calloutpanelstyle", {}}),
-    [](const auto &info) { return std::string(info.param.style); });
+    [](const auto &case_info) { return std::string(case_info.param.style); });
 
 TEST_F(TextControlTest, ACalloutPanelHandsItsSettingsToItsStylesCallout) {
   auto *panel = Add<TkpCalloutPanel>(0, 0, 160, 100);
