@@ -1,0 +1,153 @@
+#include "tools/controls_gallery_page.h"
+
+#include "forms/form.h"
+#include "vector/core/kp_custom_scene.h"
+
+#include "vector/controls/kp_blur_rectangle.h"
+#include "vector/controls/kp_callout.h"
+#include "vector/controls/kp_ellipses.h"
+#include "vector/controls/kp_image_control.h"
+#include "vector/controls/kp_text_control.h"
+#include "vector/core/kp_background.h"
+#include "vector/core/kp_shapes.h"
+#include "vector/core/kp_text.h"
+#include "vector/graphics/kp_bitmap.h"
+#include "vector/graphics/kp_brush.h"
+#include "vector/graphics/kp_font.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Row {
+  const char *name;
+  std::function<TkpVisualObject *()> make;
+};
+
+template <class T> TkpVisualObject *Captioned(const WideString &text) {
+  auto *control = new T(nullptr);
+  control->SetText(text);
+  return control;
+}
+
+TkpVisualObject *Picture() {
+  auto *well = new TkpImageControl(nullptr);
+  TLocal<TkpBitmap> picture(64, 40);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 64; ++x)
+      picture.Bits()[y * 64 + x] = 0xFF000000u | ((x * 4) << 16) | ((y * 6) << 8) | 0xA0u;
+  well->SetBitmap(&picture);
+  return well;
+}
+
+template <class T> TkpVisualObject *Shape(TkpColor fill) {
+  auto *shape = new T(nullptr);
+  shape->Fill()->SetSolidColor(fill);
+  shape->Stroke()->SetSolidColor(0xFFFFFFFFu);
+  return shape;
+}
+
+const std::vector<Row> &Rows() {
+  static const std::vector<Row> rows = {
+      {"TkpLabel", [] { return Captioned<TkpLabel>(u"Label"); }},
+      {"TkpValueLabel", [] { return Captioned<TkpValueLabel>(u"42.5"); }},
+      {"TkpGroupBox", [] { return Captioned<TkpGroupBox>(u"Group"); }},
+      {"TkpPanel", [] { return new TkpPanel(nullptr); }},
+      {"TkpCalloutPanel", [] { return new TkpCalloutPanel(nullptr); }},
+      {"TkpToolBar", [] { return new TkpToolBar(nullptr); }},
+      {"TkpStatusBar", [] { return new TkpStatusBar(nullptr); }},
+      {"TkpSelectionItem", [] { return new TkpSelectionItem(nullptr); }},
+      {"TkpImageControl", [] { return Picture(); }},
+      {"TkpHudLabel", [] { return Captioned<TkpHudLabel>(u"HUD label"); }},
+      {"TkpHudGroupBox", [] { return Captioned<TkpHudGroupBox>(u"HUD group"); }},
+      {"TkpHudPanel", [] { return new TkpHudPanel(nullptr); }},
+      {"TkpHudStatusBar", [] { return new TkpHudStatusBar(nullptr); }},
+      {"TkpEllipse", [] { return Shape<TkpEllipse>(0xFF4D9FFFu); }},
+      {"TkpPie", [] { return Shape<TkpPie>(0xFFFFA040u); }},
+      {"TkpBlurRectangle", [] { return Shape<TkpBlurRectangle>(0xFF43A047u); }},
+      {"TkpCalloutRectangle", [] { return Shape<TkpCalloutRectangle>(0xFF37474Fu); }},
+  };
+  return rows;
+}
+
+TkpText *Caption(TkpObject *parent, float x, float y, float w, const WideString &text) {
+  auto *t = new TkpText(nullptr);
+  t->SetBounds(x, y, w, 18);
+  t->SetText(text);
+  t->Font()->SetFamily("DejaVu Sans");
+  t->Font()->SetSize(11);
+  t->Fill()->SetSolidColor(0xFFB0B6C0u);
+  t->SetHorzTextAlign(plTextAlignNear);
+  t->SetWordWrap(false);
+  t->SetHitTest(false);
+  parent->AddObject(t);
+  return t;
+}
+
+} // namespace
+
+int GalleryRows() { return static_cast<int>(Rows().size()); }
+
+void BuildControlsGallery(TkpObject *root) {
+  const int rows = GalleryRows();
+  auto *page = new TkpRectangle(nullptr);
+  page->SetBounds(0, 0, kGalleryWidth, GalleryHeight(rows));
+  page->Fill()->SetSolidColor(kGalleryPage);
+  page->Stroke()->SetStyle(plBrushNone);
+  root->AddObject(page);
+  const char16_t *states[kGalleryColumns] = {u"normal",  u"hover",   u"pressed",
+                                             u"focused", u"checked", u"disabled"};
+  for (int c = 0; c < kGalleryColumns; ++c)
+    Caption(page, static_cast<float>(kGalleryLeft + c * kGalleryCellW), 8, kGalleryCellW,
+            states[c]);
+  for (int r = 0; r < rows; ++r) {
+    const float top = static_cast<float>(kGalleryTop + r * kGalleryCellH);
+    Caption(page, 10, top + 20, kGalleryLeft - 14, Utf8ToWide(Rows()[r].name));
+    for (int c = 0; c < kGalleryColumns; ++c) {
+      // Each control sits in a cell of its own, so docked bars stay in it.
+      auto *cell = new TkpLayout(nullptr);
+      cell->SetBounds(static_cast<float>(kGalleryLeft + c * kGalleryCellW), top, kGalleryCellW - 10,
+                      kGalleryCellH - 8);
+      page->AddObject(cell);
+      TkpVisualObject *control = Rows()[r].make();
+      control->SetBounds(0, 0, kGalleryCellW - 10, kGalleryCellH - 8);
+      cell->AddObject(control);
+      switch (c) {
+      case 1:
+        control->MouseEnter();
+        break;
+      case 2:
+        control->StartTriggerAnimation(control, "IsPressed");
+        break;
+      case 3: // one object holds the focus: the picture well, whose style shows it
+        if (dynamic_cast<TkpImageControl *>(control))
+          control->SetFocus();
+        break;
+      case 4:
+        control->StartTriggerAnimation(control, "IsChecked");
+        break;
+      case 5:
+        control->SetEnabled(false);
+        control->SetOpacity(0.45f);
+        break;
+      default:
+        break;
+      }
+    }
+  }
+}
+
+TKestleMain *BuildControlsGalleryForm(TForm *form) {
+  const int height = GalleryHeight(GalleryRows());
+  form->SetBounds(form->Left(), form->Top(), kGalleryWidth, height);
+  auto *scene = new TKestleMain(form);
+  scene->SetAlign(alClient);
+  scene->SetParent(form);
+  auto *root = new TkpVisualObject(nullptr);
+  root->SetBounds(0, 0, kGalleryWidth, static_cast<float>(height));
+  scene->AddObject(root);
+  BuildControlsGallery(root);
+  return scene;
+}
