@@ -48,6 +48,9 @@ TdvDirectXCanvas::TdvDirectXCanvas(gpu::Driver *driver, plat::Window *window, in
     return;
   TdvCanvas::ResizeBuffer(Width(), Height()); // now within the driver's largest target
   m_device = driver->create_device({kind, window, Width(), Height(), Samples()});
+  if (!m_device && kind == gpu::DeviceKind::Extended) // the plain device may still be had
+    m_device =
+        driver->create_device({gpu::DeviceKind::Plain, window, Width(), Height(), Samples()});
   if (m_device)
     CreateDeviceObjects();
 }

@@ -79,6 +79,55 @@ TEST_F(RecordingCanvas, WithoutADeviceNothingFails) {
   EXPECT_EQ(recording().total(), 0u);
 }
 
+TEST_F(RecordingCanvas, MultisamplingFallsBackToWhatTheDriverOffers) {
+  struct Case {
+    std::vector<int> offered;
+    TdvQuality quality;
+    int samples;
+  };
+  for (const Case &c : {Case{{2, 4}, dvSuperHighQuality, 4}, Case{{2}, dvSuperHighQuality, 2},
+                        Case{{}, dvSuperHighQuality, 0}, Case{{2, 4}, dvHighQuality, 2},
+                        Case{{2, 4}, dvLowQuality, 0}}) {
+    driver.set_sample_counts(c.offered);
+    recording().clear();
+    TLocal<TdvRecordingCanvas> canvas(driver, 8, 8, true, c.quality);
+    const auto created = recording().all<gpu::CreateDeviceRecord>();
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0]->samples, c.samples) << c.quality;
+  }
+}
+
+TEST_F(RecordingCanvas, WithoutTheExtendedDeviceThePlainOneIsMade) {
+  driver.set_fault(gpu::Fault::ExtendedDevice);
+  TLocal<TdvRecordingCanvas> canvas(driver, 8, 8);
+  ASSERT_NE(canvas.Device(), nullptr);
+  EXPECT_EQ(canvas.Device()->kind(), gpu::DeviceKind::Plain);
+  EXPECT_TRUE(canvas.BeginScene());
+}
+
+TEST_F(RecordingCanvas, ALostDeviceSkipsFramesUntilAResetRestoresThem) {
+  TLocal<TdvRecordingCanvas> canvas(driver, 8, 8);
+  driver.set_fault(gpu::Fault::Lost);
+  EXPECT_FALSE(canvas.BeginScene());
+  driver.set_fault(gpu::Fault::Lost, false);
+  driver.set_fault(gpu::Fault::NeedsReset);
+  recording().clear();
+  EXPECT_TRUE(canvas.BeginScene()); // reset inside
+  EXPECT_EQ(Count<gpu::ResetRecord>(), 1u);
+}
+
+TEST_F(RecordingCanvas, AFailedIndexLockDrawsNothing) {
+  TLocal<TdvRecordingCanvas> canvas(driver, 8, 8);
+  ASSERT_TRUE(canvas.BeginScene());
+  driver.set_fault(gpu::Fault::IndexLock);
+  recording().clear();
+  canvas.FillCube({0, 0, 0}, {1, 1, 1}, 1);
+  EXPECT_EQ(Count<gpu::DrawRecord>(), 0u);
+  driver.set_fault(gpu::Fault::IndexLock, false);
+  canvas.FillCube({0, 0, 0}, {1, 1, 1}, 1);
+  EXPECT_EQ(Count<gpu::DrawRecord>(), 1u);
+}
+
 // --- textures and the bitmaps' canvas lists
 // ---------------------------------------------------------
 
