@@ -30,6 +30,23 @@ template <typename Bits> Bits Narrow(const TExtended80 &x) {
   const Bits quiet_nan = infinity | (Bits{1} << (F::kFractionBits - 1));
   uint64_t m = x.Mantissa;
 
+  // Normal numbers that stay normal in the narrow format, the values streams hold nearly always:
+  // round the mantissa to nearest-even without the general path's wide arithmetic.
+  if (const int unbiased = stored - kExtendedBias; (m & kIntegerBit) && stored != 0x7FFF &&
+                                                   unbiased >= 1 - F::kBias &&
+                                                   unbiased + F::kBias < F::kMaxBiased) {
+    constexpr int kShift = 64 - kPrecision;
+    uint64_t q = m >> kShift;
+    const uint64_t rest = m & ((uint64_t{1} << kShift) - 1);
+    const uint64_t half = uint64_t{1} << (kShift - 1);
+    if (rest > half || (rest == half && (q & 1)))
+      ++q;
+    const uint64_t bits = (static_cast<uint64_t>(unbiased + F::kBias - 1) << F::kFractionBits) + q;
+    if ((bits >> F::kFractionBits) >= static_cast<uint64_t>(F::kMaxBiased))
+      return sign | infinity;
+    return sign | static_cast<Bits>(bits);
+  }
+
   if (stored == 0x7FFF) {
     if (!(m & kIntegerBit)) // pseudo-infinity or pseudo-NaN
       return sign | quiet_nan;
@@ -78,6 +95,11 @@ template <typename Bits> Bits Narrow(const TExtended80 &x) {
 
 TExtended80 LoadExtended(const uint8_t bytes[10]) {
   TExtended80 x;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&x.Mantissa, bytes, 8);
+    x.SignExponent = static_cast<uint16_t>(bytes[8] | (bytes[9] << 8));
+    return x;
+  }
   for (int i = 7; i >= 0; --i)
     x.Mantissa = (x.Mantissa << 8) | bytes[i];
   x.SignExponent = static_cast<uint16_t>(bytes[8] | (bytes[9] << 8));

@@ -2,21 +2,43 @@
 
 #include "rtl/class_builder.h"
 
+#include <atomic>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace {
 
-// Slot index + 1 in the low 32 bits, the slot's generation in the high 32 bits.
+// Slot index + 1 in the low 32 bits, the slot's generation in the high 32 bits. Slots live in
+// segments that never move or go away, so FromId reads without the lock (it runs on every
+// delegate call and weak reference); entering and leaving take the lock.
 struct LiveTable {
   struct Slot {
-    TObject *object = nullptr;
-    uint32_t generation = 0;
+    // The live object's id, or 0 while the slot is free. Leaving clears the id before the
+    // object, entering sets the object before the id: a reader that sees the same id before
+    // and after reading the object has read that id's object.
+    std::atomic<TObjectId> id{0};
+    std::atomic<TObject *> object{nullptr};
+    uint32_t generation = 0; // under the lock
   };
+  static constexpr uint32_t kSegmentBits = 12, kSegmentSize = 1u << kSegmentBits;
+  static constexpr uint32_t kSegments = 1u << 16; // 268 million slots
   std::mutex mutex;
-  std::vector<Slot> slots;
+  uint32_t size = 0; // slots handed out so far, under the lock
   std::vector<uint32_t> free;
+
+  static Slot *Find(uint32_t index);
 };
+
+// Zero-initialised static storage: pages that no segment ever uses are never touched.
+constinit std::atomic<LiveTable::Slot *> g_segments[LiveTable::kSegments] = {};
+
+LiveTable::Slot *LiveTable::Find(uint32_t index) {
+  if ((index >> kSegmentBits) >= kSegments)
+    return nullptr;
+  Slot *segment = g_segments[index >> kSegmentBits].load(std::memory_order_acquire);
+  return segment ? segment + (index & (kSegmentSize - 1)) : nullptr;
+}
 
 LiveTable &Table() {
   static LiveTable *table = new LiveTable; // never destroyed: objects may outlive statics
@@ -37,7 +59,9 @@ void TObject::LeaveLiveTable() {
   LiveTable &table = Table();
   std::lock_guard lock(table.mutex);
   const uint32_t index = static_cast<uint32_t>(id & 0xFFFFFFFFu) - 1;
-  table.slots[index].object = nullptr;
+  LiveTable::Slot *slot = table.Find(index);
+  slot->id.store(0);
+  slot->object.store(nullptr);
   table.free.push_back(index);
 }
 
@@ -68,13 +92,19 @@ TObjectId TObject::EnterLiveTable() const {
     index = table.free.back();
     table.free.pop_back();
   } else {
-    index = static_cast<uint32_t>(table.slots.size());
-    table.slots.emplace_back();
+    if (table.size == LiveTable::kSegments * LiveTable::kSegmentSize)
+      throw std::bad_alloc();
+    index = table.size;
+    auto &segment = g_segments[index >> LiveTable::kSegmentBits];
+    if (!segment.load(std::memory_order_relaxed))
+      segment.store(new LiveTable::Slot[LiveTable::kSegmentSize], std::memory_order_release);
+    ++table.size;
   }
-  LiveTable::Slot &slot = table.slots[index];
+  LiveTable::Slot &slot = *table.Find(index);
   ++slot.generation;
-  slot.object = const_cast<TObject *>(this);
   const TObjectId id = (static_cast<TObjectId>(slot.generation) << 32) | (index + 1);
+  slot.object.store(const_cast<TObject *>(this));
+  slot.id.store(id);
   m_id.store(id, std::memory_order_release);
   return id;
 }
@@ -82,13 +112,11 @@ TObjectId TObject::EnterLiveTable() const {
 TObject *TObject::FromId(TObjectId id) {
   if (id == 0)
     return nullptr;
-  LiveTable &table = Table();
-  std::lock_guard lock(table.mutex);
-  const uint32_t index = static_cast<uint32_t>(id & 0xFFFFFFFFu) - 1;
-  if (index >= table.slots.size())
+  const LiveTable::Slot *slot = Table().Find(static_cast<uint32_t>(id & 0xFFFFFFFFu) - 1);
+  if (!slot || slot->id.load() != id)
     return nullptr;
-  const LiveTable::Slot &slot = table.slots[index];
-  return slot.generation == static_cast<uint32_t>(id >> 32) ? slot.object : nullptr;
+  TObject *object = slot->object.load();
+  return slot->id.load() == id ? object : nullptr;
 }
 
 const std::string &TObject::ClassName() const { return ClassInfo().Name(); }
