@@ -63,6 +63,14 @@ using TdvCollisionEvent =
 
 class TdvVisualObject : public TdvObject, public IdvCanvasObject {
   TAMSEL_CLASS(TdvVisualObject, TdvObject)
+  // The matrix work's fields come first, in the cache lines of the object's header and the
+  // tree's links, ahead of the events.
+  bool m_absolute_dirty = true;
+  bool m_local_affine = true; // the last column is (0, 0, 0, 1)
+  bool m_collider = false;
+  TdvPhysicsHandle m_body = 0;
+  TdvMatrix m_local, m_absolute;
+
 public:
   explicit TdvVisualObject(TComponent *owner);
   ~TdvVisualObject() override;
@@ -274,12 +282,6 @@ private:
   void PaddingChanged(TObject *);
   bool WithPhysics() const;
 
-  // The matrix work's fields first, beside the tree's links.
-  bool m_absolute_dirty = true;
-  bool m_local_affine = true; // the last column is (0, 0, 0, 1)
-  bool m_collider = false;
-  TdvPhysicsHandle m_body = 0;
-  TdvMatrix m_local, m_absolute;
   TOwned<TdvPosition> m_position, m_scale, m_rotate_angle, m_velocity;
   TOwned<TdvBounds> m_margins, m_padding;
   TdvQuaternion m_rotation = dvIdentityQuaternion;
