@@ -58,6 +58,10 @@ public:
   virtual bool SetName(const std::string &name);
   int32_t Tag() const { return m_tag; }
   void SetTag(int32_t tag) { m_tag = tag; }
+  // A sub-component is part of another object's settings: streams write its properties nested
+  // under the property that holds it ("Effect.Shadow.Distance"), not a reference to it.
+  bool IsSubComponent() const { return m_sub_component; }
+  void SetSubComponent(bool value) { m_sub_component = value; }
 
   int ComponentCount() const;
   // The owned component at Index, null outside the range.
@@ -127,6 +131,7 @@ private:
   bool m_listens = false;    // its class overrides Notification
   bool m_interested = false; // on the owner's list of components to notify
   bool m_torn_down = false;
+  bool m_sub_component = false;
 };
 
 // True for a valid component name: a letter or "_" followed by letters, digits and "_".

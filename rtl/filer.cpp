@@ -119,7 +119,8 @@ void TWriter::WriteProperty(const TPersistent *instance, const TPropInfo &prop) 
         return;
       m_format.WritePropName(name);
       WriteCollection(*collection);
-    } else if (auto *component = dynamic_cast<TComponent *>(value)) {
+    } else if (auto *component = dynamic_cast<TComponent *>(value);
+               component && !component->IsSubComponent()) {
       const std::string reference = ComponentReference(component);
       if (reference.empty())
         return;

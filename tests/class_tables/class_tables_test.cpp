@@ -19,6 +19,7 @@
 #include "vector/controls/kp_controls_classes.h"
 #include "vector/core/kp_core_classes.h"
 #include "vector/graphics/kp_classes.h"
+#include "widgets/kp_widget_classes.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,7 @@ void RegisterEveryLayer() {
   RegisterCoreClasses();
   RegisterControlsClasses();
   RegisterScene3DClasses();
+  RegisterWidgetClasses();
 }
 
 std::vector<const TClassInfo *> EveryClass() {

@@ -1,0 +1,39 @@
+#include "widgets/kp_widget_classes.h"
+
+#include "rtl/class_info.h"
+#include "vector/graphics/kp_registry.h"
+#include "vector/graphics/kp_toolkit.h"
+#include "widgets/kp_appearance.h"
+
+namespace {
+
+// Value objects the widgets hold, for streaming, without a palette category.
+void RegisterStreamingClasses() {
+  for (const TClassInfo *cls :
+       {&XSolidColor::StaticClassInfo(), &XTexture::StaticClassInfo(), &XPattern::StaticClassInfo(),
+        &XGradient::StaticClassInfo(), &XBackGround::StaticClassInfo(), &XCorner::StaticClassInfo(),
+        &XBorder::StaticClassInfo(), &XHighlight::StaticClassInfo(),
+        &TkpGridSettings::StaticClassInfo(), &TkpFadeIn::StaticClassInfo(),
+        &TkpGlowIn::StaticClassInfo(), &TkpControlAnimation::StaticClassInfo(),
+        &TkpColorize::StaticClassInfo(), &TkpMask::StaticClassInfo(), &XOutline::StaticClassInfo(),
+        &XTextFrame::StaticClassInfo(), &TkpTextFlatStyle::StaticClassInfo()})
+    RegisterClass(*cls);
+}
+
+void RegisterPalette() {}
+
+} // namespace
+
+void RegisterWidgetClasses() {
+  RegisterStreamingClasses();
+  RegisterPalette();
+}
+
+void RegisterWidgetToolkit() {
+  static bool added = false;
+  if (added)
+    return;
+  added = true;
+  AddToolkitStartup(TkpStartupStage::Classes, RegisterStreamingClasses);
+  AddToolkitStartup(TkpStartupStage::Palette, RegisterPalette);
+}
