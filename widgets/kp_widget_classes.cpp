@@ -4,6 +4,7 @@
 #include "vector/graphics/kp_registry.h"
 #include "vector/graphics/kp_toolkit.h"
 #include "widgets/kp_appearance.h"
+#include "widgets/kp_widget_animations.h"
 
 namespace {
 
@@ -20,7 +21,10 @@ void RegisterStreamingClasses() {
     RegisterClass(*cls);
 }
 
-void RegisterPalette() {}
+// The widgets under "KestleVCL" join here as they are written.
+void RegisterPalette() {
+  RegisterObjectClasses("Animations", {&TkpBitmapAnimationEx::StaticClassInfo()});
+}
 
 } // namespace
 
