@@ -2,7 +2,9 @@
 
 #include "rtl/class_info.h"
 #include "vector/controls/kp_blur_rectangle.h"
+#include "vector/controls/kp_buttons.h"
 #include "vector/controls/kp_callout.h"
+#include "vector/controls/kp_check_box.h"
 #include "vector/controls/kp_ellipses.h"
 #include "vector/controls/kp_image_control.h"
 #include "vector/controls/kp_text_control.h"
@@ -25,8 +27,21 @@ void RegisterControlsClasses() {
                         {&TkpHudPanel::StaticClassInfo(), &TkpHudLabel::StaticClassInfo(),
                          &TkpHudGroupBox::StaticClassInfo(), &TkpHudStatusBar::StaticClassInfo()});
   RegisterObjectClasses("Controls", {&TkpImageControl::StaticClassInfo()});
+  RegisterObjectClasses("Controls",
+                        {&TkpButton::StaticClassInfo(), &TkpRoundButton::StaticClassInfo(),
+                         &TkpCircleButton::StaticClassInfo(), &TkpSpeedButton::StaticClassInfo()});
+  RegisterObjectClasses("Controls",
+                        {&TkpCheckBox::StaticClassInfo(), &TkpRadioButton::StaticClassInfo(),
+                         &TkpCheckCell::StaticClassInfo()});
+  RegisterObjectClasses(
+      "HUD", {&TkpHudButton::StaticClassInfo(), &TkpHudRoundButton::StaticClassInfo(),
+              &TkpHudCircleButton::StaticClassInfo(), &TkpHudSpeedButton::StaticClassInfo()});
+  RegisterObjectClasses(
+      "HUD", {&TkpHudCheckBox::StaticClassInfo(), &TkpHudRadioButton::StaticClassInfo()});
   // For streaming only: the base of every captioned control and the grid's image cell.
   RegisterClass(TkpTextControl::StaticClassInfo());
+  RegisterClass(TkpCustomButton::StaticClassInfo());
+  RegisterClass(TkpCustomCheck::StaticClassInfo());
   RegisterClass(TkpImageCell::StaticClassInfo());
 }
 
