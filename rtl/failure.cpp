@@ -44,15 +44,6 @@ void ReportCurrentFailure(TObject *sender) noexcept {
   }
 }
 
-TFailureSender::TFailureSender(const TObject *sender) noexcept : m_id(0) {
-  try {
-    if (sender)
-      m_id = sender->Id();
-  } catch (...) {
-    // No room for the id in the live-object table: a failure is reported without its sender.
-  }
-}
-
 void TFailureSender::ReportCurrent() const noexcept {
   TObject *sender = nullptr;
   try {

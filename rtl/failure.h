@@ -4,12 +4,12 @@
 // routes it to the application's exception handler; the test main installs a reporter that fails
 // the running test unless the test expects failures there.
 
+#include "rtl/object.h"
+
 #include <cstdint>
 #include <exception>
 #include <string_view>
 #include <utility>
-
-class TObject;
 
 // Gets the failing object (may be null) and the failure. Runs on the thread that failed.
 using TFailureReporter = void (*)(TObject *sender, const std::exception &failure);
@@ -30,7 +30,16 @@ void ReportFailure(std::string_view message, TObject *sender = nullptr) noexcept
 // sender (a handler freeing its object, then failing) reports without it.
 class TFailureSender {
 public:
-  explicit TFailureSender(const TObject *sender) noexcept;
+  // Inline: every animation step and delegate call is guarded, and an object with its id costs
+  // one load here.
+  explicit TFailureSender(const TObject *sender) noexcept : m_id(0) {
+    try {
+      if (sender)
+        m_id = sender->Id();
+    } catch (...) {
+      // No room for the id in the live-object table: a failure is reported without its sender.
+    }
+  }
   // Reports the failure being handled with the sender, if it still lives.
   void ReportCurrent() const noexcept;
 

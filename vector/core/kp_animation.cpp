@@ -207,17 +207,19 @@ void TkpAnimation::ProcessTick(double time, double delta_time) {
   Tick(time, delta_time, DesignState());
 }
 
+// Guards its own steps, so the clock calls it bare: the common path pays for one guard only. A
+// failing part ends the step as it would if the whole step were guarded.
 void TkpAnimation::Tick(double time, double delta_time, bool design_state) {
   if (design_state || IsFreeing())
     return;
   if (Parent() && Parent()->IsVisual() && Parent()->HidesAnimations()) [[unlikely]] {
-    Stop(); // jumps to the end and reports it
+    Guarded([&] { Stop(); }, this); // jumps to the end and reports it
     return;
   }
   if (!m_running || m_pause)
     return;
   if (m_delay > 0 && m_delay_time != 0) [[unlikely]] {
-    CountDelay(delta_time);
+    Guarded([&] { CountDelay(delta_time); }, this);
     return;
   }
   m_current_time += m_inverse ? -delta_time : delta_time;
@@ -225,11 +227,13 @@ void TkpAnimation::Tick(double time, double delta_time, bool design_state) {
     EndOfPass();
   Guarded([&] { ProcessAnimation(); }, this);
   if (OnProcess.Assigned() || OnTick.Assigned()) [[unlikely]] {
-    if (!RunStepHandlers(time, delta_time))
+    bool alive = false;
+    Guarded([&] { alive = RunStepHandlers(time, delta_time); }, this);
+    if (!alive)
       return;
   }
   if (!m_running) [[unlikely]]
-    Finished();
+    Guarded([&] { Finished(); }, this);
 }
 
 void TkpAnimation::CountDelay(double delta_time) {
@@ -395,7 +399,7 @@ void TkpAniThread::Step() {
       design_scene = scene;
       design_state = scene && scene->GetDesignTime();
     }
-    Guarded([&] { animation->Tick(m_time, m_delta_time, design_state); }, animation);
+    animation->Tick(m_time, m_delta_time, design_state); // guards its own steps
   }
   if (--m_walking == 0 && m_holes > 0)
     Compact();
