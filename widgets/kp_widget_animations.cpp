@@ -111,32 +111,40 @@ void TkpBitmapAnimationEx::ComposeFrame(TkpAnimateSwitchStyle style, float t) {
   const int width = m_start->Width(), height = m_start->Height();
   const float w = static_cast<float>(width), h = static_cast<float>(height);
   const TkpRect r{0, 0, w, h};
-  if (m_current->Width() != width || m_current->Height() != height)
-    m_current->SetSize(width, height);
-  else
-    m_current->Clear(0);
   TkpBitmap *old_picture = m_start.get();
   TkpBitmap *new_picture = m_stop.get();
-  const auto copy = [this](TkpBitmap *picture) { m_current->AssignNoChange(picture); };
-  // Copies come before the canvas is taken: a copy may reallocate the pixels.
+  // Styles that start from a copy of one picture take it in place of clearing the frame; the
+  // copy comes before the canvas is taken, as it may reallocate the pixels.
+  TkpBitmap *under = nullptr;
   switch (style) {
   case xasFadeIn:
   case xasGrowX:
   case xasGrowY:
   case xasTossIn:
-    copy(old_picture);
+    under = old_picture;
     break;
   case xasTossOut:
-    copy(new_picture);
+    under = new_picture;
     break;
   default:
     break;
   }
+  if (under)
+    m_current->AssignNoChange(under);
+  else if (m_current->Width() != width || m_current->Height() != height)
+    m_current->SetSize(width, height);
+  else
+    m_current->Clear(0);
   TkpCanvas *canvas = m_current->Canvas();
   if (!canvas || !canvas->BeginScene())
     return;
+  // Edges on whole pixels: nearest-pixel drawing shows the same, and an unscaled piece is then
+  // a plain copy.
   const auto draw = [&](TkpBitmap *picture, const TkpRect &dst, float opacity = 1) {
-    canvas->DrawBitmap(picture, r, dst, opacity, true);
+    canvas->DrawBitmap(
+        picture, r,
+        {std::round(dst.Left), std::round(dst.Top), std::round(dst.Right), std::round(dst.Bottom)},
+        opacity, true);
   };
   const auto scroll = [&](int direction) {
     switch (direction) {

@@ -1,5 +1,6 @@
 #include "tests/widgets/widget_fixture.h"
 
+#include "rtl/class_builder.h"
 #include "rtl/class_info.h"
 #include "rtl/enum_info.h"
 #include "vector/core/kp_effects.h"
@@ -14,6 +15,22 @@
 #include <cstddef>
 #include <functional>
 #include <limits>
+
+// A widget stand-in that streams its effect set.
+class TEffectHolder : public TComponent {
+  TAMSEL_CLASS(TEffectHolder, TComponent)
+public:
+  explicit TEffectHolder(TComponent *owner)
+      : TComponent(owner), m_control(MakeOwned<TkpObject>(nullptr)),
+        m_effect(MakeOwned<TkpControlEffect>(m_control.get())) {}
+  TkpControlEffect *Effect() const { return m_effect.get(); }
+
+private:
+  TOwned<TkpObject> m_control;
+  TOwned<TkpControlEffect> m_effect; // freed first: it frees the effects the control holds
+};
+
+TAMSEL_PUBLISH(TEffectHolder, b) { b.Object("Effect", &Self::Effect); }
 
 namespace {
 
@@ -364,6 +381,24 @@ TEST_F(Appearance, TheEffectSetMakesSixSwitchedOffChildrenWrittenOnlyWhileEnable
   effects.InnerShadow()->SetEnabled(true);
   EXPECT_TRUE(shadow->IsStored(&effects));
   EXPECT_FALSE(inner->IsStored(&effects));
+}
+
+TEST_F(Appearance, EnabledEffectsRoundTripAsNestedSettings) {
+  RegisterClass(TEffectHolder::StaticClassInfo());
+  TLocal<TEffectHolder> written(nullptr);
+  written.Effect()->Shadow()->SetEnabled(true);
+  written.Effect()->Shadow()->SetDistance(7);
+  written.Effect()->InnerShadow()->SetEnabled(true);
+  const std::string text = TextOf(written);
+  EXPECT_NE(text.find("Effect.Shadow.Distance = 7"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Effect.Glow"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Effect.InnerShadow"), std::string::npos) << text;
+  TLocal<TEffectHolder> read(nullptr);
+  ASSERT_TRUE(ReadText(text, read));
+  EXPECT_TRUE(read.Effect()->Shadow()->Enabled());
+  EXPECT_FLOAT_EQ(read.Effect()->Shadow()->Distance(), 7);
+  EXPECT_FALSE(read.Effect()->InnerShadow()->Enabled());
+  EXPECT_EQ(TextOf(read), text);
 }
 
 TEST_F(Appearance, EnumerationsKeepTheirDeclaredOrder) {
