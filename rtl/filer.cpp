@@ -225,6 +225,7 @@ void TWriter::WriteProperty(const TPersistent *instance, const TPropInfo &prop) 
       m_format.WriteInteger(v.ToInt64());
       break;
     case TVarKind::Double:
+    case TVarKind::Date:
       m_format.WritePropName(name);
       m_format.WriteFloat(v.ToDouble());
       break;

@@ -1,5 +1,6 @@
 #include "rtl/variant.h"
 
+#include "rtl/dates.h"
 #include "rtl/numbers.h"
 #include "rtl/text.h"
 
@@ -96,6 +97,9 @@ bool Variant::TryToDouble(double &out) const {
   case TVarKind::Double:
     out = std::get<double>(m_value);
     return true;
+  case TVarKind::Date:
+    out = std::get<TVarDate>(m_value).Value;
+    return true;
   case TVarKind::String:
   case TVarKind::WString:
     return TryStrToFloat(WideStringView(ToWideString()), out);
@@ -142,6 +146,8 @@ std::string Variant::ToString() const {
     return std::get<std::string>(m_value);
   case TVarKind::WString:
     return WideToUtf8(std::get<WideString>(m_value));
+  case TVarKind::Date: // the locale's text is the platform's (plat::CurrentLocale)
+    return DateTimeToIsoText(std::get<TVarDate>(m_value).Value);
   default:
     return {};
   }

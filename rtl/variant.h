@@ -29,6 +29,13 @@ enum class TVarKind : uint8_t {
   WString, // UTF-16
   Dispatch,
   Array,
+  Date, // days since 30 December 1899 (rtl/dates.h)
+};
+
+// A date value, to tell it from a plain number inside a Variant.
+struct TVarDate {
+  double Value = 0;
+  friend bool operator==(TVarDate, TVarDate) = default;
 };
 
 class Variant {
@@ -51,6 +58,7 @@ public:
   Variant(const char16_t *v) : m_value(WideString(v)) {}
   Variant(std::shared_ptr<TDispatchObject> v) : m_value(std::move(v)) {}
   Variant(Array v) : m_value(std::make_shared<Array>(std::move(v))) {}
+  Variant(TVarDate v) : m_value(v) {}
 
   static Variant Null() { return Variant(NullValue{}); }
 
@@ -59,6 +67,7 @@ public:
   bool IsNull() const { return Kind() == TVarKind::Null; }
   bool IsNumeric() const;
   bool IsText() const { return Kind() == TVarKind::String || Kind() == TVarKind::WString; }
+  bool IsDate() const { return Kind() == TVarKind::Date; }
 
   bool TryToBool(bool &out) const;
   bool TryToInt64(int64_t &out) const;
@@ -78,7 +87,7 @@ public:
 
 private:
   std::variant<std::monostate, NullValue, bool, int32_t, int64_t, double, std::string, WideString,
-               std::shared_ptr<TDispatchObject>, std::shared_ptr<const Array>>
+               std::shared_ptr<TDispatchObject>, std::shared_ptr<const Array>, TVarDate>
       m_value;
 };
 

@@ -1,5 +1,6 @@
 #include "vector/controls/kp_text_control.h"
 
+#include "platform/locale.h"
 #include "rtl/class_builder.h"
 #include "vector/core/kp_resource_objects.h"
 #include "vector/core/kp_text.h"
@@ -83,6 +84,8 @@ Variant TkpTextControl::GetData() const { return Variant(m_text); }
 void TkpTextControl::SetData(const Variant &value) {
   if (value.IsNull() || value.IsEmpty()) {
     SetText(WideString());
+  } else if (value.IsDate()) {
+    SetText(Utf8ToWide(plat::CurrentLocale().date_time_text(value.ToDouble())));
   } else if (VarIsEvent(value)) {
     OnClick = TNotifyEvent::FromMethod(VariantToEvent(value));
   } else {

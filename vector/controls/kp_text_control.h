@@ -37,8 +37,9 @@ public:
 
   // The caption as a wide text.
   Variant GetData() const override;
-  // Null empties the caption, an event becomes the click handler, anything else is shown as
-  // its text (an object id that names nothing any more included).
+  // Null empties the caption, a date shows the locale's date-and-time text, an event becomes the
+  // click handler, anything else is shown as its text (an object id that names nothing any more
+  // included).
   void SetData(const Variant &value) override;
   // The control base's steps, then the "foreground" brush into FontFill, the caption's settings
   // into the "text" part, and the translated caption.

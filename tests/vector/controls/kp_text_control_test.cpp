@@ -4,6 +4,7 @@
 
 #include "tests/vector/controls/controls_fixture.h"
 
+#include "platform/locale.h"
 #include "rtl/class_builder.h"
 #include "vector/controls/kp_text_control.h"
 #include "vector/core/kp_text.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -134,6 +136,16 @@ INSTANTIATE_TEST_SUITE_P(
                     DataCase{"Double", [] { return Variant(2.5); }, u"2.5"},
                     DataCase{"Text", [] { return Variant(u"value"); }, u"value"}),
     [](const auto &case_info) { return std::string(case_info.param.name); });
+
+TEST_F(TextControlTest, ADateIsShownAsTheLocalesDateAndTime) {
+  plat::FixedLocale fixed;
+  plat::ScopedLocale scoped(fixed);
+  auto *label = Add<TkpValueLabel>(0, 0, 100, 20);
+  label->SetData(Variant(TVarDate{45351.75}));
+  EXPECT_EQ(label->Text(), u"2024-02-29 18:00:00");
+  label->SetData(Variant(TVarDate{std::nan("")})); // no date: no text
+  EXPECT_EQ(label->Text(), u"");
+}
 
 // An object id is a text like any other, also once its object is gone.
 TEST_F(TextControlTest, AnIdOfAFreedObjectIsShownAsItsText) {
