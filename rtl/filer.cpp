@@ -551,9 +551,17 @@ bool TReader::ReadPropValue(TPersistent *instance, const TPropInfo &prop) {
     return true;
   }
   case TTypeKind::Enumeration: {
-    std::string ident;
-    if (!m_format.ReadIdent(ident))
-      return false;
+    std::string held;
+    std::string_view ident;
+    if (TRawValue raw; m_format.NextValue() == TValueType::vaIdent) {
+      if (!m_format.ReadRawValue(raw)) // the usual form, read in place
+        return false;
+      ident = raw.Bytes;
+    } else {
+      if (!m_format.ReadIdent(held))
+        return false;
+      ident = held;
+    }
     const int v = prop.EnumInfo() ? prop.EnumInfo()->Value(ident) : -1;
     if (v < 0)
       return false;
@@ -759,10 +767,15 @@ void TReader::FinishLoading() { FinishLoading(m_loaded); }
 void TReader::FinishLoading(std::vector<TWeakRef<TComponent>> &loaded) {
   const std::vector<TWeakRef<TComponent>> components = std::move(loaded);
   loaded.clear();
+  // Each id was taken from a component and names no other object: a live one is that component,
+  // so it needs no checked cast.
+  auto live = [](const TWeakRef<TComponent> &ref) {
+    return static_cast<TComponent *>(TObject::FromId(ref.Id()));
+  };
   for (const auto &ref : components)
-    if (TComponent *c = ref.Get())
+    if (TComponent *c = live(ref))
       c->SetState(csReading, false);
   for (const auto &ref : components)
-    if (TComponent *c = ref.Get())
+    if (TComponent *c = live(ref))
       c->Loaded();
 }

@@ -541,6 +541,13 @@ bool TStreamFormatReader::ReadSingle(float &value) {
     m_pos += 5;
     return true;
   }
+  if (NextValue() == TValueType::vaExtended) { // what writers write for every float
+    if (!Need(11))
+      return false;
+    value = ExtendedToSingle(LoadExtended(m_bytes.data() + m_pos + 1));
+    m_pos += 11;
+    return true;
+  }
   TExtended80 number;
   if (!ReadExtended(number))
     return false;
