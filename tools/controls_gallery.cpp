@@ -7,6 +7,7 @@
 #include "forms/application.h"
 #include "forms/form.h"
 #include "forms/forms_classes.h"
+#include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/messages.h"
 #include "platform/pixels.h"
@@ -22,6 +23,7 @@
 #include "vector/graphics/kp_canvas.h"
 #include "vector/graphics/kp_toolkit.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,6 +31,9 @@
 namespace {
 
 int RenderPng(const std::string &file) {
+  // A manual clock: the state animations run to their end without waiting for them.
+  plat::ManualClock clock;
+  plat::ScopedClock scoped_clock(clock);
   plat::EventLoop loop;
   TLocal<TApplication> app(nullptr);
   RegisterCoreToolkit();
@@ -42,6 +47,8 @@ int RenderPng(const std::string &file) {
     root->SetBounds(0, 0, kGalleryWidth, static_cast<float>(height));
     scene->AddObject(root);
     BuildControlsGallery(root);
+    scene->Draw(); // styles are applied at the first paint and start their state animations
+    loop.run_for(std::chrono::milliseconds(600));
     scene->FullUpdate();
     scene->Draw();
     TkpCanvas *canvas = scene->GetCanvas();

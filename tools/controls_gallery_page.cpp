@@ -4,7 +4,9 @@
 #include "vector/core/kp_custom_scene.h"
 
 #include "vector/controls/kp_blur_rectangle.h"
+#include "vector/controls/kp_buttons.h"
 #include "vector/controls/kp_callout.h"
+#include "vector/controls/kp_check_box.h"
 #include "vector/controls/kp_ellipses.h"
 #include "vector/controls/kp_image_control.h"
 #include "vector/controls/kp_text_control.h"
@@ -68,6 +70,18 @@ const std::vector<Row> &Rows() {
       {"TkpPie", [] { return Shape<TkpPie>(0xFFFFA040u); }},
       {"TkpBlurRectangle", [] { return Shape<TkpBlurRectangle>(0xFF43A047u); }},
       {"TkpCalloutRectangle", [] { return Shape<TkpCalloutRectangle>(0xFF37474Fu); }},
+      {"TkpButton", [] { return Captioned<TkpButton>(u"Button"); }},
+      {"TkpRoundButton", [] { return Captioned<TkpRoundButton>(u"Round"); }},
+      {"TkpCircleButton", [] { return Captioned<TkpCircleButton>(u"C"); }},
+      {"TkpSpeedButton", [] { return Captioned<TkpSpeedButton>(u">"); }},
+      {"TkpHudButton", [] { return Captioned<TkpHudButton>(u"HUD button"); }},
+      {"TkpHudRoundButton", [] { return Captioned<TkpHudRoundButton>(u"HUD round"); }},
+      {"TkpHudCircleButton", [] { return Captioned<TkpHudCircleButton>(u"H"); }},
+      {"TkpCheckBox", [] { return Captioned<TkpCheckBox>(u"Check box"); }},
+      {"TkpRadioButton", [] { return Captioned<TkpRadioButton>(u"Radio button"); }},
+      {"TkpHudCheckBox", [] { return Captioned<TkpHudCheckBox>(u"HUD check"); }},
+      {"TkpHudRadioButton", [] { return Captioned<TkpHudRadioButton>(u"HUD radio"); }},
+      {"TkpCheckCell", [] { return new TkpCheckCell(nullptr); }},
   };
   return rows;
 }
@@ -112,6 +126,8 @@ void BuildControlsGallery(TkpObject *root) {
                       kGalleryCellH - 8);
       page->AddObject(cell);
       TkpVisualObject *control = Rows()[r].make();
+      if (auto *radio = dynamic_cast<TkpRadioButton *>(control)) // each cell a group of its own
+        radio->SetGroupName(std::to_string(r) + "." + std::to_string(c));
       control->SetBounds(0, 0, kGalleryCellW - 10, kGalleryCellH - 8);
       cell->AddObject(control);
       switch (c) {
@@ -119,14 +135,22 @@ void BuildControlsGallery(TkpObject *root) {
         control->MouseEnter();
         break;
       case 2:
-        control->StartTriggerAnimation(control, "IsPressed");
+        if (auto *button = dynamic_cast<TkpCustomButton *>(control)) {
+          button->SetStaysPressed(true); // a held press, kept for the picture
+          button->SetIsPressed(true);
+        } else {
+          control->StartTriggerAnimation(control, "IsPressed");
+        }
         break;
       case 3: // one object holds the focus: the picture well, whose style shows it
         if (dynamic_cast<TkpImageControl *>(control))
           control->SetFocus();
         break;
       case 4:
-        control->StartTriggerAnimation(control, "IsChecked");
+        if (auto *check = dynamic_cast<TkpCustomCheck *>(control))
+          check->SetIsChecked(true);
+        else
+          control->StartTriggerAnimation(control, "IsChecked");
         break;
       case 5:
         control->SetEnabled(false);

@@ -1,8 +1,8 @@
 #pragma once
-// The controls gallery: every control of the captioned and plain family (and the shapes of the
-// controls layer) in six columns of states: normal, hover, pressed, focused, checked and
-// disabled, each in a cell of its own on a dark page. The gallery program renders it headless
-// into a PNG or shows it in a window; the display test probes that window.
+// The controls gallery: every control of the captioned and plain, button and check families (and
+// the shapes of the controls layer) in six columns of states: normal, hover, pressed, focused,
+// checked and disabled, each in a cell of its own on a dark page. The gallery program renders it
+// headless into a PNG or shows it in a window; the display test probes that window.
 
 #include "vector/core/kp_object.h"
 

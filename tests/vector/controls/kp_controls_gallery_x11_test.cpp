@@ -1,15 +1,18 @@
 // The controls gallery in a real window under Xvfb: the page, a label's caption, the panel's
 // fill, the picture well's picture, a pie slice and the disabled column's fainter fill, probed
-// in the pixels the server holds.
+// in the pixels the server holds; a HUD button of the page clicked through the server.
 
 #include "forms/application.h"
 #include "forms/form.h"
 #include "forms/forms_classes.h"
 #include "tools/controls_gallery_page.h"
+#include "vector/controls/kp_buttons.h"
 #include "vector/controls/kp_controls_classes.h"
 #include "vector/core/kp_core_classes.h"
 #include "vector/core/kp_custom_scene.h"
 #include "vector/graphics/kp_toolkit.h"
+
+#include <chrono>
 
 // Last: Xlib's macros (None, Bool) would clash with the declarations above.
 #include "tests/platform/x11_window_fixture.h"
@@ -71,6 +74,26 @@ TEST_F(ControlsGalleryX11, ShowsEveryRowInItsStates) {
   EXPECT_LT(Channel(faint, 16), Channel(slice, 16) - 40);
   // Row 8, the picture well: its picture's blue channel in the middle.
   EXPECT_GT(Channel(Cell(8, 0), 0), 120);
+}
+
+TEST_F(ControlsGalleryX11, AClickOnAHudButtonFiresOnClick) {
+  constexpr int kHudButtonRow = 21;
+  const int x = kGalleryLeft + (kGalleryCellW - 10) / 2;
+  const int y = kGalleryTop + kHudButtonRow * kGalleryCellH + (kGalleryCellH - 8) / 2;
+  auto *root = dynamic_cast<TkpVisualObject *>(scene->GetRoot());
+  ASSERT_NE(root, nullptr);
+  auto *button = dynamic_cast<TkpHudButton *>(root->ObjectByPoint(x, y));
+  ASSERT_NE(button, nullptr);
+  int clicks = 0;
+  button->OnClick = TNotifyEvent::FromFunction([&](TObject *) { ++clicks; });
+  // The page is taller than the screen: the form moves up until the row is on it.
+  form->SetBounds(form->Left(), 300 - y, form->Width(), form->Height());
+  PumpUntil([&] { return form->ClientToScreen({x, y}).Y == 300; });
+  loop.run_for(std::chrono::milliseconds(200)); // the server has taken the move
+  const TPoint at = form->ClientToScreen({x, y});
+  Click(at.X, at.Y);
+  EXPECT_TRUE(PumpUntil([&] { return clicks > 0; }));
+  EXPECT_EQ(clicks, 1);
 }
 
 } // namespace
