@@ -1,9 +1,9 @@
 #include "tests/architecture/layering_rules.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
-#include <regex>
 
 namespace layering {
 namespace {
@@ -141,15 +141,39 @@ struct Line {
   std::string name;
 };
 
+// The include a line holds ("#include <a>", " # include\"b\""), or nothing. Written by hand: the
+// sanitizer build's optimiser warns inside std::regex.
+std::optional<Line> IncludeOf(std::string_view text, int number) {
+  size_t at = 0;
+  const auto skip_blanks = [&] {
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+      ++at;
+  };
+  skip_blanks();
+  if (at >= text.size() || text[at] != '#')
+    return std::nullopt;
+  ++at;
+  skip_blanks();
+  if (text.substr(at, 7) != "include")
+    return std::nullopt;
+  at += 7;
+  skip_blanks();
+  if (at >= text.size() || (text[at] != '<' && text[at] != '"'))
+    return std::nullopt;
+  const bool angle = text[at] == '<';
+  const size_t end = text.find_first_of(">\"", ++at);
+  if (end == std::string_view::npos || end == at)
+    return std::nullopt;
+  return Line{number, angle, std::string(text.substr(at, end - at))};
+}
+
 std::vector<Line> IncludeLines(const fs::path &file) {
-  static const std::regex kInclude(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
   std::vector<Line> lines;
   std::ifstream in(file);
   std::string text;
-  std::smatch m;
   for (int number = 1; std::getline(in, text); ++number)
-    if (std::regex_search(text, m, kInclude))
-      lines.push_back({number, m[1] == "<", m[2]});
+    if (std::optional<Line> line = IncludeOf(text, number))
+      lines.push_back(*line);
   return lines;
 }
 
