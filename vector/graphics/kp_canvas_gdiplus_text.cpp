@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <utility>
 #include <vector>
@@ -322,9 +323,12 @@ void ComposeCaption(plat::PixelBuffer &picture, const plat::PixelBuffer &mask, i
   thread_local std::vector<uint32_t> line;
   // The text's coverage, 0..1, over the whole mask.
   cover.assign(size_t(stride) * mask.height, 0.0f);
-  for (int y = 0; y < mask.height; ++y)
+  for (int y = 0; y < mask.height; ++y) {
+    const uint32_t *__restrict source = mask.pixels.data() + size_t(y) * mask.width;
+    float *__restrict target = cover.data() + size_t(y) * stride;
     for (int x = 0; x < mask.width; ++x)
-      cover[size_t(y) * stride + x] = float(mask.at(x, y) >> 24) * (1.0f / 255.0f);
+      target[x] = float(source[x] >> 24) * (1.0f / 255.0f);
+  }
   // The coverage moved by (Dx, Dy), row Y of the picture.
   auto row = [&](int y, int dx, int dy) {
     return cover.data() + size_t(y + border - dy) * stride + border - dx;
@@ -337,14 +341,25 @@ void ComposeCaption(plat::PixelBuffer &picture, const plat::PixelBuffer &mask, i
     const int hx = layers.halo_x, hy = layers.halo_y;
     const int offsets[8][2] = {{hx, hy}, {-hx, -hy}, {hx, -hy}, {-hx, hy},
                                {0, hy},  {0, -hy},   {hx, 0},   {-hx, 0}};
-    for (const auto &o : offsets)
-      for (int y = 0; y < height; ++y) {
-        const float *__restrict m = row(y, o[0], o[1]);
-        float *__restrict k = keep.data() + size_t(y) * padded;
-        for (int x = 0; x < padded; x += kBlock)
-          for (int j = 0; j < kBlock; ++j)
-            k[x + j] *= 1.0f - halo_alpha * m[x + j];
+    // All eight copies in one pass over each block, multiplied in the same order as one copy
+    // after another would be, so the result is the same to the bit.
+    using Block = float __attribute__((vector_size(kBlock * sizeof(float))));
+    for (int y = 0; y < height; ++y) {
+      const float *copies[8];
+      for (int i = 0; i < 8; ++i)
+        copies[i] = row(y, offsets[i][0], offsets[i][1]);
+      float *k = keep.data() + size_t(y) * padded;
+      for (int x = 0; x < padded; x += kBlock) {
+        Block kept;
+        std::memcpy(&kept, k + x, sizeof kept);
+        for (const float *copy : copies) {
+          Block m;
+          std::memcpy(&m, copy + x, sizeof m);
+          kept *= 1.0f - halo_alpha * m;
+        }
+        std::memcpy(k + x, &kept, sizeof kept);
       }
+    }
   }
   struct Colour {
     float a, r, g, b;
@@ -377,8 +392,10 @@ void ComposeCaption(plat::PixelBuffer &picture, const plat::PixelBuffer &mask, i
         b = face.b * af + b * rf;
         // Rounded, no colour above its alpha.
         const float alpha = a * 255.0f + 0.5f;
-        out[x + j] = uint32_t(alpha) << 24 | uint32_t(std::min(r + 0.5f, alpha)) << 16 |
-                     uint32_t(std::min(g + 0.5f, alpha)) << 8 | uint32_t(std::min(b + 0.5f, alpha));
+        // Through int32_t: every value lies in 0..255.5, and that conversion is one vector step.
+        auto byte = [](float v) { return uint32_t(int32_t(v)); };
+        out[x + j] = byte(alpha) << 24 | byte(std::min(r + 0.5f, alpha)) << 16 |
+                     byte(std::min(g + 0.5f, alpha)) << 8 | byte(std::min(b + 0.5f, alpha));
       }
     std::copy(line.begin(), line.begin() + width, picture.pixels.begin() + size_t(y) * width);
   }
