@@ -1,6 +1,7 @@
 #include "scene3d/dv_glyph_atlas.h"
 
 #include "platform/gfx/glyph.h"
+#include "rtl/failure.h"
 #include "rtl/text.h"
 #include "scene3d/dv_bitmap.h"
 
@@ -122,7 +123,8 @@ TdvInternalFont *TdvGlyphAtlasCache::Fetch(const TdvFont &font, WideStringView t
     }
   }
   entry->last_used = ++m_clock;
-  if (changed && !Build(*entry, codes))
+  // A failure (no memory for the pixels) is reported and leaves the font without an atlas.
+  if (changed && !GuardedOr(false, [&] { return Build(*entry, codes); }))
     entry->bitmap.reset();
   Evict(entry);
   return entry->bitmap ? entry : nullptr;
