@@ -106,6 +106,10 @@ protected:
   void LeaveCurrentPlace();
   // The children for walks over the whole branch; null before the first child.
   const std::vector<TdvObject *> *ChildList() const { return m_children.get(); }
+  // The visual object's "absolute matrix is stale" flag. It sits here, in the padding after the
+  // links a walk over the branch reads, so that marking a branch dirty touches one cache line of
+  // each object.
+  bool m_absolute_dirty = true;
 
 private:
   // What walks over the tree read comes first, next to the visual object's matrices.

@@ -15,6 +15,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -39,17 +40,32 @@ bool IsAffine(const TdvMatrix &m) {
   return m.m[0][3] == 0 && m.m[1][3] == 0 && m.m[2][3] == 0 && m.m[3][3] == 1;
 }
 
-// A x B for two affine matrices (last column 0, 0, 0, 1): the same values as the full product,
-// without the terms that are 0.
-TdvMatrix MultiplyAffine(const TdvMatrix &a, const TdvMatrix &b) {
-  TdvMatrix r;
-  for (int i = 0; i < 4; ++i) {
-    const float w = i == 3 ? 1.0f : 0.0f;
-    for (int j = 0; j < 3; ++j)
-      r.m[i][j] =
-          a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + w * b.m[3][j];
-  }
-  return r;
+// A row of a matrix as four lanes the compiler works on at once.
+using Lanes = float __attribute__((vector_size(16)));
+
+Lanes LoadRow(const TdvMatrix &m, int row) {
+  Lanes v;
+  std::memcpy(&v, m.m[row], sizeof v);
+  return v;
+}
+
+// R = A x B for two affine matrices (last column 0, 0, 0, 1): the same values as the full product,
+// without the terms that are 0, a row at a time. False when an element of R is not finite.
+bool MultiplyAffine(const TdvMatrix &a, const TdvMatrix &b, TdvMatrix &r) {
+  const Lanes b0 = LoadRow(b, 0), b1 = LoadRow(b, 1), b2 = LoadRow(b, 2), b3 = LoadRow(b, 3);
+  const auto row = [&](int i, float w) {
+    return a.m[i][0] * b0 + a.m[i][1] * b1 + a.m[i][2] * b2 + w * b3;
+  };
+  const Lanes r0 = row(0, 0), r1 = row(1, 0), r2 = row(2, 0), r3 = row(3, 1);
+  std::memcpy(r.m[0], &r0, sizeof r0);
+  std::memcpy(r.m[1], &r1, sizeof r1);
+  std::memcpy(r.m[2], &r2, sizeof r2);
+  std::memcpy(r.m[3], &r3, sizeof r3);
+  // x - x is 0 for a finite x, NaN otherwise; so is their sum.
+  const Lanes spread = (r0 - r0) + (r1 - r1) + (r2 - r2) + (r3 - r3);
+  using Bits = int32_t __attribute__((vector_size(16)));
+  const Bits finite = spread == Lanes{};
+  return (finite[0] & finite[1] & finite[2] & finite[3]) != 0;
 }
 
 TdvVector Row(const TdvMatrix &m, int row) {
@@ -159,7 +175,9 @@ void TdvVisualObject::MatrixChanged(TObject *) {
   Repaint();
 }
 
-void TdvVisualObject::RecalcAbsolute() {
+void TdvVisualObject::RecalcAbsolute() { MarkBranchDirty(); }
+
+void TdvVisualObject::MarkBranchDirty() {
   // A dirty object's branch is dirty already (a matrix is only rebuilt after its parent's), so
   // the walk stops there.
   if (m_absolute_dirty)
@@ -168,17 +186,19 @@ void TdvVisualObject::RecalcAbsolute() {
   if (const auto *children = ChildList())
     for (TdvObject *child : *children)
       if (child->IsVisual())
-        static_cast<TdvVisualObject *>(child)->RecalcAbsolute();
+        static_cast<TdvVisualObject *>(child)->MarkBranchDirty();
 }
 
-TdvMatrix TdvVisualObject::GetAbsoluteMatrix() {
-  if (!m_absolute_dirty)
-    return m_absolute;
+void TdvVisualObject::UpdateAbsolute() {
   if (TdvVisualObject *parent = VisualParent()) {
-    const TdvMatrix above = parent->GetAbsoluteMatrix();
-    m_absolute = m_local_affine && IsAffine(above) ? MultiplyAffine(m_local, above)
-                                                   : dvMatrixMultiply(m_local, above);
-    KeepFinite(m_absolute);
+    const TdvMatrix &above = parent->CurrentAbsolute();
+    if (m_local_affine && IsAffine(above)) {
+      if (!MultiplyAffine(m_local, above, m_absolute))
+        KeepFinite(m_absolute);
+    } else {
+      m_absolute = dvMatrixMultiply(m_local, above);
+      KeepFinite(m_absolute);
+    }
   } else {
     m_absolute = m_local;
   }
@@ -188,7 +208,6 @@ TdvMatrix TdvVisualObject::GetAbsoluteMatrix() {
   // The frame being drawn uses the new matrix already: no second frame for it.
   if (IdvScene *scene = Scene(); scene && !scene->IsDrawing())
     Repaint(); // without a scene there is nobody to ask
-  return m_absolute;
 }
 
 TdvMatrix TdvVisualObject::GetInverseAbsoluteMatrix() {

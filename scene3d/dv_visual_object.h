@@ -63,13 +63,12 @@ using TdvCollisionEvent =
 
 class TdvVisualObject : public TdvObject, public IdvCanvasObject {
   TAMSEL_CLASS(TdvVisualObject, TdvObject)
-  // The matrix work's fields come first, in the cache lines of the object's header and the
-  // tree's links, ahead of the events.
-  bool m_absolute_dirty = true;
+  // The matrix work's fields come first, right after the tree's links, ahead of the events: the
+  // cached matrix (all a clean read touches), then what a rebuild reads.
+  TdvMatrix m_absolute, m_local;
+  TdvPhysicsHandle m_body = 0;
   bool m_local_affine = true; // the last column is (0, 0, 0, 1)
   bool m_collider = false;
-  TdvPhysicsHandle m_body = 0;
-  TdvMatrix m_local, m_absolute;
 
 public:
   explicit TdvVisualObject(TComponent *owner);
@@ -119,8 +118,9 @@ public:
   }
 
   const TdvMatrix &LocalMatrix() const { return m_local; }
-  // Local x the visual parent's absolute matrix, cached.
-  TdvMatrix GetAbsoluteMatrix() override;
+  // Local x the visual parent's absolute matrix, cached. Final, so that reading it is a direct
+  // call that touches only the cached matrix when it is clean.
+  TdvMatrix GetAbsoluteMatrix() final { return CurrentAbsolute(); }
   TdvMatrix GetInverseAbsoluteMatrix();
   TObject *CameraTarget() override { return nullptr; }
   TdvVector AbsolutePosition();
@@ -281,6 +281,15 @@ private:
   void MarginsChanged(TObject *);
   void PaddingChanged(TObject *);
   bool WithPhysics() const;
+  const TdvMatrix &CurrentAbsolute() {
+    if (m_absolute_dirty)
+      UpdateAbsolute();
+    return m_absolute;
+  }
+  // Rebuilds the stale absolute matrix from the parent's.
+  void UpdateAbsolute();
+  // RecalcAbsolute's walk over the branch, without a virtual call for each object.
+  void MarkBranchDirty();
 
   TOwned<TdvPosition> m_position, m_scale, m_rotate_angle, m_velocity;
   TOwned<TdvBounds> m_margins, m_padding;
