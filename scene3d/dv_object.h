@@ -106,18 +106,19 @@ protected:
   void LeaveCurrentPlace();
   // The children for walks over the whole branch; null before the first child.
   const std::vector<TdvObject *> *ChildList() const { return m_children.get(); }
-  // The visual object's "absolute matrix is stale" flag. It sits here, in the padding after the
-  // links a walk over the branch reads, so that marking a branch dirty touches one cache line of
-  // each object.
-  bool m_absolute_dirty = true;
 
 private:
-  // What walks over the tree read comes first, next to the visual object's matrices.
+  std::string m_resource_name;
+  TWeakRef<TObject> m_tag_object;
+  // What walks over the tree read comes last, right before the visual object's matrices.
   std::unique_ptr<std::vector<TdvObject *>> m_children; // on the first child
   TdvObject *m_parent = nullptr;
   IdvScene *m_scene = nullptr;
   bool m_stored = true;
   bool m_is_visual = false;
-  std::string m_resource_name;
-  TWeakRef<TObject> m_tag_object;
+
+protected:
+  // The visual object's "absolute matrix is stale" flag, next to the links a walk over the
+  // branch reads, so that marking a branch dirty touches one cache line of each object.
+  bool m_absolute_dirty = true;
 };
