@@ -322,12 +322,13 @@ void ComposeCaption(plat::PixelBuffer &picture, const plat::PixelBuffer &mask, i
   thread_local std::vector<float> cover, keep;
   thread_local std::vector<uint32_t> line;
   // The text's coverage, 0..1, over the whole mask.
-  cover.assign(size_t(stride) * mask.height, 0.0f);
+  cover.resize(size_t(stride) * mask.height);
   for (int y = 0; y < mask.height; ++y) {
     const uint32_t *__restrict source = mask.pixels.data() + size_t(y) * mask.width;
     float *__restrict target = cover.data() + size_t(y) * stride;
     for (int x = 0; x < mask.width; ++x)
       target[x] = float(source[x] >> 24) * (1.0f / 255.0f);
+    std::fill(target + mask.width, target + stride, 0.0f); // the padding reads as no text
   }
   // The coverage moved by (Dx, Dy), row Y of the picture.
   auto row = [&](int y, int dx, int dy) {
@@ -335,8 +336,10 @@ void ComposeCaption(plat::PixelBuffer &picture, const plat::PixelBuffer &mask, i
   };
   // What is left of the transparent start after the halo's copies: they share one colour, so
   // their blend is that colour at 1 - keep.
-  keep.assign(size_t(padded) * height, 1.0f);
-  if (layers.halo) {
+  if (!layers.halo) {
+    keep.assign(size_t(padded) * height, 1.0f);
+  } else {
+    keep.resize(size_t(padded) * height); // every block is written below
     const float halo_alpha = alpha_of(layers.halo_color);
     const int hx = layers.halo_x, hy = layers.halo_y;
     const int offsets[8][2] = {{hx, hy}, {-hx, -hy}, {hx, -hy}, {-hx, hy},
@@ -350,8 +353,7 @@ void ComposeCaption(plat::PixelBuffer &picture, const plat::PixelBuffer &mask, i
         copies[i] = row(y, offsets[i][0], offsets[i][1]);
       float *k = keep.data() + size_t(y) * padded;
       for (int x = 0; x < padded; x += kBlock) {
-        Block kept;
-        std::memcpy(&kept, k + x, sizeof kept);
+        Block kept = Block{} + 1.0f;
         for (const float *copy : copies) {
           Block m;
           std::memcpy(&m, copy + x, sizeof m);
