@@ -51,6 +51,17 @@ TdvLightSettings TdvLight::Settings() const {
   return settings;
 }
 
+TdvCanvasLightValues TdvLight::CanvasLightValues() {
+  const TdvMatrix m = GetAbsoluteMatrix();
+  TdvCanvasLightValues values;
+  values.kind = m_light_type == dvLightPoint  ? TdvCanvasLightKind::Point
+                : m_light_type == dvLightSpot ? TdvCanvasLightKind::Spot
+                                              : TdvCanvasLightKind::Directional;
+  values.position = {m.m[3][0], m.m[3][1], m.m[3][2]};
+  values.direction = {m.m[1][0], m.m[1][1], m.m[1][2]};
+  return values;
+}
+
 void TdvLight::ApplyLight() {
   Super::ApplyLight();
   if (!m_enabled)

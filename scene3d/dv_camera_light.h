@@ -39,10 +39,12 @@ struct TdvLightSettings {
   float Theta = 0, Phi = 0, Falloff = 0; // spot lights
 };
 
-class TdvLight : public TdvVisualObject {
+class TdvLight : public TdvVisualObject, public IdvCanvasLight {
   TAMSEL_CLASS(TdvLight, TdvVisualObject)
 public:
   explicit TdvLight(TComponent *owner);
+  // Its kind, its absolute position and its Y axis.
+  TdvCanvasLightValues CanvasLightValues() override;
 
   bool Enabled() const { return m_enabled; }
   void SetEnabled(bool value) { m_enabled = value; }

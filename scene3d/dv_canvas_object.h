@@ -1,9 +1,11 @@
 #pragma once
 // What the 3D canvas reads of the objects of the 3D object tree: a visual object's absolute
-// matrix and, for a camera, the object it looks at. The object tree implements it; the canvas
-// layer below it needs nothing else of it.
+// matrix, for a camera the object it looks at, and for a light its kind, position and direction.
+// The object tree implements them; the canvas needs nothing else of it.
 
 #include "scene3d/dv_types.h"
+
+#include <cstdint>
 
 class TObject;
 
@@ -17,4 +19,20 @@ public:
 
 protected:
   ~IdvCanvasObject() = default;
+};
+
+// The kinds of light a canvas draws, and what it reads of a light for a frame.
+enum class TdvCanvasLightKind : uint8_t { Directional, Point, Spot };
+struct TdvCanvasLightValues {
+  TdvCanvasLightKind kind = TdvCanvasLightKind::Directional;
+  TdvPoint position;           // in scene space
+  TdvPoint direction{0, 1, 0}; // in scene space
+};
+// Implemented by the light objects of the object tree.
+class IdvCanvasLight {
+public:
+  virtual TdvCanvasLightValues CanvasLightValues() = 0;
+
+protected:
+  ~IdvCanvasLight() = default;
 };

@@ -13,6 +13,7 @@
 #include "platform/gpu/device.h"
 #include "scene3d/dv_canvas.h"
 
+#include "scene3d/dv_canvas_object.h"
 #include "scene3d/dv_types.h"
 
 #include <array>
@@ -20,22 +21,6 @@
 #include <span>
 
 class TdvGlyphAtlasCache;
-
-// The kinds of light a canvas draws, and what it reads of a light for a frame.
-enum class TdvCanvasLightKind : uint8_t { Directional, Point, Spot };
-struct TdvCanvasLightValues {
-  TdvCanvasLightKind kind = TdvCanvasLightKind::Directional;
-  TdvPoint position;           // in scene space
-  TdvPoint direction{0, 1, 0}; // in scene space
-};
-// Implemented by the light objects of the object tree.
-class IdvCanvasLight {
-public:
-  virtual TdvCanvasLightValues CanvasLightValues() = 0;
-
-protected:
-  ~IdvCanvasLight() = default;
-};
 
 class TdvDirectXCanvas : public TdvCanvas {
   TAMSEL_CLASS(TdvDirectXCanvas, TdvCanvas)

@@ -3,10 +3,12 @@
 
 #include "platform/gpu/recording_device.h"
 #include "scene3d/dv_bitmap.h"
+#include "scene3d/dv_camera_light.h"
 #include "scene3d/dv_canvas_object.h"
 #include "scene3d/dv_classes.h"
 #include "scene3d/dv_color.h"
 #include "scene3d/dv_mesh_data.h"
+#include "scene3d/dv_position.h"
 #include "tests/support/recording_canvas.h"
 
 #include <gtest/gtest.h>
@@ -361,6 +363,22 @@ TEST_F(RecordingCanvas, LightsShineAsTheirKindAndOnlyInTheirFrame) {
   canvas.SetLighting(false);
   ASSERT_TRUE(canvas.BeginScene());
   EXPECT_FALSE(canvas.Device()->state().light_enabled(0));
+}
+
+TEST_F(RecordingCanvas, ALightObjectShinesAsItsKindFromItsPlace) {
+  TLocal<TdvRecordingCanvas> canvas(driver, 64, 64);
+  TLocal<TdvLight> light(nullptr);
+  light.SetLightType(dvLightSpot);
+  light.Position()->SetX(4);
+  canvas.SetLighting(true);
+  canvas.AddLight(&light);
+  recording().clear();
+  ASSERT_TRUE(canvas.BeginScene());
+  const auto lights = recording().all<gpu::LightRecord>();
+  ASSERT_EQ(lights.size(), 1u);
+  EXPECT_EQ(lights[0]->light.type, gpu::LightType::Spot);
+  EXPECT_EQ(lights[0]->light.position.x, 4);
+  EXPECT_EQ(lights[0]->light.theta, light.Settings().Theta);
 }
 
 TEST_F(RecordingCanvas, ATransparentClearIsPremultiplied) {
