@@ -82,6 +82,14 @@ const std::vector<Row> &Rows() {
       {"TkpHudCheckBox", [] { return Captioned<TkpHudCheckBox>(u"HUD check"); }},
       {"TkpHudRadioButton", [] { return Captioned<TkpHudRadioButton>(u"HUD radio"); }},
       {"TkpCheckCell", [] { return new TkpCheckCell(nullptr); }},
+      {"TkpCornerButton", [] { return Captioned<TkpCornerButton>(u"Corner"); }},
+      {"TkpHudCornerButton", [] { return Captioned<TkpHudCornerButton>(u"HUD corner"); }},
+      {"TkpColorButton",
+       [] {
+         auto *button = new TkpColorButton(nullptr);
+         button->SetColor("#FF4D9FFF");
+         return button;
+       }},
   };
   return rows;
 }

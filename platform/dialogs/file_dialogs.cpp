@@ -49,6 +49,8 @@ std::optional<std::string> ScriptedFileOpenDialog::open(const FileOpenRequest &r
 
 std::optional<uint32_t> ScriptedColorDialog::choose(uint32_t initial) {
   requests.push_back(initial);
+  if (on_request)
+    on_request();
   if (answers.empty()) {
     ReportFailure("a colour dialog was shown that no answer was queued for");
     return std::nullopt;

@@ -63,6 +63,7 @@ public:
   std::optional<uint32_t> choose(uint32_t initial) override;
   std::deque<std::optional<uint32_t>> answers;
   std::vector<uint32_t> requests;
+  std::function<void()> on_request;
 };
 
 } // namespace plat

@@ -1,12 +1,20 @@
 #include "vector/controls/kp_buttons.h"
 
 #include "forms/form.h"
+#include "platform/dialogs/file_dialogs.h"
 #include "rtl/class_builder.h"
 #include "rtl/failure.h"
 #include "vector/core/kp_scene.h"
+#include "vector/core/kp_shapes.h"
 #include "vector/core/kp_timer.h"
+#include "vector/graphics/kp_bitmap.h"
+#include "vector/graphics/kp_brush.h"
+#include "vector/graphics/kp_color.h"
 #include "vector/graphics/kp_font.h"
+#include "vector/graphics/kp_geometry.h"
 #include "vector/graphics/kp_object_refs.h"
+
+#include <optional>
 
 namespace {
 
@@ -192,3 +200,153 @@ TAMSEL_PUBLISH(TkpHudButton, b) {}
 TAMSEL_PUBLISH(TkpHudRoundButton, b) {}
 TAMSEL_PUBLISH(TkpHudCircleButton, b) {}
 TAMSEL_PUBLISH(TkpHudSpeedButton, b) {}
+
+// --- colour button -------------------------------------------------------------------------------
+
+TkpColorButton::TkpColorButton(TComponent *owner) : TkpCustomButton(owner) {
+  SetAutoTranslate(false);
+}
+
+void TkpColorButton::ShowColor() {
+  if (auto *fill = dynamic_cast<TkpShape *>(FindResource("fill")))
+    fill->Fill()->SetSolidColor(plStrToColor(m_color));
+}
+
+void TkpColorButton::SetColor(const std::string &value) {
+  m_color = value;
+  ShowColor();
+  if (!(ComponentState() & csLoading))
+    FireHandler(OnChange, TkpHandler::OnChange_);
+}
+
+void TkpColorButton::ApplyStyle() {
+  const TWeakRef<TkpColorButton> self(this);
+  TkpCustomButton::ApplyStyle();
+  if (self.Get())
+    ShowColor();
+}
+
+void TkpColorButton::Click() {
+  const TWeakRef<TkpColorButton> self(this);
+  TkpCustomButton::Click();
+  if (!self.Get() || !m_use_standard_dialog)
+    return;
+  const std::optional<uint32_t> chosen = plat::CurrentColorDialog().choose(plStrToColor(m_color));
+  // The dialog runs the loop: the button may be gone once it answers.
+  if (chosen && self.Get())
+    SetColor(plColorToStr(*chosen | 0xFF000000u));
+}
+
+TAMSEL_PUBLISH(TkpColorButton, b) {
+  b.Bool("AutoTranslate", &Self::AutoTranslate, &Self::SetAutoTranslate).Default(false);
+  b.String("Color", &Self::Color, &Self::SetColor).Default(std::string("#FF000000"));
+  b.Bool("UseStandardDialog", &Self::UseStandardDialog, &Self::SetUseStandardDialog).Default(true);
+  b.Event("OnChange", &Self::OnChange);
+}
+
+// --- corner button -------------------------------------------------------------------------------
+
+void TkpCornerButton::ApplyStyle() {
+  const TWeakRef<TkpCornerButton> self(this);
+  TkpCustomButton::ApplyStyle();
+  if (!self.Get())
+    return;
+  if (auto *background = dynamic_cast<TkpRectangle *>(FindResource("background"))) {
+    background->SetCornerType(m_corner_type);
+    background->SetCorners(m_corners);
+    background->SetxRadius(m_x_radius);
+    background->SetyRadius(m_y_radius);
+    background->SetSides(m_sides);
+  }
+}
+
+TAMSEL_PUBLISH(TkpCornerButton, b) {
+  b.Float("xRadius", &Self::xRadius, &Self::SetxRadius).Default(3.0f);
+  b.Float("yRadius", &Self::yRadius, &Self::SetyRadius).Default(3.0f);
+  b.Set<TkpCornerElement>("Corners", &Self::Corners, &Self::SetCorners).Default(AllCorners);
+  b.Enum("CornerType", &Self::CornerType, &Self::SetCornerType).Default(plCornerRound);
+  b.Set<TkpSideElement>("Sides", &Self::Sides, &Self::SetSides).Default(AllSides);
+}
+
+TAMSEL_PUBLISH(TkpHudCornerButton, b) {}
+
+// --- bitmap-state button -------------------------------------------------------------------------
+
+TkpBitmapStateButton::TkpBitmapStateButton(TComponent *owner)
+    : TkpCustomButton(owner), m_bitmap(MakeOwned<TkpBitmap>(1, 1)),
+      m_bitmap_hot(MakeOwned<TkpBitmap>(1, 1)), m_bitmap_down(MakeOwned<TkpBitmap>(1, 1)) {
+  SetSizeWithoutChange(64, 64);
+  for (TkpBitmap *picture : {m_bitmap.get(), m_bitmap_hot.get(), m_bitmap_down.get()})
+    picture->OnChange = TNotifyEvent::Bind<&TkpBitmapStateButton::PictureNotify>(this);
+}
+
+TkpBitmapStateButton::~TkpBitmapStateButton() = default;
+
+void TkpBitmapStateButton::SetBitmap(const TkpBitmap *value) {
+  if (value)
+    m_bitmap->Assign(value);
+}
+
+void TkpBitmapStateButton::SetBitmapHot(const TkpBitmap *value) {
+  if (value)
+    m_bitmap_hot->Assign(value);
+}
+
+void TkpBitmapStateButton::SetBitmapDown(const TkpBitmap *value) {
+  if (value)
+    m_bitmap_down->Assign(value);
+}
+
+TkpBitmap *TkpBitmapStateButton::CurrentBitmap() const {
+  if (IsPressed())
+    return m_bitmap_down.get();
+  return IsMouseOver() ? m_bitmap_hot.get() : m_bitmap.get();
+}
+
+TkpRect TkpBitmapStateButton::PictureRect() const {
+  const TkpBitmap *picture = CurrentBitmap();
+  const TkpRect local{0, 0, Width(), Height()};
+  TkpRect r{0, 0, static_cast<float>(picture->Width()), static_cast<float>(picture->Height())};
+  if (r.Right > local.Right || r.Bottom > local.Bottom)
+    plFitRect(r, local);
+  else
+    plRectCenter(r, local);
+  return r;
+}
+
+void TkpBitmapStateButton::Paint() {
+  TkpBitmap *picture = CurrentBitmap();
+  TkpCanvas *canvas = Canvas();
+  if (!canvas || picture->IsEmpty())
+    return;
+  const TkpRect source{0, 0, static_cast<float>(picture->Width()),
+                       static_cast<float>(picture->Height())};
+  canvas->DrawBitmap(picture, source, PictureRect(), GetAbsoluteOpacity());
+}
+
+void TkpBitmapStateButton::MouseEnter() {
+  const TWeakRef<TkpBitmapStateButton> self(this);
+  TkpCustomButton::MouseEnter();
+  if (self.Get())
+    Repaint();
+}
+
+void TkpBitmapStateButton::MouseLeave() {
+  const TWeakRef<TkpBitmapStateButton> self(this);
+  TkpCustomButton::MouseLeave();
+  if (self.Get())
+    Repaint();
+}
+
+void TkpBitmapStateButton::StartTriggerAnimation(TkpObject *instance, std::string_view trigger) {
+  const TWeakRef<TkpBitmapStateButton> self(this);
+  TkpCustomButton::StartTriggerAnimation(instance, trigger);
+  if (self.Get() && trigger.find("IsPressed") != std::string_view::npos)
+    Repaint();
+}
+
+TAMSEL_PUBLISH(TkpBitmapStateButton, b) {
+  b.Object("Bitmap", &Self::Bitmap, &Self::SetBitmap);
+  b.Object("BitmapHot", &Self::BitmapHot, &Self::SetBitmapHot);
+  b.Object("BitmapDown", &Self::BitmapDown, &Self::SetBitmapDown);
+}

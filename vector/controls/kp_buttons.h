@@ -7,6 +7,12 @@
 
 #include "forms/forms_types.h"
 #include "vector/controls/kp_text_control.h"
+#include "vector/core/kp_shape.h"
+#include "vector/graphics/kp_canvas.h"
+#include "vector/graphics/kp_path_data.h"
+
+#include <string>
+#include <string_view>
 
 class TkpTimer;
 
@@ -108,4 +114,92 @@ class TkpHudSpeedButton : public TkpSpeedButton {
   TAMSEL_CLASS(TkpHudSpeedButton, TkpSpeedButton)
 public:
   using TkpSpeedButton::TkpSpeedButton;
+};
+
+class TkpBitmap;
+
+// A button whose colour swatch (the part "fill") shows Color; a click asks the colour dialog
+// and takes a confirmed colour, opaque.
+class TkpColorButton : public TkpCustomButton {
+  TAMSEL_CLASS(TkpColorButton, TkpCustomButton)
+public:
+  explicit TkpColorButton(TComponent *owner);
+  const std::string &Color() const { return m_color; }
+  // Stored, shown, and OnChange fired unless loading.
+  void SetColor(const std::string &value);
+  bool UseStandardDialog() const { return m_use_standard_dialog; }
+  void SetUseStandardDialog(bool value) { m_use_standard_dialog = value; }
+  void ApplyStyle() override;
+  // After the click: the colour dialog on Color; a cancel changes nothing and fires nothing.
+  void Click() override;
+
+  TNotifyEvent OnChange;
+
+private:
+  void ShowColor();
+  std::string m_color = "#FF000000";
+  bool m_use_standard_dialog = true;
+};
+
+// A button whose style's "background" rectangle takes its corners, radii and sides.
+class TkpCornerButton : public TkpCustomButton {
+  TAMSEL_CLASS(TkpCornerButton, TkpCustomButton)
+public:
+  using TkpCustomButton::TkpCustomButton;
+  float xRadius() const { return m_x_radius; }
+  void SetxRadius(float value) { StoreReapply(m_x_radius, value); }
+  float yRadius() const { return m_y_radius; }
+  void SetyRadius(float value) { StoreReapply(m_y_radius, value); }
+  TkpCorners Corners() const { return m_corners; }
+  void SetCorners(TkpCorners value) { StoreReapply(m_corners, value & AllCorners); }
+  TkpCornerType CornerType() const { return m_corner_type; }
+  void SetCornerType(TkpCornerType value) { StoreReapply(m_corner_type, value); }
+  TkpSides Sides() const { return m_sides; }
+  void SetSides(TkpSides value) { StoreReapply(m_sides, value & AllSides); }
+  void ApplyStyle() override;
+
+private:
+  template <class T, class V> void StoreReapply(T &field, V value) {
+    if (StoreChanged(field, value) && StyleObject())
+      ApplyStyle();
+  }
+  float m_x_radius = 3, m_y_radius = 3;
+  TkpCorners m_corners = AllCorners;
+  TkpCornerType m_corner_type = plCornerRound;
+  TkpSides m_sides = AllSides;
+};
+
+class TkpHudCornerButton : public TkpCornerButton {
+  TAMSEL_CLASS(TkpHudCornerButton, TkpCornerButton)
+public:
+  using TkpCornerButton::TkpCornerButton;
+};
+
+// Three pictures by state: BitmapDown while pressed, else BitmapHot under the mouse, else Bitmap;
+// shrunk into the button keeping its aspect when larger, else centred at its own size.
+class TkpBitmapStateButton : public TkpCustomButton {
+  TAMSEL_CLASS(TkpBitmapStateButton, TkpCustomButton)
+public:
+  explicit TkpBitmapStateButton(TComponent *owner);
+  ~TkpBitmapStateButton() override;
+  TkpBitmap *Bitmap() const { return m_bitmap.get(); }
+  TkpBitmap *BitmapHot() const { return m_bitmap_hot.get(); }
+  TkpBitmap *BitmapDown() const { return m_bitmap_down.get(); }
+  // Each copies the picture it is given (null leaves it as it is).
+  void SetBitmap(const TkpBitmap *value);
+  void SetBitmapHot(const TkpBitmap *value);
+  void SetBitmapDown(const TkpBitmap *value);
+  // The picture the button shows now.
+  TkpBitmap *CurrentBitmap() const;
+  // Where that picture goes in the local rectangle.
+  TkpRect PictureRect() const;
+
+  void Paint() override;
+  void MouseEnter() override;
+  void MouseLeave() override;
+  void StartTriggerAnimation(TkpObject *instance, std::string_view trigger) override;
+
+private:
+  void PictureNotify(TObject *) { Repaint(); }
+  TOwned<TkpBitmap> m_bitmap, m_bitmap_hot, m_bitmap_down;
 };

@@ -31,6 +31,10 @@ void RegisterControlsClasses() {
                         {&TkpButton::StaticClassInfo(), &TkpRoundButton::StaticClassInfo(),
                          &TkpCircleButton::StaticClassInfo(), &TkpSpeedButton::StaticClassInfo()});
   RegisterObjectClasses("Controls",
+                        {&TkpColorButton::StaticClassInfo(), &TkpCornerButton::StaticClassInfo(),
+                         &TkpBitmapStateButton::StaticClassInfo()});
+  RegisterObjectClasses("HUD", {&TkpHudCornerButton::StaticClassInfo()});
+  RegisterObjectClasses("Controls",
                         {&TkpCheckBox::StaticClassInfo(), &TkpRadioButton::StaticClassInfo(),
                          &TkpCheckCell::StaticClassInfo()});
   RegisterObjectClasses(
