@@ -23,6 +23,12 @@ TkpObject *SceneStyleRoot(IplScene *scene) {
   return resources ? resources->Root() : nullptr;
 }
 
+// What the scene's style tree has under Name; null without one.
+TkpObject *FindInSceneStyle(IplScene *scene, std::string_view name) {
+  TkpResources *resources = scene ? scene->GetStyle() : nullptr;
+  return resources ? resources->FindTemplate(name) : nullptr;
+}
+
 // "TkpButton" gives "buttonstyle": the class name less its first three characters.
 std::string ClassStyleName(const TClassInfo &cls) {
   const std::string &name = cls.Name();
@@ -171,13 +177,10 @@ TkpVisualObject *TkpControl::CloneStyleTemplate() {
   TkpObject *result = nullptr;
   TWeakRef<TkpObject> named_in_scene; // what Resource names in the scene's style
   if (!m_resource.empty()) {
-    TkpObject *found = nullptr;
-    if (TkpObject *root = SceneStyleRoot(scene))
-      found = root->FindResource(m_resource);
+    TkpObject *found = FindInSceneStyle(scene, m_resource);
     named_in_scene = TWeakRef<TkpObject>(found);
     if (!found)
-      if (TkpObject *builtin = DefaultStyle())
-        found = builtin->FindResource(m_resource);
+      found = FindInDefaultStyle(m_resource);
     if (!found)
       found = FindLiveTemplate(m_resource, this);
     if (found && found->IsVisual()) {
@@ -189,23 +192,23 @@ TkpVisualObject *TkpControl::CloneStyleTemplate() {
   const std::string by_class = ClassStyleName(ClassInfo());
   if (!result) {
     LoadDefaultStyle();
-    if (TkpObject *root = SceneStyleRoot(scene)) {
+    if (SceneStyleRoot(scene)) {
       // A template the scene's style has under Resource keeps the class's own from being taken.
       TkpObject *found = named_in_scene.Get();
       if (!found)
-        found = root->FindResource(by_class);
+        found = FindInSceneStyle(scene, by_class);
       if (found)
         result = found->Clone(this);
     }
   }
   if (!result) {
-    if (TkpObject *builtin = DefaultStyle()) {
-      TkpObject *found = m_resource.empty() ? nullptr : builtin->FindResource(m_resource);
+    if (DefaultStyle()) {
+      TkpObject *found = m_resource.empty() ? nullptr : FindInDefaultStyle(m_resource);
       if (!found)
-        found = builtin->FindResource(by_class);
+        found = FindInDefaultStyle(by_class);
       if (!found)
         if (const TClassInfo *parent = ClassInfo().Parent())
-          found = builtin->FindResource(ClassStyleName(*parent));
+          found = FindInDefaultStyle(ClassStyleName(*parent));
       if (found)
         result = found->Clone(this);
     }

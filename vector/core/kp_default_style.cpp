@@ -12,6 +12,7 @@ namespace {
 
 struct DefaultStyleState {
   TWeakRef<TkpObject> style;
+  TkpResourceIndex index;
   std::span<const uint8_t> override_bytes;
 };
 
@@ -37,8 +38,11 @@ TkpObject *LoadDefaultStyle() {
   TBytesStream stream(bytes);
   auto *root = KeepObjectAs<TkpObject>(CreateObjectFromBinStream(nullptr, stream));
   state.style = TWeakRef<TkpObject>(root);
+  state.index.SetRoot(root);
   return root;
 }
+
+TkpObject *FindInDefaultStyle(std::string_view name) { return State().index.Find(name); }
 
 void FreeDefaultStyle() { TObject::Free(State().style.Get()); }
 

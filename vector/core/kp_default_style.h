@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 class TkpObject;
 
@@ -14,6 +15,9 @@ TkpObject *DefaultStyle();
 // Reads the built-in style when it is not loaded yet; null when it cannot be read (the next call
 // tries again).
 TkpObject *LoadDefaultStyle();
+// What DefaultStyle()->FindResource(Name) gives, from an index of the style; null while the style
+// is not loaded.
+TkpObject *FindInDefaultStyle(std::string_view name);
 // Frees the loaded style (the toolkit's shutdown); the next LoadDefaultStyle reads it again.
 void FreeDefaultStyle();
 // The embedded stream.

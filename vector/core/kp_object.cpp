@@ -96,7 +96,21 @@ size_t TkpObject::PositionOf(const TkpObject *child) const {
   return it == list.rend() ? SIZE_MAX : static_cast<size_t>(std::distance(it, list.rend()) - 1);
 }
 
+namespace {
+// Bumped by every change to an indexed style tree; an index built at another count rebuilds.
+uint64_t g_indexed_tree_generation = 1;
+} // namespace
+
+void TkpObject::TreeChanged() const {
+  const TkpObject *top = this;
+  while (top->m_parent)
+    top = top->m_parent;
+  if (top->m_indexed)
+    ++g_indexed_tree_generation;
+}
+
 void TkpObject::ForgetIndexes(size_t from) {
+  TreeChanged();
   if (!m_children)
     return;
   for (size_t i = from; i < m_children->size(); ++i)
@@ -114,6 +128,7 @@ void TkpObject::AddObject(TkpObject *child) {
     m_children = std::make_unique<std::vector<TkpObject *>>();
     m_children->reserve(10);
   }
+  TreeChanged();
   child->m_index_cache = static_cast<int32_t>(m_children->size());
   m_children->push_back(child);
   child->m_parent = this;
@@ -142,6 +157,7 @@ void TkpObject::Exchange(TkpObject *child1, TkpObject *child2) {
   const size_t a = PositionOf(child1), b = PositionOf(child2);
   if (a == SIZE_MAX || b == SIZE_MAX)
     return;
+  TreeChanged();
   std::swap((*m_children)[a], (*m_children)[b]);
   child1->m_index_cache = static_cast<int32_t>(b);
   child2->m_index_cache = static_cast<int32_t>(a);
@@ -150,6 +166,8 @@ void TkpObject::Exchange(TkpObject *child1, TkpObject *child2) {
 }
 
 void TkpObject::DeleteChildren() {
+  if (m_children && !m_children->empty())
+    TreeChanged();
   // Taken off the list before each is freed, so a child's teardown sees a consistent list.
   while (m_children && !m_children->empty()) {
     TkpObject *child = m_children->back();
@@ -282,8 +300,10 @@ const std::string &TkpObject::ResourceName() const {
 }
 
 void TkpObject::SetResourceName(const std::string &value) {
-  if (value != ResourceName())
-    MutableExtra().resource_name = value;
+  if (value == ResourceName())
+    return;
+  TreeChanged();
+  MutableExtra().resource_name = value;
 }
 
 const std::string &TkpObject::BindingName() const {
@@ -349,6 +369,54 @@ TkpObject *TkpObject::FindResource(std::string_view name) {
         return found;
   }
   return nullptr;
+}
+
+size_t TkpResourceIndex::Hash::operator()(std::string_view text) const {
+  uint64_t hash = 14695981039346656037ull; // FNV-1a over the lower-cased ASCII letters
+  for (char c : text) {
+    hash ^= static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    hash *= 1099511628211ull;
+  }
+  return static_cast<size_t>(hash);
+}
+
+bool TkpResourceIndex::Same::operator()(std::string_view a, std::string_view b) const {
+  return SameText(a, b);
+}
+
+void TkpResourceIndex::SetRoot(TkpObject *root) {
+  m_root = TWeakRef<TkpObject>(root);
+  m_table.clear();
+  m_built = false;
+}
+
+void TkpResourceIndex::Build(TkpObject *node) {
+  // The order FindResource walks: each child, then its branch unless it is a control.
+  if (!node->m_children)
+    return;
+  for (TkpObject *child : *node->m_children) {
+    if (const std::string &name = child->ResourceName(); !name.empty())
+      m_table.try_emplace(name, child); // the first one in walk order wins
+    if (!dynamic_cast<TkpControl *>(child))
+      Build(child);
+  }
+}
+
+TkpObject *TkpResourceIndex::Find(std::string_view name) {
+  TkpObject *root = m_root.Get();
+  if (!root || name.empty())
+    return nullptr;
+  if (dynamic_cast<TkpControl *>(root))
+    return root->FindResource(name); // a control answers from its style first
+  if (!m_built || m_generation != g_indexed_tree_generation) {
+    m_table.clear();
+    root->m_indexed = true;
+    Build(root);
+    m_built = true;
+    m_generation = g_indexed_tree_generation;
+  }
+  const auto it = m_table.find(name);
+  return it == m_table.end() ? nullptr : it->second;
 }
 
 TkpObject *TkpObject::FindBinding(std::string_view name) {

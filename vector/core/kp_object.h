@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class IplScene;
@@ -235,6 +236,7 @@ protected:
   virtual void ApplyEffectTrigger(TkpObject *, std::string_view) {}
 
 private:
+  friend class TkpResourceIndex;
   struct Extra;
   Extra &MutableExtra();
   // The object tags: TagObject is ObjectTag(&Extra::tag_object), and so on.
@@ -244,6 +246,9 @@ private:
   void LeaveCurrentPlace();
   size_t PositionOf(const TkpObject *child) const;
   void ForgetIndexes(size_t from);
+  // An object of an indexed style tree was added, removed, moved or renamed: the indexes are
+  // stale.
+  void TreeChanged() const;
   void WaitForAnimation(class TkpAnimation *animation);
 
   // Parent and scene come last, beside the fields of derived classes that animation steps read.
@@ -256,6 +261,32 @@ private:
   bool m_is_visual = false;
   bool m_tag_bool = false;
   bool m_release_pending = false;
+  bool m_indexed = false; // the root of a tree a TkpResourceIndex answers for
   TkpObject *m_parent = nullptr;
   IplScene *m_scene = nullptr;
+};
+
+// What Root->FindResource(Name) gives, from a table by ResourceName (ignoring case) built on the
+// first look-up instead of a walk over the tree each time: style trees are searched by every
+// control that takes a template. Any change to an indexed tree drops the table.
+class TkpResourceIndex {
+public:
+  // Root null: nothing is found.
+  void SetRoot(TkpObject *root);
+  TkpObject *Find(std::string_view name);
+
+private:
+  struct Hash {
+    size_t operator()(std::string_view text) const;
+  };
+  struct Same {
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  void Build(TkpObject *node);
+
+  TWeakRef<TkpObject> m_root;
+  bool m_built = false;
+  uint64_t m_generation = 0;
+  // Views of the objects' own ResourceName strings: renaming one drops the table first.
+  std::unordered_map<std::string_view, TkpObject *, Hash, Same> m_table;
 };

@@ -71,6 +71,7 @@ bool TkpResources::ReadRoot(TStream &stream, bool binary) {
   TkpObject *root = KeepObjectAs<TkpObject>(binary ? CreateObjectFromBinStream(nullptr, stream)
                                                    : CreateObjectFromStream(nullptr, stream));
   m_root.reset(root);
+  m_index.SetRoot(root);
   if (TkpVisualObject *visual = AsVisual(root))
     visual->SetDesignHideAll(false);
   return root != nullptr;

@@ -10,6 +10,7 @@
 // cannot change the style it shows.
 
 #include "rtl/component.h"
+#include "vector/core/kp_object.h"
 
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ public:
 
   // The style tree; null when empty or unreadable.
   TkpObject *Root() const { return m_root.get(); }
+  // What Root()->FindResource(Name) gives, from an index of the tree.
+  TkpObject *FindTemplate(std::string_view name) { return m_index.Find(name); }
   // The tree in text form. Setting it (or changing the list) rebuilds the tree.
   TkpWideStringList *Resource() const { return m_resource.get(); }
   void SetResource(const TkpWideStrings *value);
@@ -67,6 +70,7 @@ private:
 
   TOwned<TkpWideStringList> m_resource;
   TOwned<TkpObject> m_root;
+  TkpResourceIndex m_index;
   std::vector<IplScene *> m_scenes;
   std::string m_file_name;
 };

@@ -312,6 +312,37 @@ TEST_F(CoreTest, ResourcesAreFoundOutsideNestedControlsOnly) {
   root->Free();
 }
 
+// The index answers as the walk does, and any change to the tree (rename, add, move, remove)
+// reaches its next answer.
+TEST_F(CoreTest, AResourceIndexAnswersAsTheWalkThroughChanges) {
+  auto *root = Make();
+  auto *layout = Make<TkpLayoutStandIn>(root);
+  auto *deep = Make(layout);
+  deep->SetResourceName("Part");
+  auto *control = Make<TkpControl>(root);
+  Make(control)->SetResourceName("Inner");
+  TkpResourceIndex index;
+  index.SetRoot(root);
+  const auto same_as_walk = [&](const char *name) {
+    EXPECT_EQ(index.Find(name), root->FindResource(name)) << name;
+  };
+  EXPECT_EQ(index.Find("PART"), deep);
+  same_as_walk("inner");
+  same_as_walk("");
+  auto *later = Make(root);
+  later->SetResourceName("part");
+  EXPECT_EQ(index.Find("part"), deep); // the first in walk order
+  layout->SetIndex(2);                 // now after Later
+  EXPECT_EQ(index.Find("part"), later);
+  later->SetResourceName("other");
+  EXPECT_EQ(index.Find("part"), deep);
+  same_as_walk("OTHER");
+  deep->Free();
+  EXPECT_EQ(index.Find("part"), nullptr);
+  root->Free();
+  EXPECT_EQ(index.Find("other"), nullptr);
+}
+
 TEST_F(ObjectTree, BindingFindsDataDepthFirst) {
   TkpObject *deep = Make(a);
   deep->SetBindingName("Price");
