@@ -406,8 +406,12 @@ TkpObject *TkpResourceIndex::Find(std::string_view name) {
   TkpObject *root = m_root.Get();
   if (!root || name.empty())
     return nullptr;
-  if (dynamic_cast<TkpControl *>(root))
-    return root->FindResource(name); // a control answers from its style first
+  // A control answers from its own style first (style trees are rooted in one), then from the
+  // walk the table stands for.
+  if (auto *control = dynamic_cast<TkpControl *>(root))
+    if (TkpVisualObject *style = control->StyleObject())
+      if (TkpObject *found = style->FindResource(name))
+        return found;
   if (!m_built || m_generation != g_indexed_tree_generation) {
     m_table.clear();
     root->m_indexed = true;

@@ -108,6 +108,7 @@ TEST_F(DefaultStyleTest, EveryTemplateWhoseClassesExistIsFoundAndApplied) {
     const std::string name = TemplateName(record);
     TkpObject *found = builtin->FindResource(name);
     ASSERT_NE(found, nullptr) << name;
+    EXPECT_EQ(FindInDefaultStyle(name), found) << name; // the index agrees with the walk
     EXPECT_EQ(found->ClassName(), record.ClassName) << name;
     EXPECT_EQ(found->ChildrenCount(), static_cast<int>(record.Children.size())) << name;
     TkpTestButton *button = Button(name);
