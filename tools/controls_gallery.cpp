@@ -89,18 +89,9 @@ int main(int argc, char **argv) {
   RegisterControlsToolkit();
   InitToolkit();
 
-  TForm *form = nullptr;
-  if (!app.CreateForm(form)) {
-    std::fprintf(stderr, "tamsel-controls-gallery: the form could not be made\n");
+  TForm *form = CreateDemoMainForm(app, u"Tamsel controls", "tamsel-controls-gallery");
+  if (!form)
     return 1;
-  }
-  form->SetCaption(u"Tamsel controls");
-  form->SetPosition(poScreenCenter);
-  form->SetKeyPreview(true);
-  form->OnKeyDown = TKeyEvent::FromFunction([form](TObject *, uint16_t &key, TShiftState) {
-    if (key == plat::key::Escape)
-      form->Close();
-  });
   TKestleMain *scene = BuildControlsGalleryForm(form);
   form->Show();
 

@@ -40,6 +40,24 @@ inline TDemoOptions ParseDemoOptions(int argc, char **argv) {
   return options;
 }
 
+// The program's main form, centred, with Esc closing it (and so ending the program); null after
+// telling standard error when it cannot be made.
+inline TForm *CreateDemoMainForm(TApplication &app, const char16_t *caption, const char *program) {
+  TForm *form = nullptr;
+  if (!app.CreateForm(form)) {
+    std::fprintf(stderr, "%s: the form could not be made\n", program);
+    return nullptr;
+  }
+  form->SetCaption(caption);
+  form->SetPosition(poScreenCenter);
+  form->SetKeyPreview(true);
+  form->OnKeyDown = TKeyEvent::FromFunction([form](TObject *, uint16_t &key, TShiftState) {
+    if (key == plat::key::Escape)
+      form->Close();
+  });
+  return form;
+}
+
 // Arms the options on App's loop. With a screenshot, polls until Ready says the form has been
 // painted and Shows finds the expected pixel on the screen, then saves the picture and ends;
 // Result becomes 1 when saving fails or the window never appears.

@@ -41,18 +41,9 @@ int main(int argc, char **argv) {
   InitToolkit();
 
   // The application's main form: closing it (Esc) ends the program.
-  TForm *form = nullptr;
-  if (!app.CreateForm(form)) {
-    std::fprintf(stderr, "tamsel-scene-demo: the form could not be made\n");
+  TForm *form = CreateDemoMainForm(app, u"Tamsel", "tamsel-scene-demo");
+  if (!form)
     return 1;
-  }
-  form->SetCaption(u"Tamsel");
-  form->SetPosition(poScreenCenter);
-  form->SetKeyPreview(true);
-  form->OnKeyDown = TKeyEvent::FromFunction([form](TObject *, uint16_t &key, TShiftState) {
-    if (key == plat::key::Escape)
-      form->Close();
-  });
   TSceneDemoPage page;
   BuildSceneDemoPage(form, page);
   page.scene->OnEndMouseUp = TNotifyEvent::FromFunction([&page](TObject *) {
