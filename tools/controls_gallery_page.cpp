@@ -23,6 +23,9 @@
 
 namespace {
 
+// The height the check family's styles are drawn for: taller, their box would stretch.
+constexpr float kCheckHeight = 22.0f;
+
 struct Row {
   const char *name;
   std::function<TkpVisualObject *()> make;
@@ -136,7 +139,11 @@ void BuildControlsGallery(TkpObject *root) {
       TkpVisualObject *control = Rows()[r].make();
       if (auto *radio = dynamic_cast<TkpRadioButton *>(control)) // each cell a group of its own
         radio->SetGroupName(std::to_string(r) + "." + std::to_string(c));
-      control->SetBounds(0, 0, kGalleryCellW - 10, kGalleryCellH - 8);
+      if (dynamic_cast<TkpCustomCheck *>(control)) // a check's box keeps its style's height
+        control->SetBounds(0, (kGalleryCellH - 8 - kCheckHeight) / 2.0f, kGalleryCellW - 10,
+                           kCheckHeight);
+      else
+        control->SetBounds(0, 0, kGalleryCellW - 10, kGalleryCellH - 8);
       cell->AddObject(control);
       switch (c) {
       case 1:
