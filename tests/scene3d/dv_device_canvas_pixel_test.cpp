@@ -15,7 +15,7 @@ namespace {
 
 int Channel(uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); }
 
-class DeviceCanvasPixels : public testing::Test {
+class GpuDeviceCanvasPixels : public testing::Test {
 protected:
   void SetUp() override { ASSERT_NE(dvCanvasDriver(), nullptr) << "no OpenGL device through EGL"; }
 
@@ -26,7 +26,7 @@ protected:
   }
 };
 
-TEST_F(DeviceCanvasPixels, ATransparentClearReadsBackPremultiplied) {
+TEST_F(GpuDeviceCanvasPixels, ATransparentClearReadsBackPremultiplied) {
   TLocal<TdvDirectXCanvas> canvas(*dvCanvasDriver(), 4, 4, true);
   ASSERT_TRUE(canvas.BeginScene());
   canvas.Clear(0x80FF0000);
@@ -35,7 +35,7 @@ TEST_F(DeviceCanvasPixels, ATransparentClearReadsBackPremultiplied) {
   EXPECT_EQ(canvas.FrameBits()[5], 0x80800000u);
 }
 
-TEST_F(DeviceCanvasPixels, APolygonWithAHoleOpensItFrontAndBackUnderATransparentTexel) {
+TEST_F(GpuDeviceCanvasPixels, APolygonWithAHoleOpensItFrontAndBackUnderATransparentTexel) {
   // The fan samples the texture's transparent top-left texel: drawn with the alpha test it would
   // flip no stencil bit and nothing would show.
   TLocal<TdvBitmap> texture(2, 2);
@@ -64,7 +64,7 @@ TEST_F(DeviceCanvasPixels, APolygonWithAHoleOpensItFrontAndBackUnderATransparent
   }
 }
 
-class DeviceCanvasText : public DeviceCanvasPixels {
+class GpuDeviceCanvasText : public GpuDeviceCanvasPixels {
 protected:
   void Draw(TdvDirectXCanvas &canvas, const TdvMatrix &world, float x, float y) {
     ASSERT_TRUE(canvas.BeginScene());
@@ -83,7 +83,7 @@ protected:
   }
 };
 
-TEST_F(DeviceCanvasText, AGlyphEdgeOverADarkClearHasNoHalo) {
+TEST_F(GpuDeviceCanvasText, AGlyphEdgeOverADarkClearHasNoHalo) {
   TLocal<TdvDirectXCanvas> canvas(*dvCanvasDriver(), 128, 64);
   TdvMatrix world = dvIdentityMatrix;
   world.m[0][0] = world.m[1][1] = 1.37f; // magnified and filtered
@@ -97,7 +97,7 @@ TEST_F(DeviceCanvasText, AGlyphEdgeOverADarkClearHasNoHalo) {
   EXPECT_GE(brightest, 0xF0);
 }
 
-TEST_F(DeviceCanvasText, TextLandsOnWholePixelsAfterTheWorldTranslation) {
+TEST_F(GpuDeviceCanvasText, TextLandsOnWholePixelsAfterTheWorldTranslation) {
   TLocal<TdvDirectXCanvas> canvas(*dvCanvasDriver(), 128, 64);
   TdvMatrix world = dvIdentityMatrix;
   world.m[3][0] = 10.3f;
@@ -119,7 +119,7 @@ TEST_F(DeviceCanvasText, TextLandsOnWholePixelsAfterTheWorldTranslation) {
   EXPECT_EQ(column_ink(15 + static_cast<int>(size.X) + 1), 0);
 }
 
-TEST_F(DeviceCanvasText, AnOverflowedAtlasStillDrawsA) {
+TEST_F(GpuDeviceCanvasText, AnOverflowedAtlasStillDrawsA) {
   TLocal<TdvDirectXCanvas> canvas(*dvCanvasDriver(), 128, 128);
   ASSERT_TRUE(canvas.BeginScene());
   canvas.SetState(dvStateScreenMatrix);
@@ -146,7 +146,7 @@ TEST_F(DeviceCanvasText, AnOverflowedAtlasStillDrawsA) {
   EXPECT_GT(ink, 200);
 }
 
-TEST_F(DeviceCanvasPixels, ALightShinesInItsFrameOnlyAndACulledCubeIsNotDrawn) {
+TEST_F(GpuDeviceCanvasPixels, ALightShinesInItsFrameOnlyAndACulledCubeIsNotDrawn) {
   TLocal<TdvDirectXCanvas> canvas(*dvCanvasDriver(), 64, 64);
   struct Light : TObject, IdvCanvasLight {
     TdvCanvasLightValues CanvasLightValues() override {

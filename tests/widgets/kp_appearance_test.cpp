@@ -431,11 +431,11 @@ TEST(ColorizeParams, IsTheCanvasRecordByteForByte) {
   colorize.SetGamma(50);
   const TkpColorAdjust adjust = colorize.Adjust();
   EXPECT_TRUE(adjust.Enabled);
-  EXPECT_EQ(adjust.Hue, 10);
-  EXPECT_EQ(adjust.Saturation, 20);
-  EXPECT_EQ(adjust.Brightness, -30);
-  EXPECT_EQ(adjust.Contrast, 40);
-  EXPECT_EQ(adjust.Gamma, 50);
+  EXPECT_EQ(int32_t{adjust.Hue}, 10);         // a copy: the record is packed
+  EXPECT_EQ(int32_t{adjust.Saturation}, 20);  // a copy: the record is packed
+  EXPECT_EQ(int32_t{adjust.Brightness}, -30); // a copy: the record is packed
+  EXPECT_EQ(int32_t{adjust.Contrast}, 40);    // a copy: the record is packed
+  EXPECT_EQ(int32_t{adjust.Gamma}, 50);       // a copy: the record is packed
 }
 
 } // namespace
