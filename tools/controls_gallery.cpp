@@ -11,7 +11,6 @@
 #include "platform/event_loop.h"
 #include "platform/messages.h"
 #include "platform/pixels.h"
-#include "platform/x11/x11_window_system.h"
 #include "tools/controls_gallery_page.h"
 #include "tools/demo_options.h"
 #include "vector/controls/kp_controls_classes.h"
@@ -76,11 +75,9 @@ int main(int argc, char **argv) {
   const TDemoOptions options = ParseDemoOptions(argc, argv);
 
   plat::EventLoop loop;
-  auto system = plat::open_x11_window_system(loop);
-  if (!system) {
-    std::fprintf(stderr, "tamsel-controls-gallery: cannot open the X display (is DISPLAY set?)\n");
+  auto system = OpenDemoDisplay(loop, "tamsel-controls-gallery");
+  if (!system)
     return 1;
-  }
   TLocal<TApplication> app(nullptr);
   app.SetWindowSystem(system.get());
   app.SetTitle(u"Tamsel controls");

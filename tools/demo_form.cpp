@@ -18,7 +18,6 @@
 #include "platform/event_loop.h"
 #include "platform/messages.h"
 #include "platform/pixels.h"
-#include "platform/x11/x11_window_system.h"
 #include "rtl/class_builder.h"
 #include "tools/demo_options.h"
 #include "util/version_utils.h"
@@ -165,11 +164,9 @@ int main(int argc, char **argv) {
   const TDemoOptions options = ParseDemoOptions(argc, argv);
 
   plat::EventLoop loop;
-  auto system = plat::open_x11_window_system(loop);
-  if (!system) {
-    std::fprintf(stderr, "tamsel-demo: cannot open the X display (is DISPLAY set?)\n");
+  auto system = OpenDemoDisplay(loop, "tamsel-demo");
+  if (!system)
     return 1;
-  }
   TLocal<TApplication> app(nullptr);
   app.SetWindowSystem(system.get());
   app.SetTitle(u"Tamsel");

@@ -14,11 +14,13 @@
 #include "platform/event_loop.h"
 #include "platform/gfx/simple_paint.h"
 #include "platform/window.h"
+#include "platform/x11/x11_window_system.h"
 #include "rtl/numbers.h"
 
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 struct TDemoOptions {
@@ -38,6 +40,15 @@ inline TDemoOptions ParseDemoOptions(int argc, char **argv) {
       options.first_frame = true;
   }
   return options;
+}
+
+// The X display's window system for Program, or null after telling standard error.
+inline std::unique_ptr<plat::WindowSystem> OpenDemoDisplay(plat::EventLoop &loop,
+                                                           const char *program) {
+  auto system = plat::open_x11_window_system(loop);
+  if (!system)
+    std::fprintf(stderr, "%s: cannot open the X display (is DISPLAY set?)\n", program);
+  return system;
 }
 
 // The program's main form, centred, with Esc closing it (and so ending the program); null after
