@@ -79,7 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
         FamilyCase{&TkpRadioButton::StaticClassInfo(), "radiobuttonstyle", false, kChecked},
         FamilyCase{&TkpHudCheckBox::StaticClassInfo(), "hudcheckboxstyle", false, kChecked},
         FamilyCase{&TkpHudRadioButton::StaticClassInfo(), "hudradiobuttonstyle", false, kChecked},
-        FamilyCase{kCheck, "pathcheckboxstyle", true, {"background", "checkmark"}}),
+        FamilyCase{kCheck, "pathcheckboxstyle", true, {"background", "checkmark"}},
+        FamilyCase{&TkpCheckCell::StaticClassInfo(),
+                   "checkcellstyle",
+                   false,
+                   {"background", "checkmark"}}),
     [](const testing::TestParamInfo<FamilyCase> &case_info) {
       return std::string(case_info.param.cls->Name().substr(3)) + "_" + case_info.param.style;
     });
