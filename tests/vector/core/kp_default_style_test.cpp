@@ -118,13 +118,14 @@ TEST_F(DefaultStyleTest, EveryTemplateWhoseClassesExistIsFoundAndApplied) {
   for (const char *name : {"TkpLayout", "TkpContent", "TkpColorAnimation", "TkpFloatAnimation"})
     EXPECT_TRUE(classes.count(name)) << name;
   // The style names only classes the core registers, but for the shapes of the controls layer
-  // (the callout panel's root); every other template is whole.
-  const std::set<std::string> controls_shapes = {"TkpCalloutRectangle"};
+  // (the callout panel's root, the round parts of buttons, checks and icons); the controls' tests
+  // apply those templates too.
+  const std::set<std::string> controls_shapes = {"TkpCalloutRectangle", "TkpCircle"};
   for (const std::string &cls : classes)
     if (!controls_shapes.count(cls)) {
       EXPECT_NE(FindClass(cls), nullptr) << cls;
     }
-  EXPECT_EQ(applied, 123); // all but the brush resource "grad" and "calloutpanelstyle"
+  EXPECT_EQ(applied, 108); // all but "grad" and the 16 templates with controls' shapes
 }
 
 // The direct children of Parent that are of class T, in order.
