@@ -9,6 +9,7 @@
 #include "vector/controls/kp_check_box.h"
 #include "vector/controls/kp_ellipses.h"
 #include "vector/controls/kp_image_control.h"
+#include "vector/controls/kp_progress.h"
 #include "vector/controls/kp_text_control.h"
 #include "vector/core/kp_background.h"
 #include "vector/core/kp_shapes.h"
@@ -25,6 +26,7 @@ namespace {
 
 // The height the check family's styles are drawn for: taller, their box would stretch.
 constexpr float kCheckHeight = 22.0f;
+constexpr float kBarHeight = 10.0f;
 
 struct Row {
   const char *name;
@@ -52,6 +54,12 @@ template <class T> TkpVisualObject *Shape(TkpColor fill) {
   shape->Fill()->SetSolidColor(fill);
   shape->Stroke()->SetSolidColor(0xFFFFFFFFu);
   return shape;
+}
+
+template <class T> TkpVisualObject *Progress() {
+  auto *bar = new T(nullptr);
+  bar->SetValue(60);
+  return bar;
 }
 
 const std::vector<Row> &Rows() {
@@ -87,6 +95,14 @@ const std::vector<Row> &Rows() {
       {"TkpCheckCell", [] { return new TkpCheckCell(nullptr); }},
       {"TkpCornerButton", [] { return Captioned<TkpCornerButton>(u"Corner"); }},
       {"TkpHudCornerButton", [] { return Captioned<TkpHudCornerButton>(u"HUD corner"); }},
+      {"TkpProgressBar", [] { return Progress<TkpProgressBar>(); }},
+      {"TkpProgressCell", [] { return Progress<TkpProgressCell>(); }},
+      {"TkpAniIndicator",
+       [] {
+         auto *indicator = new TkpAniIndicator(nullptr);
+         indicator->SetEnabled(true);
+         return indicator;
+       }},
       {"TkpColorButton",
        [] {
          auto *button = new TkpColorButton(nullptr);
@@ -142,6 +158,9 @@ void BuildControlsGallery(TkpObject *root) {
       if (dynamic_cast<TkpCustomCheck *>(control)) // a check's box keeps its style's height
         control->SetBounds(0, (kGalleryCellH - 8 - kCheckHeight) / 2.0f, kGalleryCellW - 10,
                            kCheckHeight);
+      else if (dynamic_cast<TkpProgressBar *>(control)) // a bar as thin as its style is drawn
+        control->SetBounds(0, (kGalleryCellH - 8 - kBarHeight) / 2.0f, kGalleryCellW - 10,
+                           kBarHeight);
       else
         control->SetBounds(0, 0, kGalleryCellW - 10, kGalleryCellH - 8);
       cell->AddObject(control);

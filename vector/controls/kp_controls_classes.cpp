@@ -7,6 +7,7 @@
 #include "vector/controls/kp_check_box.h"
 #include "vector/controls/kp_ellipses.h"
 #include "vector/controls/kp_image_control.h"
+#include "vector/controls/kp_progress.h"
 #include "vector/controls/kp_text_control.h"
 #include "vector/graphics/kp_registry.h"
 #include "vector/graphics/kp_toolkit.h"
@@ -42,11 +43,14 @@ void RegisterControlsClasses() {
               &TkpHudCircleButton::StaticClassInfo(), &TkpHudSpeedButton::StaticClassInfo()});
   RegisterObjectClasses(
       "HUD", {&TkpHudCheckBox::StaticClassInfo(), &TkpHudRadioButton::StaticClassInfo()});
+  RegisterObjectClasses("Controls",
+                        {&TkpProgressBar::StaticClassInfo(), &TkpAniIndicator::StaticClassInfo()});
   // For streaming only: the base of every captioned control and the grid's image cell.
   RegisterClass(TkpTextControl::StaticClassInfo());
   RegisterClass(TkpCustomButton::StaticClassInfo());
   RegisterClass(TkpCustomCheck::StaticClassInfo());
   RegisterClass(TkpImageCell::StaticClassInfo());
+  RegisterClass(TkpProgressCell::StaticClassInfo());
 }
 
 void RegisterControlsToolkit() {

@@ -17,6 +17,7 @@ TAMSEL_ENUM(TkpStringTrimming, xstNone, xstCharacter, xstWord, xstEllipsisCharac
             xstEllipsisWord, xstEllipsisPath);
 TAMSEL_ENUM(TkpStretchMarginMode, xsmStretch, xsmTile);
 TAMSEL_ENUM(TkpDirection, xdHorz, xdVert);
+TAMSEL_ENUM(TkpOrientation, plHorizontal, plVertical);
 TAMSEL_ENUM(TkpHighlightStyle, xhGradient, xhGlass);
 TAMSEL_ENUM(TkpScrollbarStyle, xsbNone, xsbBoth, xsbHorz, xsbVert);
 TAMSEL_ENUM(TkpImageWrapMode, pliDefault, pliFit, pliFitMax, pliStretch, pliTile);
