@@ -10,11 +10,13 @@
 #include "scene3d/dv_dummy_proxy.h"
 #include "scene3d/dv_filter.h"
 #include "scene3d/dv_font.h"
+#include "scene3d/dv_grid.h"
 #include "scene3d/dv_material.h"
 #include "scene3d/dv_mesh_data.h"
 #include "scene3d/dv_named_bitmaps.h"
 #include "scene3d/dv_object_categories.h"
 #include "scene3d/dv_position.h"
+#include "scene3d/dv_scene_window.h"
 #include "scene3d/dv_visual_object.h"
 #include "vector/graphics/kp_toolkit.h"
 
@@ -39,6 +41,10 @@ void RegisterScene3DClasses() {
            &TdvBitmapCollection::StaticClassInfo(),
            &TdvBitmapList::StaticClassInfo(),
            &TdvDirectXCanvas::StaticClassInfo(),
+           &TdvGrid::StaticClassInfo(),
+           // the scene windows
+           &TdvScene::StaticClassInfo(),
+           &TKEBrimMain::StaticClassInfo(),
        })
     RegisterClass(*cls);
   // The device canvas is the class scenes make their canvases of.

@@ -1,0 +1,228 @@
+#pragma once
+// TdvScene: the window control that owns and shows one tree of 3D objects. It keeps the root
+// objects (with a camera rig and a design grid of its own), makes its canvas when its form's
+// window comes and frees it when that window goes, and draws a frame on demand or, in RealTime
+// mode, once per idle round of the application.
+//
+// An opaque scene draws into a child window of its form's window. A transparent scene whose
+// parent is a form draws offscreen and shows its frame copy as the picture of the (then layered)
+// form; its draw requests post kDrawSceneMessage to the scene's own target, and a burst of them
+// gives one frame. TKEBrimMain is the launcher's scene class, with nothing of its own.
+//
+// Without a canvas (no window, InvisibleAtRuntime at run time, no device) nothing is drawn and
+// nothing fails. UI thread only.
+
+#include "forms/custom_control.h"
+#include "platform/event_loop.h"
+#include "rtl/enum_info.h"
+#include "scene3d/dv_canvas.h"
+#include "scene3d/dv_scene.h"
+#include "scene3d/dv_types.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plat {
+class Window;
+}
+class TCustomForm;
+class TdvCamera;
+class TdvDummy;
+class TdvGrid;
+class TdvPhysics;
+class TdvVisualObject;
+
+// The private message a transparent scene posts to itself to ask for a frame.
+inline constexpr uint32_t kDrawSceneMessage = 1525;
+
+// Makes the physics object of a scene; installed by a physics unit at start-up.
+using TdvPhysicsFactory = TOwned<TdvPhysics> (*)(IdvScene *scene);
+TdvPhysicsFactory dvPhysicsFactory();
+void dvSetPhysicsFactory(TdvPhysicsFactory factory);
+
+// The scenes alive now (made and not yet freed).
+int dvLiveSceneCount();
+
+class TdvScene : public TCustomControl, public IdvScene {
+  TAMSEL_CLASS(TdvScene, TCustomControl)
+public:
+  explicit TdvScene(TComponent *owner);
+  ~TdvScene() override;
+  // Leaves the idle handlers, frees the roots, then the canvas, the window and the physics.
+  void BeforeDestruction() override;
+  void Loaded() override;
+  void DefineProperties(TFiler &filer) override;
+  // The child controls, then the roots that are stored (not the rig and the grid).
+  void GetChildren(const TGetChildProc &proc, TComponent *root) override;
+  // Resizes the canvas (at least 1 x 1) and the child window, and realigns Root.
+  void SetBounds(int left, int top, int width, int height) override;
+  void SetParent(TWinControl *value) override;
+
+  // --- IdvScene ---
+  void InvalidateScene() override;
+  void AddObject(TdvObject *object) override;
+  void RemoveObject(TdvObject *object) override;
+  bool IsDesigning() const override { return HasState(csDesigning); }
+  bool IsLoading() const override { return HasState(csLoading); }
+  bool RealTime() const override { return m_real_time; }
+  bool InvisibleAtRuntime() const override { return m_invisible_at_runtime; }
+  bool IsDrawing() const override { return m_drawing; }
+  void CreatePhysics() override;
+  TdvPhysics *Physics() const override { return m_physics.get(); }
+  TdvVisualObject *Captured() const override;
+  void SetCaptured(TdvVisualObject *object) override;
+  int SceneWidth() const override { return Width(); }
+  int SceneHeight() const override { return Height(); }
+  TdvCanvas *Canvas() const override { return m_canvas.get(); }
+
+  // --- frames ---
+  // Draws one frame now: nothing while a frame is drawn, between BeginUpdate and EndUpdate, or
+  // without a canvas. A failure inside the frame is reported; the frame still ends (EndScene,
+  // the layered picture) and the drawing flag is cleared.
+  void Draw();
+  // Shows the last frame copy as the layered form's picture with the constant alpha LayerAlpha.
+  void UpdateLayer();
+  // A flag, not a count: while set, Draw, InvalidateScene and UpdateLayer do nothing.
+  // EndUpdate draws nothing by itself.
+  void BeginUpdate() { m_no_draw = true; }
+  void EndUpdate() { m_no_draw = false; }
+  bool Updating() const { return m_no_draw; }
+  // 0 with LayerVisible off, else 255 for an Opacity of 1, else Round(Opacity x 255).
+  uint8_t LayerAlpha() const;
+  // Whether the scene shows as its parent form's layered picture.
+  bool IsLayered() const;
+  // Frames drawn so far.
+  int FrameCount() const { return m_frames; }
+  // The child window frames are shown on; null for a layered scene or without a window.
+  plat::Window *SceneWindow() const { return m_window.get(); }
+
+  // --- RealTime ---
+  // One idle round of the application: Done stays true unless RealTime is on, which draws one
+  // RealTime frame and asks to be called again at once.
+  void IdleHandler(TObject *sender, bool &done);
+  // One RealTime frame: the step from the 64-bit clock, RealTimeTick, Draw, RealTimeSleep.
+  void RealTimeFrame();
+  // The frame's step before it is drawn: every root's ProcessTick in list order, then the
+  // physics worlds. Anything that advances with RealTime frames (animations) ticks here.
+  void RealTimeTick(float time, float delta_time);
+
+  // --- roots ---
+  int Count() const { return static_cast<int>(m_roots.size()); }
+  TdvObject *Objects(int index) const;
+  // The last root that is a visual object and not Locked; null when none.
+  TdvVisualObject *Root() const;
+  // Frees the roots the scene owns (or that have no owner), first to last, and lets go of the
+  // others; each is first told it has no scene.
+  void DeleteChildren();
+  // Moves the 3D focus (null clears it).
+  void SetFocused(TdvVisualObject *object);
+  TdvVisualObject *Focused() const;
+  // The camera rig (outer and inner dummy, camera) and the design grid.
+  TdvDummy *DesignCameraZ() const { return m_rig_z; }
+  TdvDummy *DesignCameraX() const { return m_rig_x; }
+  TdvCamera *DesignCamera() const { return m_rig_camera; }
+  TdvGrid *DesignGrid() const { return m_grid; }
+
+  // --- published ---
+  bool AlignRoot() const { return m_align_root; }
+  void SetAlignRoot(bool value) { m_align_root = value; }
+  bool AllowDrag() const { return m_allow_drag; }
+  void SetAllowDrag(bool value) { m_allow_drag = value; }
+  // Held weakly.
+  TdvVisualObject *ActiveControl() const;
+  void SetActiveControl(TdvVisualObject *value);
+  bool Lighting() const { return m_lighting; }
+  void SetLighting(bool value) { m_lighting = value; }
+  TdvQuality Quality() const { return m_quality; }
+  void SetQuality(TdvQuality value);
+  std::string FillColor() const;
+  void SetFillColor(const std::string &value);
+  TdvColor FillColorValue() const { return m_fill_color; }
+  std::string AmbientColor() const;
+  void SetAmbientColor(const std::string &value);
+  // Held weakly.
+  TdvCamera *Camera() const;
+  void SetCamera(TdvCamera *value);
+  bool Transparency() const { return m_transparency; }
+  void SetTransparency(bool value);
+  void SetRealTime(bool value);
+  int RealTimeSleep() const { return m_real_time_sleep; }
+  void SetRealTimeSleep(int value) { m_real_time_sleep = value < 0 ? 0 : value; }
+  void SetInvisibleAtRuntime(bool value) { m_invisible_at_runtime = value; }
+  bool UsingDesignCamera() const { return m_using_design_camera; }
+  void SetUsingDesignCamera(bool value);
+  // Clamped to 0..1 (NaN gives 0).
+  float Opacity() const { return m_opacity; }
+  void SetOpacity(float value);
+  bool LayerVisible() const { return m_layer_visible; }
+  void SetLayerVisible(bool value);
+
+  // The design values streamed by DefineProperties.
+  bool DesignSnapGridShow() const { return m_snap_grid_show; }
+  void SetDesignSnapGridShow(bool value);
+  bool DesignSnapToGrid() const { return m_snap_to_grid; }
+  bool DesignSnapToLines() const { return m_snap_to_lines; }
+  bool DesignShowHint() const { return m_design_show_hint; }
+  float GridStep() const { return m_grid_step; }
+
+  TNotifyEvent OnEndDragForm;
+  TNotifyEvent OnEndMouseUp;
+  TNotifyEvent OnDesignMouseDown;
+
+protected:
+  void CreateHandle() override;
+  void CreateWnd() override;
+  void DestroyWnd() override;
+  void ShowingChanged() override;
+
+private:
+  TCustomForm *ParentForm() const;
+  void MakeLayered(TCustomForm *form, bool layered);
+  void LayeredFormInvalidated(TObject *sender, const TRect &rect);
+  void CreateSceneWindow();
+  void DestroySceneWindow();
+  void PlaceSceneWindow();
+  int64_t HandleMessage(const plat::Message &message);
+  int64_t HandleWindowMessage(const plat::Message &message);
+  void PaintFrame();
+  void RealignRoot();
+
+  std::vector<TdvObject *> m_roots;
+  TOwned<TdvCanvas> m_canvas;
+  std::unique_ptr<plat::Window> m_window;
+  TOwned<TdvPhysics> m_physics;
+  plat::EventLoop *m_loop = nullptr;
+  plat::Handle m_target = 0;
+
+  TdvDummy *m_rig_z = nullptr, *m_rig_x = nullptr;
+  TdvCamera *m_rig_camera = nullptr;
+  TdvGrid *m_grid = nullptr;
+  TWeakRef<TdvCamera> m_camera;
+  TWeakRef<TdvVisualObject> m_active_control, m_focused, m_captured;
+
+  bool m_no_draw = false, m_drawing = false;
+  bool m_idle_installed = false;
+  int m_frames = 0;
+  double m_last_time = 0;
+
+  bool m_align_root = true, m_allow_drag = true, m_lighting = true;
+  TdvQuality m_quality = dvLowQuality;
+  TdvColor m_fill_color = 0xFF303030, m_ambient_color = 0xFF202020;
+  bool m_transparency = false, m_real_time = false;
+  int m_real_time_sleep = 0;
+  bool m_invisible_at_runtime = false, m_using_design_camera = true;
+  float m_opacity = 1;
+  bool m_layer_visible = true;
+  bool m_snap_grid_show = true, m_snap_to_grid = false, m_snap_to_lines = true;
+  bool m_design_show_hint = false;
+  float m_grid_step = 0.25f;
+  TCursor m_saved_cursor = 0;
+};
+
+// The launcher's main scene: a TdvScene by another class name.
+class TKEBrimMain : public TdvScene {
+  TAMSEL_CLASS(TKEBrimMain, TdvScene)
+public:
+  using TdvScene::TdvScene;
+};
