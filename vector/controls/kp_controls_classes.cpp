@@ -9,6 +9,7 @@
 #include "vector/controls/kp_image_control.h"
 #include "vector/controls/kp_progress.h"
 #include "vector/controls/kp_text_control.h"
+#include "vector/controls/kp_track.h"
 #include "vector/graphics/kp_registry.h"
 #include "vector/graphics/kp_toolkit.h"
 
@@ -45,12 +46,20 @@ void RegisterControlsClasses() {
       "HUD", {&TkpHudCheckBox::StaticClassInfo(), &TkpHudRadioButton::StaticClassInfo()});
   RegisterObjectClasses("Controls",
                         {&TkpProgressBar::StaticClassInfo(), &TkpAniIndicator::StaticClassInfo()});
+  RegisterObjectClasses("Controls",
+                        {&TkpTrack::StaticClassInfo(), &TkpTrackBar::StaticClassInfo(),
+                         &TkpScrollBar::StaticClassInfo(), &TkpSmallScrollBar::StaticClassInfo(),
+                         &TkpAngleButton::StaticClassInfo(), &TkpThumb::StaticClassInfo()});
+  RegisterObjectClasses("HUD", {&TkpHudTrack::StaticClassInfo(), &TkpHudTrackBar::StaticClassInfo(),
+                                &TkpHudScrollBar::StaticClassInfo(),
+                                &TkpHudAngleButton::StaticClassInfo()});
   // For streaming only: the base of every captioned control and the grid's image cell.
   RegisterClass(TkpTextControl::StaticClassInfo());
   RegisterClass(TkpCustomButton::StaticClassInfo());
   RegisterClass(TkpCustomCheck::StaticClassInfo());
   RegisterClass(TkpImageCell::StaticClassInfo());
   RegisterClass(TkpProgressCell::StaticClassInfo());
+  RegisterClass(TkpCustomTrack::StaticClassInfo());
 }
 
 void RegisterControlsToolkit() {

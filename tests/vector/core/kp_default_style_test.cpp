@@ -118,14 +118,18 @@ TEST_F(DefaultStyleTest, EveryTemplateWhoseClassesExistIsFoundAndApplied) {
   for (const char *name : {"TkpLayout", "TkpContent", "TkpColorAnimation", "TkpFloatAnimation"})
     EXPECT_TRUE(classes.count(name)) << name;
   // The style names only classes the core registers, but for the shapes of the controls layer
-  // (the callout panel's root, the round parts of buttons, checks and icons); the controls' tests
-  // apply those templates too.
-  const std::set<std::string> controls_shapes = {"TkpCalloutRectangle", "TkpCircle"};
+  // (the callout panel's root, the round parts of buttons, checks and icons) and the controls
+  // that are parts of the track and scroll templates; the controls' tests apply those templates.
+  const std::set<std::string> controls_classes = {
+      "TkpCalloutRectangle", "TkpCircle",    "TkpThumb",          "TkpTrack",
+      "TkpHudTrack",         "TkpScrollBar", "TkpSmallScrollBar", "TkpSpeedButton",
+      "TkpHudSpeedButton"};
   for (const std::string &cls : classes)
-    if (!controls_shapes.count(cls)) {
+    if (!controls_classes.count(cls)) {
       EXPECT_NE(FindClass(cls), nullptr) << cls;
     }
-  EXPECT_EQ(applied, 108); // all but "grad" and the 16 templates with controls' shapes
+  // All but "grad" and the templates with controls' shapes or controls as parts.
+  EXPECT_EQ(applied, 108);
 }
 
 // The direct children of Parent that are of class T, in order.
