@@ -10,10 +10,8 @@
 // +-kTrackLimit is cut to a finite one, a ViewportSize below 0 is 0, and the thumb is laid out
 // only while Max exceeds Min.
 
-#include "rtl/enum_info.h"
 #include "vector/core/kp_control.h"
-
-TAMSEL_ENUM(TkpOrientation, plHorizontal, plVertical);
+#include "vector/graphics/kp_enums.h"
 
 class TkpCustomTrack;
 

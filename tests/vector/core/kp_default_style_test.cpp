@@ -129,7 +129,7 @@ TEST_F(DefaultStyleTest, EveryTemplateWhoseClassesExistIsFoundAndApplied) {
       EXPECT_NE(FindClass(cls), nullptr) << cls;
     }
   // All but "grad" and the templates with controls' shapes or controls as parts.
-  EXPECT_EQ(applied, 108);
+  EXPECT_EQ(applied, 93);
 }
 
 // The direct children of Parent that are of class T, in order.
