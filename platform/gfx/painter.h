@@ -121,6 +121,9 @@ struct ImageOptions {
   std::optional<ColorMatrix> color;
   float gamma = 1;
   Edge edge = Edge::None;
+  // Every pixel of the picture has alpha 255: with Edge::Pad, no colour change and full
+  // opacity it is copied where it covers whole pixels instead of blended (the same pixels).
+  bool opaque = false;
 };
 
 // --- the clip ------------------------------------------------------------------------------

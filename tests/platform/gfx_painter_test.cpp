@@ -9,6 +9,8 @@
 
 #include <bit>
 #include <cmath>
+#include <span>
+#include <string>
 
 namespace plat::gfx {
 namespace {
@@ -557,6 +559,57 @@ TEST_F(PainterTest, PictureColourMatrixAndOpacity) {
   EXPECT_NEAR(blue_of(at(0, 0)), 128, 1);
   EXPECT_EQ(red_of(at(0, 0)), 0u);
 }
+
+// An opaque picture may be copied instead of blended: where it lands whole, at fractional edges,
+// scaled, turned and inside a clip, the pixels are those of the blend, over a see-through
+// background.
+struct OpaqueCase {
+  const char *name;
+  RectF dst;
+  Affine transform;
+  bool clipped;
+};
+
+class PainterOpaquePicture : public PainterTest, public testing::WithParamInterface<OpaqueCase> {};
+
+TEST_P(PainterOpaquePicture, DrawsWhatTheBlendDraws) {
+  PixelBuffer picture(6, 6);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x)
+      picture.at(x, y) = 0xFF000000u | static_cast<uint32_t>(x * 40) << 16 |
+                         static_cast<uint32_t>(y * 40) << 8 | 0x30u;
+  const OpaqueCase &c = GetParam();
+  auto draw = [&](bool opaque) {
+    PixelBuffer out(20, 20, 0x80204060u);
+    const std::unique_ptr<Painter> p = make_painter(mutable_view(out));
+    p->set_transform(c.transform);
+    if (c.clipped) {
+      const RectF clip{3, 3, 12, 9};
+      p->set_clip_rects(std::span(&clip, 1));
+    }
+    ImageOptions options;
+    options.edge = Edge::Pad;
+    options.opaque = opaque;
+    p->draw_image(picture.view(), {0, 0, 6, 6}, c.dst, options);
+    return out;
+  };
+  const PixelBuffer copied = draw(true), blended = draw(false);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x)
+      for (int shift = 0; shift < 32; shift += 8)
+        ASSERT_NEAR(copied.at(x, y) >> shift & 0xFF, blended.at(x, y) >> shift & 0xFF, 1)
+            << c.name << " at " << x << ", " << y;
+  EXPECT_NE(blended.at(5, 5), 0x80204060u) << c.name; // the picture was drawn
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placements, PainterOpaquePicture,
+    testing::Values(OpaqueCase{"whole", {2, 2, 8, 8}, Affine{}, false},
+                    OpaqueCase{"fractional", {2.5, 2.25, 8.5, 8.25}, Affine{}, false},
+                    OpaqueCase{"scaled", {2, 2, 8, 8}, Affine::scaling(1.7, 1.3), false},
+                    OpaqueCase{"turned", {2, 2, 8, 8}, Affine::rotation(0.3), false},
+                    OpaqueCase{"clipped", {2, 2, 14, 14}, Affine{}, true}),
+    [](const testing::TestParamInfo<OpaqueCase> &param) { return std::string(param.param.name); });
 
 TEST_F(PainterTest, FillsTextWithAPaint) {
   painter->fill_text("HH", {"DejaVu Sans", 16, kFontBold}, {0, 0, 20, 20}, {}, SolidPaint{kRed});

@@ -142,6 +142,18 @@ void TkpBitmap::TakePixels(plat::PixelBuffer &&pixels) {
 
 // --- pixels ------------------------------------------------------------------------------------
 
+bool TkpBitmap::IsOpaque() const {
+  if (m_pixels.empty())
+    return false;
+  if (m_opaque_data != m_pixels.data() || m_opaque_version != m_pixels_version) {
+    m_opaque = std::all_of(m_pixels.begin(), m_pixels.end(),
+                           [](uint32_t pixel) { return pixel >= 0xFF000000u; });
+    m_opaque_data = m_pixels.data();
+    m_opaque_version = m_pixels_version;
+  }
+  return m_opaque;
+}
+
 uint32_t *TkpBitmap::GetRowBits(int row) {
   ++m_pixels_version;
   if (m_pixels.empty() || row < 0 || row >= m_height)

@@ -68,6 +68,9 @@ public:
   // access (Bits, MutableView, GetRowBits, Canvas). Copies made from the pixels keep it to know
   // when they are stale.
   uint32_t PixelsVersion() const { return m_pixels_version; }
+  // Every pixel has alpha 255 (false when empty). The answer is kept until the pixels change, so
+  // a picture drawn again unchanged is not scanned again.
+  bool IsOpaque() const;
   // The first word of a row; null outside 0 .. Height - 1.
   uint32_t *GetRowBits(int row);
   // The stored word at (X, Y); 0 outside the bitmap.
@@ -176,6 +179,10 @@ private:
   int m_width = 0;
   bool m_need_update = true;
   uint32_t m_pixels_version = 0;
+  // IsOpaque's last answer, for the pixels at Opaque_data in version Opaque_version.
+  mutable const uint32_t *m_opaque_data = nullptr;
+  mutable uint32_t m_opaque_version = 0;
+  mutable bool m_opaque = false;
   mutable TWeakRef<TComponent> m_resource;
   std::string m_resource_name;
   TkpCanvas *m_canvas = nullptr;

@@ -100,7 +100,14 @@ struct PictureDraw {
   float opacity = 1;
   const TkpColorAdjust *adjust = nullptr;
   Filter filter = Filter::Good;
+  bool opaque = false; // every pixel has alpha 255
 };
+
+// Whether Bitmap drawn at Opacity may be copied rather than blended: asked only when it could
+// be (the answer costs a scan whenever the pixels changed).
+bool CopiesOpaque(const TkpBitmap *bitmap, float opacity, const TkpColorAdjust *adjust = nullptr) {
+  return bitmap && opacity >= 1 && !(adjust && adjust->Enabled) && bitmap->IsOpaque();
+}
 
 void DrawPicture(plat::gfx::Painter *graphics, const PictureDraw &d) {
   if (!graphics || d.pixels.empty() || !(d.opacity > 0))
@@ -120,6 +127,7 @@ void DrawPicture(plat::gfx::Painter *graphics, const PictureDraw &d) {
     options.gamma = AdjustedGamma(*d.adjust);
   } else {
     options.opacity = std::min(d.opacity, 1.0f);
+    options.opaque = d.opaque;
   }
   graphics->draw_image(SubView(d.pixels, part), src, d.dst, options);
 }
@@ -176,21 +184,24 @@ void DrawInto(TkpBitmap &bitmap, plat::PixelsView source, const RectF &src, cons
 
 void TkpCanvasGdiPlus::DrawBitmap(TkpBitmap *Bitmap, const TkpRect &SrcRect, const TkpRect &DstRect,
                                   float Opacity, bool HighSpeed) {
-  DrawPicture(Graphics(), {PrepareBitmapImage(Bitmap), ToGdiPlusRect(SrcRect),
-                           ToGdiPlusRect(DstRect), Opacity, nullptr, FilterFor(HighSpeed)});
+  DrawPicture(Graphics(),
+              {PrepareBitmapImage(Bitmap), ToGdiPlusRect(SrcRect), ToGdiPlusRect(DstRect), Opacity,
+               nullptr, FilterFor(HighSpeed), CopiesOpaque(Bitmap, Opacity)});
 }
 
 void TkpCanvasGdiPlus::DrawBitmapHigh(TkpBitmap *Bitmap, const TkpRect &SrcRect,
                                       const TkpRect &DstRect, float Opacity) {
-  DrawPicture(Graphics(), {PrepareBitmapImage(Bitmap), ToGdiPlusRect(SrcRect),
-                           ToGdiPlusRect(DstRect), Opacity, nullptr, Filter::Bilinear});
+  DrawPicture(Graphics(),
+              {PrepareBitmapImage(Bitmap), ToGdiPlusRect(SrcRect), ToGdiPlusRect(DstRect), Opacity,
+               nullptr, Filter::Bilinear, CopiesOpaque(Bitmap, Opacity)});
 }
 
 void TkpCanvasGdiPlus::DrawBitmapEx(TkpBitmap *Bitmap, const TkpRect &SrcRect,
                                     const TkpRect &DstRect, float Opacity,
                                     const TkpColorAdjust &Adjust, bool HighSpeed) {
-  DrawPicture(Graphics(), {PrepareBitmapImage(Bitmap), ToGdiPlusRect(SrcRect),
-                           ToGdiPlusRect(DstRect), Opacity, &Adjust, FilterFor(HighSpeed)});
+  DrawPicture(Graphics(),
+              {PrepareBitmapImage(Bitmap), ToGdiPlusRect(SrcRect), ToGdiPlusRect(DstRect), Opacity,
+               &Adjust, FilterFor(HighSpeed), CopiesOpaque(Bitmap, Opacity, &Adjust)});
 }
 
 void TkpCanvasGdiPlus::DrawGpBitmap(uint32_t Image, const TkpRect &SrcRect, const TkpRect &DstRect,

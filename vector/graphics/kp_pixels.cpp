@@ -40,7 +40,20 @@ void plFillLongwordRect(uint32_t *dest, int width, int height, int x1, int y1, i
   y2 = std::min(y2, height);
   if (y2 - 1 < y1 || x2 <= x1)
     return;
-  for (int y = y1; y < y2; ++y)
-    std::fill(dest + static_cast<size_t>(y) * width + x1,
-              dest + static_cast<size_t>(y) * width + x2, value);
+  // A word of four equal bytes (a clear to 0 above all) is set by the C library's memset, many
+  // times faster than a word loop; whole rows as one block.
+  const bool bytes_equal = value == (value & 0xFFu) * 0x01010101u;
+  if (bytes_equal && x1 == 0 && x2 == width) {
+    std::memset(dest + static_cast<size_t>(y1) * width, static_cast<int>(value & 0xFFu),
+                static_cast<size_t>(y2 - y1) * static_cast<size_t>(width) * sizeof(uint32_t));
+    return;
+  }
+  for (int y = y1; y < y2; ++y) {
+    uint32_t *row = dest + static_cast<size_t>(y) * width;
+    if (bytes_equal)
+      std::memset(row + x1, static_cast<int>(value & 0xFFu),
+                  static_cast<size_t>(x2 - x1) * sizeof(uint32_t));
+    else
+      std::fill(row + x1, row + x2, value);
+  }
 }

@@ -437,7 +437,11 @@ protected:
       src.left -= area.left, src.right -= area.left;
       src.top -= area.top, src.bottom -= area.top;
     }
-    CairoSurface surface = wrap_pixels(image);
+    // An opaque picture padded at its edges is opaque everywhere it is sampled, so Cairo may
+    // copy it instead of blending it.
+    const bool opaque =
+        options.opaque && options.edge == Edge::Pad && adjusted.empty() && !(options.opacity < 1);
+    CairoSurface surface = opaque ? wrap_opaque_pixels(image) : wrap_pixels(image);
     if (!surface)
       return;
     CairoPattern pattern(cairo_pattern_create_for_surface(surface.get()));

@@ -18,6 +18,17 @@ CairoSurface wrap_pixels(PixelsView pixels) {
                                    pixels.stride});
 }
 
+CairoSurface wrap_opaque_pixels(PixelsView pixels) {
+  if (pixels.empty())
+    return nullptr;
+  CairoSurface surface(cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char *>(const_cast<uint32_t *>(pixels.data)), CAIRO_FORMAT_RGB24,
+      pixels.width, pixels.height, pixels.stride * 4));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+    return nullptr;
+  return surface;
+}
+
 cairo_filter_t cairo_filter(Filter filter) {
   switch (filter) {
   case Filter::Nearest:

@@ -29,6 +29,8 @@ using CairoPattern = std::unique_ptr<cairo_pattern_t, CairoPatternDeleter>;
 // read-only view may be wrapped too: Cairo never writes to a surface used only as a source.
 CairoSurface wrap_pixels(MutablePixels pixels);
 CairoSurface wrap_pixels(PixelsView pixels);
+// The pixels as an opaque surface: their alpha bytes are taken as 255.
+CairoSurface wrap_opaque_pixels(PixelsView pixels);
 
 // Our sampling filter and our row-vector transform in Cairo's terms.
 cairo_filter_t cairo_filter(Filter filter);

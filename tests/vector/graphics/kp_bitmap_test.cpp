@@ -97,6 +97,27 @@ TEST(Bitmap, ColoursArePremultipliedOnTheWayIn) {
   EXPECT_TRUE(bitmap.NeedUpdate());
 }
 
+// Whether every pixel is opaque follows every kind of write, though the answer is kept between
+// draws.
+TEST(Bitmap, OpaqueFollowsEveryWrite) {
+  TkpBitmap bitmap;
+  EXPECT_FALSE(bitmap.IsOpaque()); // no pixels
+  bitmap.SetSize(3, 2);
+  EXPECT_FALSE(bitmap.IsOpaque()); // cleared
+  bitmap.Clear(0xFF102030u);
+  EXPECT_TRUE(bitmap.IsOpaque());
+  bitmap.GetRowBits(1)[2] = 0xFE000000u;
+  EXPECT_FALSE(bitmap.IsOpaque());
+  bitmap.Bits()[5] = 0xFF000000u;
+  EXPECT_TRUE(bitmap.IsOpaque());
+  bitmap.ClearRect({0, 0, 1, 1}, 0x80FFFFFFu);
+  EXPECT_FALSE(bitmap.IsOpaque());
+  bitmap.Clear(0xFFFFFFFFu);
+  EXPECT_TRUE(bitmap.IsOpaque());
+  bitmap.SetSize(4, 4);
+  EXPECT_FALSE(bitmap.IsOpaque());
+}
+
 TEST(Bitmap, ClearRectFillsWholePixelsWithoutNotifying) {
   TkpBitmap bitmap(4, 4);
   auto changes = CountChanges(bitmap);

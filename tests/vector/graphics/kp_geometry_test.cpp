@@ -130,6 +130,12 @@ TEST(Pixels, FillsStayInsideTheBuffer) {
   EXPECT_EQ(buffer, (std::vector<uint32_t>{0, 0, 0, 0, 0, 7, 7, 7, 0, 7, 7, 7}));
   plFillLongwordRect(buffer.data(), 4, 3, 0, 2, 4, 2, 9); // Y2 - 1 below Y1: nothing
   EXPECT_EQ(buffer[8], 0u);
+  // Words of four equal bytes, over whole rows and within them.
+  plFillLongwordRect(buffer.data(), 4, 3, 0, 1, 4, 3, 0xFFFFFFFFu);
+  plFillLongwordRect(buffer.data(), 4, 3, 1, 2, 3, 3, 0);
+  EXPECT_EQ(buffer, (std::vector<uint32_t>{0, 0, 0, 0, ~0u, ~0u, ~0u, ~0u, ~0u, 0, 0, ~0u}));
+  plFillLongwordRect(buffer.data(), 4, 3, 0, 1, 4, 3, 0);
+  EXPECT_EQ(buffer, std::vector<uint32_t>(12, 0));
   plFillAlpha(buffer.data(), 2, 0x80);
   EXPECT_EQ(buffer[0], 0x80000000u);
   plFillLongword(buffer.data(), 3, 5);
