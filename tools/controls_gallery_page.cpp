@@ -9,6 +9,7 @@
 #include "vector/controls/kp_check_box.h"
 #include "vector/controls/kp_ellipses.h"
 #include "vector/controls/kp_image_control.h"
+#include "vector/controls/kp_picture_buttons.h"
 #include "vector/controls/kp_progress.h"
 #include "vector/controls/kp_text_control.h"
 #include "vector/core/kp_background.h"
@@ -17,6 +18,7 @@
 #include "vector/graphics/kp_bitmap.h"
 #include "vector/graphics/kp_brush.h"
 #include "vector/graphics/kp_font.h"
+#include "vector/graphics/kp_path_data.h"
 
 #include <functional>
 #include <string>
@@ -47,6 +49,42 @@ TkpVisualObject *Picture() {
       picture.Bits()[y * 64 + x] = 0xFF000000u | ((x * 4) << 16) | ((y * 6) << 8) | 0xA0u;
   well->SetBitmap(&picture);
   return well;
+}
+
+// A 24 x 24 picture: a disc shading from blue to orange on a transparent ground.
+void FillIcon(TkpBitmap &icon) {
+  icon.SetSize(24, 24);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 24; ++x) {
+      const int dx = x - 12, dy = y - 12;
+      icon.Bits()[y * 24 + x] = dx * dx + dy * dy <= 120 ? 0xFF000000u | ((40 + x * 9) << 16) |
+                                                               (120u << 8) | (220 - y * 8)
+                                                         : 0u;
+    }
+}
+
+template <class T> TkpVisualObject *BitmapButton(const WideString &text) {
+  auto *button = new T(nullptr);
+  button->SetText(text);
+  TLocal<TkpBitmap> icon(1, 1);
+  FillIcon(icon);
+  button->SetBitmap(&icon);
+  button->SetBitmapSize(28);
+  return button;
+}
+
+// A five-pointed star.
+constexpr const char *kStarPath = "M 12,0 L 15,8 L 24,9 L 17,15 L 19,24 L 12,19 L 5,24 L 7,15 "
+                                  "L 0,9 L 9,8 Z";
+
+template <class T> TkpVisualObject *PathButton(const WideString &text) {
+  auto *button = new T(nullptr);
+  button->SetText(text);
+  button->Path()->SetData(kStarPath);
+  button->PathFill()->SetSolidColor(0xFFFFC940u);
+  button->PathStroke()->SetStyle(plBrushNone);
+  button->SetPathSize(28);
+  return button;
 }
 
 template <class T> TkpVisualObject *Shape(TkpColor fill) {
@@ -88,7 +126,13 @@ const std::vector<Row> &Rows() {
       {"TkpHudButton", [] { return Captioned<TkpHudButton>(u"HUD button"); }},
       {"TkpHudRoundButton", [] { return Captioned<TkpHudRoundButton>(u"HUD round"); }},
       {"TkpHudCircleButton", [] { return Captioned<TkpHudCircleButton>(u"H"); }},
+      {"TkpPopupButton", [] { return Captioned<TkpPopupButton>(u"Popup"); }},
+      {"TkpBitmapButton", [] { return BitmapButton<TkpBitmapButton>(u"Bitmap"); }},
+      {"TkpToolButton", [] { return BitmapButton<TkpToolButton>(u"Tool"); }},
+      {"TkpPathButton", [] { return PathButton<TkpPathButton>(u"Path"); }},
+      {"TkpToolPathButton", [] { return PathButton<TkpToolPathButton>(u"Tool path"); }},
       {"TkpCheckBox", [] { return Captioned<TkpCheckBox>(u"Check box"); }},
+      {"TkpPathCheckBox", [] { return new TkpPathCheckBox(nullptr); }},
       {"TkpRadioButton", [] { return Captioned<TkpRadioButton>(u"Radio button"); }},
       {"TkpHudCheckBox", [] { return Captioned<TkpHudCheckBox>(u"HUD check"); }},
       {"TkpHudRadioButton", [] { return Captioned<TkpHudRadioButton>(u"HUD radio"); }},

@@ -1,9 +1,11 @@
 #include "vector/controls/kp_buttons.h"
 
 #include "forms/form.h"
+#include "forms/menus.h"
 #include "platform/dialogs/file_dialogs.h"
 #include "rtl/class_builder.h"
 #include "rtl/failure.h"
+#include "rtl/numbers.h"
 #include "vector/core/kp_scene.h"
 #include "vector/core/kp_shapes.h"
 #include "vector/core/kp_timer.h"
@@ -184,6 +186,26 @@ TkpCircleButton::TkpCircleButton(TComponent *owner) : TkpButton(owner) {
 }
 
 TAMSEL_PUBLISH(TkpCircleButton, b) {}
+
+TPopupMenu *TkpPopupButton::PopupMenu() const { return m_popup_menu.Get(); }
+
+void TkpPopupButton::SetPopupMenu(TPopupMenu *value) { m_popup_menu = TWeakRef<TPopupMenu>(value); }
+
+void TkpPopupButton::Click() {
+  const TWeakRef<TkpPopupButton> self(this);
+  TkpButton::Click();
+  if (!self.Get())
+    return;
+  TPopupMenu *menu = PopupMenu();
+  IplScene *scene = Scene();
+  if (!menu || !scene)
+    return;
+  const TkpPoint at = scene->LocalToScreen(LocalToAbsolute({0, Height()}));
+  menu->SetPopupComponent(this);
+  menu->Popup(static_cast<int>(Round(at.X)), static_cast<int>(Round(at.Y)));
+}
+
+TAMSEL_PUBLISH(TkpPopupButton, b) { b.Object("PopupMenu", &Self::PopupMenu, &Self::SetPopupMenu); }
 
 TkpSpeedButton::TkpSpeedButton(TComponent *owner) : TkpCustomButton(owner) {
   SetCanFocused(false);

@@ -15,6 +15,7 @@
 #include <string_view>
 
 class TkpTimer;
+class TPopupMenu;
 
 class TkpCustomButton : public TkpTextControl {
   TAMSEL_CLASS(TkpCustomButton, TkpTextControl)
@@ -82,6 +83,20 @@ class TkpCircleButton : public TkpButton {
   TAMSEL_CLASS(TkpCircleButton, TkpButton)
 public:
   explicit TkpCircleButton(TComponent *owner);
+};
+
+// A button that pops up its menu under its bottom-left corner after the click.
+class TkpPopupButton : public TkpButton {
+  TAMSEL_CLASS(TkpPopupButton, TkpButton)
+public:
+  using TkpButton::TkpButton;
+  // Held weakly: null once the menu is freed. Its own, not the context menu of a right click.
+  TPopupMenu *PopupMenu() const;
+  void SetPopupMenu(TPopupMenu *value);
+  void Click() override;
+
+private:
+  TWeakRef<TPopupMenu> m_popup_menu;
 };
 
 // A small repeating button without focus or caption: the scroll bar's arrows.

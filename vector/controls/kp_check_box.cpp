@@ -2,8 +2,10 @@
 
 #include "rtl/class_builder.h"
 #include "vector/core/kp_scene.h"
+#include "vector/core/kp_shapes.h"
 #include "vector/graphics/kp_font.h"
 #include "vector/graphics/kp_object_refs.h"
+#include "vector/graphics/kp_path_data.h"
 
 #include <vector>
 
@@ -109,6 +111,41 @@ TAMSEL_PUBLISH(TkpCustomCheck, b) {
 TAMSEL_PUBLISH(TkpCheckBox, b) {}
 TAMSEL_PUBLISH(TkpHudCheckBox, b) {}
 TAMSEL_PUBLISH(TkpCheckCell, b) {}
+
+// --- path check box ------------------------------------------------------------------------------
+
+TkpPathCheckBox::TkpPathCheckBox(TComponent *owner)
+    : TkpCheckBox(owner), m_path(MakeOwned<TkpPathData>()) {
+  m_path->SetData("M 341.236,311.738 L 309.372,342.676 L 291.667,325.488 L 291.667,304.863 "
+                  "L 309.372,321.997 L 341.236,291.113 Z");
+  m_path->OnChange = TNotifyEvent::Bind<&TkpPathCheckBox::PathNotify>(this);
+}
+
+TkpPathCheckBox::~TkpPathCheckBox() = default;
+
+void TkpPathCheckBox::SetPath(const TkpPathData *value) {
+  if (value)
+    m_path->Assign(value);
+}
+
+void TkpPathCheckBox::PathNotify(TObject *) {
+  if (StyleObject())
+    ApplyStyle();
+}
+
+void TkpPathCheckBox::ApplyStyle() {
+  const TWeakRef<TkpPathCheckBox> self(this);
+  TkpCheckBox::ApplyStyle();
+  if (!self.Get())
+    return;
+  if (auto *mark = dynamic_cast<TkpPath *>(FindResource("checkmark")))
+    mark->SetData(m_path.get());
+}
+
+TAMSEL_PUBLISH(TkpPathCheckBox, b) {
+  b.String("Resource", &Self::Resource, &Self::SetResource);
+  b.Object("Path", &Self::Path, &Self::SetPath);
+}
 
 // --- radio button --------------------------------------------------------------------------------
 

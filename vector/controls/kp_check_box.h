@@ -56,6 +56,22 @@ public:
   using TkpCheckBox::TkpCheckBox;
 };
 
+// A check box whose style's "checkmark" path draws Path, a check mark unless set otherwise.
+class TkpPathCheckBox : public TkpCheckBox {
+  TAMSEL_CLASS(TkpPathCheckBox, TkpCheckBox)
+public:
+  explicit TkpPathCheckBox(TComponent *owner);
+  ~TkpPathCheckBox() override;
+  TkpPathData *Path() const { return m_path.get(); }
+  // Copies the path (null leaves it as it is).
+  void SetPath(const TkpPathData *value);
+  void ApplyStyle() override;
+
+private:
+  void PathNotify(TObject *);
+  TOwned<TkpPathData> m_path;
+};
+
 // The grid's check cell.
 class TkpCheckCell : public TkpCheckBox {
   TAMSEL_CLASS(TkpCheckCell, TkpCheckBox)

@@ -7,6 +7,7 @@
 #include "vector/controls/kp_check_box.h"
 #include "vector/controls/kp_ellipses.h"
 #include "vector/controls/kp_image_control.h"
+#include "vector/controls/kp_picture_buttons.h"
 #include "vector/controls/kp_progress.h"
 #include "vector/controls/kp_text_control.h"
 #include "vector/controls/kp_track.h"
@@ -36,6 +37,11 @@ void RegisterControlsClasses() {
                         {&TkpColorButton::StaticClassInfo(), &TkpCornerButton::StaticClassInfo(),
                          &TkpBitmapStateButton::StaticClassInfo()});
   RegisterObjectClasses("HUD", {&TkpHudCornerButton::StaticClassInfo()});
+  RegisterObjectClasses("Controls",
+                        {&TkpPopupButton::StaticClassInfo(), &TkpBitmapButton::StaticClassInfo(),
+                         &TkpToolButton::StaticClassInfo(), &TkpPathButton::StaticClassInfo(),
+                         &TkpToolPathButton::StaticClassInfo()});
+  RegisterObjectClasses("Controls", {&TkpPathCheckBox::StaticClassInfo()});
   RegisterObjectClasses("Controls",
                         {&TkpCheckBox::StaticClassInfo(), &TkpRadioButton::StaticClassInfo(),
                          &TkpCheckCell::StaticClassInfo()});
