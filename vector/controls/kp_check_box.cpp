@@ -118,6 +118,7 @@ TkpPathCheckBox::TkpPathCheckBox(TComponent *owner)
     : TkpCheckBox(owner), m_path(MakeOwned<TkpPathData>()) {
   m_path->SetData("M 341.236,311.738 L 309.372,342.676 L 291.667,325.488 L 291.667,304.863 "
                   "L 309.372,321.997 L 341.236,291.113 Z");
+  m_path->SetStoredEmpty(true); // an emptied mark must not load back as the check mark
   m_path->OnChange = TNotifyEvent::Bind<&TkpPathCheckBox::PathNotify>(this);
 }
 

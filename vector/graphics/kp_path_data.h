@@ -108,8 +108,10 @@ public:
   // below 1 empties the path. False, with the path unchanged, when the count does not match
   // the bytes or a kind is unknown. Notifies after a successful read.
   bool LoadBinary(std::string_view bytes);
-  // The binary form is written only for a path with points.
-  bool PathStored() const { return !m_points.empty(); }
+  // The binary form is written for a path with points, and also for an empty one when its
+  // owner starts it with points (SetStoredEmpty), so that emptying it survives a stream.
+  bool PathStored() const { return m_stored_empty || !m_points.empty(); }
+  void SetStoredEmpty(bool value) { m_stored_empty = value; }
   // "Path": the binary form.
   void DefineProperties(TFiler &filer) override;
 
@@ -141,6 +143,7 @@ private:
 
   mutable TWeakRef<TComponent> m_resource;
   std::string m_resource_name;
+  bool m_stored_empty = false;
   TkpPoint m_start; // start of the current subpath, set by every move
   std::vector<TkpPathPoint> m_points;
 };

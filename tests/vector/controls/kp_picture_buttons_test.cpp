@@ -6,6 +6,7 @@
 
 #include "forms/actions.h"
 #include "forms/menus.h"
+#include "tests/vector/graphics/component_text.h"
 #include "vector/controls/kp_buttons.h"
 #include "vector/controls/kp_check_box.h"
 #include "vector/controls/kp_picture_buttons.h"
@@ -254,6 +255,14 @@ TEST_F(PictureButtons, ThePathCheckBoxDrawsACopyOfItsPathAsItsMark) {
   box->Path()->SetData("not a path");
   DrawAll();
   EXPECT_FALSE(Near(Pixel(14, 14), 0xFF4D9FFFu, 60));
+}
+
+TEST_F(PictureButtons, AnEmptiedPathCheckBoxMarkReadsBackEmpty) {
+  TLocal<TkpPathCheckBox> box{nullptr};
+  box.Path()->Clear();
+  TLocal<TkpPathCheckBox> back{nullptr};
+  ASSERT_TRUE(test_support::ReadText(test_support::StreamText(box), back));
+  EXPECT_EQ(back.Path()->Count(), 0);
 }
 
 } // namespace
