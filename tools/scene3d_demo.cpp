@@ -1,0 +1,117 @@
+// tamsel-scene3d-demo: the 3D scene window on a borderless form, showing a lit cube on a grid
+// with a caption. Esc ends the program.
+//
+//   tamsel-scene3d-demo [--transparent] --png FILE     draws one frame headless into a PNG
+//   tamsel-scene3d-demo [--transparent] [--screenshot FILE] [--exit-after MS]
+//
+// With --transparent the scene clears to half-transparent red and shows as the picture of its
+// layered form.
+
+#include "forms/application.h"
+#include "forms/form.h"
+#include "forms/forms_classes.h"
+#include "platform/event_loop.h"
+#include "platform/gfx/simple_paint.h"
+#include "platform/headless/headless_window_system.h"
+#include "platform/pixels.h"
+#include "scene3d/dv_canvas.h"
+#include "scene3d/dv_classes.h"
+#include "tools/demo_options.h"
+#include "tools/scene3d_demo_page.h"
+#include "vector/graphics/kp_toolkit.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr const char *kProgram = "tamsel-scene3d-demo";
+
+// The scene's last frame (with its alpha when transparent) into a PNG.
+bool SaveFrame(TdvScene &scene, const std::string &file) {
+  TdvCanvas *canvas = scene.Canvas();
+  if (!canvas)
+    return false;
+  plat::PixelBuffer frame(canvas->Width(), canvas->Height());
+  if (const uint32_t *bits = canvas->FrameBits())
+    std::memcpy(frame.pixels.data(), bits, frame.pixels.size() * 4);
+  else
+    canvas->CopyToBits(frame.pixels.data());
+  return plat::gfx::save_png(frame, file);
+}
+
+// Light channels of a pixel differ from the fill's by more than Margin.
+bool DiffersFromFill(uint32_t pixel, int margin) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) -
+                 static_cast<int>((kScene3DDemoFill >> shift) & 0xFF)) > margin)
+      return true;
+  return false;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  const TDemoOptions options = ParseDemoOptions(argc, argv);
+  bool transparent = false;
+  std::string png;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--transparent"))
+      transparent = true;
+    else if (!std::strcmp(argv[i], "--png") && i + 1 < argc)
+      png = argv[++i];
+  }
+
+  plat::EventLoop loop;
+  std::unique_ptr<plat::WindowSystem> system;
+  if (png.empty())
+    system = OpenDemoDisplay(loop, kProgram);
+  else
+    system = std::make_unique<plat::HeadlessWindowSystem>(loop);
+  if (!system)
+    return 1;
+  int result = 0;
+  {
+    TLocal<TApplication> app(nullptr);
+    app.SetWindowSystem(system.get());
+    app.SetTitle(u"Tamsel 3D");
+    RegisterFormsClasses();
+    RegisterScene3DToolkit();
+    InitToolkit();
+
+    TForm *form = CreateDemoMainForm(app, u"Tamsel 3D", kProgram);
+    if (!form)
+      return 1;
+    TScene3DDemoPage page;
+    BuildScene3DDemoPage(form, page, transparent);
+    form->Show();
+
+    if (!png.empty()) {
+      loop.process_messages();
+      page.scene->Draw();
+      if (page.scene->FrameCount() > 0 && SaveFrame(*page.scene, png)) {
+        std::printf("%s: frame saved to %s\n", kProgram, png.c_str());
+      } else {
+        std::fprintf(stderr, "%s: nothing was drawn (no OpenGL device?)\n", kProgram);
+        result = 1;
+      }
+    } else {
+      ArmDemoOptions(
+          options, kProgram, app, loop, *system, form,
+          [&page] { return page.scene->FrameCount() > 0; },
+          [](const plat::PixelBuffer &shot) {
+            return shot.width > kScene3DDemoCubeX && shot.height > kScene3DDemoCubeY &&
+                   DiffersFromFill(shot.at(kScene3DDemoCubeX, kScene3DDemoCubeY), 24);
+          },
+          result);
+      app.Run();
+    }
+    form->Free();
+    loop.process_messages();
+  }
+  DoneToolkit();
+  return result;
+}
