@@ -4,6 +4,7 @@
 // and inset pens.
 
 #include "platform/gfx/cairo/cairo_surface.h"
+#include "platform/gfx/cairo/coverage_cache.h"
 #include "platform/gfx/cairo/pango_text.h"
 #include "platform/gfx/color.h"
 #include "platform/gfx/hatch.h"
@@ -21,6 +22,10 @@ constexpr int kMaxRegionSide = 32766;
 constexpr int64_t kMaxRegionPixels = int64_t{1} << 26;
 
 cairo_matrix_t to_cairo(const Affine &m) { return cairo_matrix(m); }
+
+double miter_limit(const Pen &pen) {
+  return std::isfinite(pen.miter_limit) && pen.miter_limit >= 1 ? pen.miter_limit : 10;
+}
 
 void emit(cairo_t *cr, const Path &path) {
   cairo_new_path(cr);
@@ -356,6 +361,8 @@ protected:
     Source source;
     if (!make_source(paint, scope.ctm, source))
       return;
+    if (cached_coverage(scope, path, source, CoverageStyle{.rule = rule}))
+      return;
     source.clip(cr);
     emit(cr, path);
     cairo_set_fill_rule(cr, to_cairo(rule));
@@ -374,19 +381,26 @@ protected:
     Source source;
     if (!make_source(paint, scope.ctm, source))
       return;
+    const bool hairline = pen.width <= 0;
+    const double width = pen.drawn_width();
+    if (!pen.dashed() && pen.align == PenAlign::Center &&
+        cached_coverage(scope, path, source,
+                        CoverageStyle{.stroke = true,
+                                      .line_width = width,
+                                      .cap = pen.cap,
+                                      .join = pen.join,
+                                      .miter_limit = miter_limit(pen)}))
+      return;
     source.clip(cr);
     emit(cr, path);
     source.apply(cr); // locks the pattern to user space before a hairline leaves it
-    const bool hairline = pen.width <= 0;
-    const double width = pen.drawn_width();
     cairo_set_line_cap(cr, pen.cap == LineCap::Round    ? CAIRO_LINE_CAP_ROUND
                            : pen.cap == LineCap::Square ? CAIRO_LINE_CAP_SQUARE
                                                         : CAIRO_LINE_CAP_BUTT);
     cairo_set_line_join(cr, pen.join == LineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
                             : pen.join == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
                                                           : CAIRO_LINE_JOIN_MITER);
-    cairo_set_miter_limit(
-        cr, std::isfinite(pen.miter_limit) && pen.miter_limit >= 1 ? pen.miter_limit : 10);
+    cairo_set_miter_limit(cr, miter_limit(pen));
     if (pen.dashed()) {
       std::vector<double> lengths;
       for (double d : pen.dashes)
@@ -572,8 +586,12 @@ private:
       cairo_new_path(cr);
       const Clip &clip = p.state().clip;
       if (clip.kind == Clip::Kind::Rects) {
-        for (const RectF &r : clip.rects)
+        for (const RectF &r : clip.rects) {
           cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
+          whole_pixel_clip = whole_pixel_clip && std::trunc(r.left) == r.left &&
+                             std::trunc(r.top) == r.top && std::trunc(r.right) == r.right &&
+                             std::trunc(r.bottom) == r.bottom;
+        }
         cairo_clip(cr);
       } else if (clip.kind == Clip::Kind::Mask && clip.mask) {
         const IntRect &b = clip.mask->bounds;
@@ -581,6 +599,7 @@ private:
         cairo_clip(cr);
         mask = clip.mask;
         cairo_push_group(cr);
+        whole_pixel_clip = false;
       }
       ctm = to_cairo(p.state().transform);
       cairo_set_matrix(cr, &ctm);
@@ -604,7 +623,30 @@ private:
     cairo_t *cr;
     cairo_matrix_t ctm;
     std::shared_ptr<const ClipMask> mask;
+    bool whole_pixel_clip = true; // no clip, or rectangles on pixel edges
   };
+
+  // A see-through solid colour on a whole-pixel clip, moved by the transform only, is drawn
+  // through the coverage of an equal shape drawn before: Cairo blends such a colour by its
+  // coverage exactly as through a mask, so the pixels are the same. Opaque colours are left to
+  // Cairo, which blends those with another rounding.
+  bool cached_coverage(const Scope &scope, const Path &path, const Source &source,
+                       CoverageStyle style) {
+    const cairo_matrix_t &m = scope.ctm;
+    const uint32_t alpha = source.argb >> 24;
+    if (!source.solid || alpha == 0 || alpha == 0xFF || !scope.whole_pixel_clip || m.xx != 1 ||
+        m.yy != 1 || m.xy != 0 || m.yx != 0)
+      return false;
+    style.antialias = state().antialias;
+    const std::optional<CoverageCache::Placed> placed = m_coverage.Find(path, m.x0, m.y0, style);
+    if (!placed)
+      return false;
+    cairo_t *cr = m_cr.get();
+    cairo_identity_matrix(cr);
+    source.apply(cr);
+    cairo_mask_surface(cr, placed->mask, placed->x, placed->y);
+    return true;
+  }
 
   // A Cairo context that ran into an error refuses all further work: start a fresh one. A
   // surface in error (a failed allocation inside Cairo) poisons every context made on it, so it
@@ -621,6 +663,7 @@ private:
   MutablePixels m_target;
   CairoSurface m_surface;
   CairoContext m_cr;
+  CoverageCache m_coverage;
 };
 
 // A 1 x 1 context for questions about paths.
