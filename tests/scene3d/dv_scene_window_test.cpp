@@ -4,6 +4,7 @@
 
 #include "platform/gpu/recording_device.h"
 #include "scene3d/dv_camera_light.h"
+#include "scene3d/dv_classes.h"
 #include "scene3d/dv_directx_canvas.h"
 #include "scene3d/dv_dummy_proxy.h"
 #include "scene3d/dv_grid.h"
@@ -343,6 +344,33 @@ TEST_F(SceneWindow, RootsThatTheSceneOwnsGoWithIt) {
   EXPECT_FALSE(owned_ref);
   EXPECT_FALSE(rig_ref);
   EXPECT_EQ(borrowed->Scene(), nullptr); // its owner frees it
+}
+
+TEST_F(SceneWindow, TheLaunchersStoredDesignValuesReadBackIntoTheRig) {
+  RegisterScene3DClasses();
+  std::vector<std::string> errors;
+  auto *scene = static_cast<TdvScene *>(
+      forms_testing::ReadText("object KEBrimMain1: TKEBrimMain\n"
+                              "  DesignCameraPos = -20.000000000000000000\n"
+                              "  DesignCameraZAngle = 15.000000000000000000\n"
+                              "  DesignCameraXAngle = 20.000000000000000000\n"
+                              "  DesignSnapGridShow = True\n"
+                              "  DesignSnapToGrid = True\n"
+                              "  DesignSnapToLines = True\n"
+                              "  DesignShowHint = False\n"
+                              "end\n",
+                              nullptr, &app, &errors));
+  ASSERT_NE(scene, nullptr);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(&scene->ClassInfo(), &TKEBrimMain::StaticClassInfo());
+  EXPECT_FLOAT_EQ(scene->DesignCamera()->Position()->Y(), -20);
+  EXPECT_FLOAT_EQ(scene->DesignCameraZ()->RotateAngle()->Z(), 15);
+  EXPECT_FLOAT_EQ(scene->DesignCameraX()->RotateAngle()->X(), 20);
+  EXPECT_FALSE(scene->DesignSnapGridShow()); // a design-state value
+  EXPECT_TRUE(scene->DesignSnapToLines());
+  EXPECT_FALSE(scene->DesignSnapToGrid()); // snapping to lines wins
+  EXPECT_EQ(scene->Count(), 2);            // the rig and the grid are never streamed
+  scene->Free();
 }
 
 // --- the grid --------------------------------------------------------------------------------
