@@ -20,6 +20,16 @@ if(TAMSEL_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# tamsel_fast_start(<program>): a program whose start-up time counts (the scene window, the
+# launcher). Outside sanitizer builds the C++ runtime is linked into it, which spares the dynamic
+# loader binding thousands of its symbols at every start (sanitizers need the shared one to
+# replace its allocation functions).
+function(tamsel_fast_start target)
+  if(NOT TAMSEL_SANITIZE AND NOT TAMSEL_FUZZ)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endfunction()
+
 # tamsel_library(<name> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 # One static library per layer folder; include paths are repository-relative ("rtl/text.h").
 function(tamsel_library name)

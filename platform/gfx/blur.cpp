@@ -75,6 +75,19 @@ struct NarrowKernel {
 #endif
 };
 
+// One lane, the alpha byte, with the narrow kernel's division (so the same quotients); the
+// quotient is placed as an alpha byte over colour bytes of 0.
+struct AlphaKernel {
+  using V = int32_t;
+  using Lane = int32_t;
+  double inverse;
+
+  static V Unpack(uint32_t p) { return static_cast<int32_t>(p >> 24); }
+  uint32_t Quotients(const V &sum) const {
+    return static_cast<uint32_t>(static_cast<double>(sum) * inverse) << 24;
+  }
+};
+
 // Four 64-bit lanes, for larger radii.
 struct Wide {
   int64_t lane[4] = {};
@@ -172,7 +185,20 @@ void BlurRow(uint32_t *pixels, std::vector<uint32_t> &line, int count, int64_t r
   for (int64_t k = 1; k <= std::min(r + 1, last); ++k)
     sums.template Add<Lane>(Kernel::Unpack(src[k]), k, r);
   sums.template Finish<Lane>(at(last), last, r);
-  for (int64_t x = 0; x < count; ++x) {
+  // Near the ends the taps are clamped to the line; between, they are read directly.
+  const int64_t inner_begin = std::min<int64_t>(r, count);
+  const int64_t inner_end = std::max(inner_begin, last - r - 1);
+  int64_t x = 0;
+  for (; x < inner_begin; ++x) {
+    pixels[x] = Pack<WithAlpha, false>(kernel.Quotients(sums.sum), src[x]);
+    sums.Step(at(x + 1), at(x - r), at(x + r + 2));
+  }
+  for (; x < inner_end; ++x) {
+    pixels[x] = Pack<WithAlpha, false>(kernel.Quotients(sums.sum), src[x]);
+    sums.Step(Kernel::Unpack(src[x + 1]), Kernel::Unpack(src[x - r]),
+              Kernel::Unpack(src[x + r + 2]));
+  }
+  for (; x < count; ++x) {
     pixels[x] = Pack<WithAlpha, false>(kernel.Quotients(sums.sum), src[x]);
     sums.Step(at(x + 1), at(x - r), at(x + r + 2));
   }
@@ -263,15 +289,22 @@ void BlurWith(MutablePixels target, int64_t r, bool with_alpha, const Kernel &ke
 
 } // namespace
 
+namespace {
+
+// The narrow kernels' 1 / D, rounded up by two units in the last place.
+double NarrowInverse(uint64_t divisor) {
+  return std::nextafter(std::nextafter(1.0 / static_cast<double>(divisor), 2.0), 2.0);
+}
+
+} // namespace
+
 void stack_blur(MutablePixels target, int radius, bool with_alpha) {
   if (target.empty() || radius < 1)
     return;
   const int64_t r = std::min(radius, kMaxBlurRadius);
   const uint64_t divisor = static_cast<uint64_t>((r + 1) * (r + 1));
   if (divisor < (uint64_t{1} << 22)) {
-    const double inverse =
-        std::nextafter(std::nextafter(1.0 / static_cast<double>(divisor), 2.0), 2.0);
-    BlurWith(target, r, with_alpha, NarrowKernel{inverse});
+    BlurWith(target, r, with_alpha, NarrowKernel{NarrowInverse(divisor)});
     return;
   }
   // The sums stay below 256 * divisor; the 64-bit product suffices while that times the magic
@@ -282,6 +315,24 @@ void stack_blur(MutablePixels target, int radius, bool with_alpha) {
     BlurWith(target, r, with_alpha, WideKernel<Divider64>{{static_cast<uint64_t>(magic), shift}});
   else
     BlurWith(target, r, with_alpha, WideKernel<Divider128>{{magic, shift}});
+}
+
+void stack_blur_alpha(MutablePixels target, int radius) {
+  if (target.empty() || radius < 1)
+    return;
+  const int64_t r = std::min(radius, kMaxBlurRadius);
+  const uint64_t divisor = static_cast<uint64_t>((r + 1) * (r + 1));
+  if (divisor < (uint64_t{1} << 22)) {
+    Blur<true>(target, r, AlphaKernel{NarrowInverse(divisor)});
+    return;
+  }
+  // Radii this large are rare: the four-lane blur, the colours then dropped.
+  stack_blur(target, radius, true);
+  for (int y = 0; y < target.height; ++y) {
+    uint32_t *row = target.row(y);
+    for (int x = 0; x < target.width; ++x)
+      row[x] &= 0xFF000000u;
+  }
 }
 
 } // namespace plat::gfx

@@ -16,4 +16,8 @@ constexpr int kMaxBlurRadius = 1'000'000;
 // colour bytes are blurred, each then held at or below its pixel's alpha.
 void stack_blur(MutablePixels target, int radius, bool with_alpha = true);
 
+// Blurs only the alpha bytes, to exactly the values stack_blur gives them, at about a quarter of
+// its cost; the colour bytes become 0. For those who only need the coverage (shadows).
+void stack_blur_alpha(MutablePixels target, int radius);
+
 } // namespace plat::gfx

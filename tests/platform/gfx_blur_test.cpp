@@ -135,6 +135,28 @@ TEST(Blur, GivesTheSameBitsAtAnyThreadCount) {
   }
 }
 
+// The alpha-only blur gives the alpha bytes the full blur gives them, and colour bytes of 0, for
+// pictures the calling thread blurs alone and shared ones, and a radius beyond the narrow sums.
+TEST(Blur, AlphaAloneMatchesTheFullBlursAlpha) {
+  struct Case {
+    int width, height, radius;
+  };
+  for (const Case &c :
+       {Case{1, 1, 1}, Case{17, 11, 4}, Case{6, 5, 40}, Case{1029, 531, 10}, Case{9, 7, 3000}}) {
+    const PixelBuffer source = Noise(c.width, c.height, static_cast<unsigned>(c.radius));
+    PixelBuffer full = source, alpha = source;
+    stack_blur(mutable_view(full), c.radius);
+    plat::gfx::stack_blur_alpha(mutable_view(alpha), c.radius);
+    for (uint32_t &p : full.pixels)
+      p &= 0xFF000000u;
+    EXPECT_EQ(alpha.pixels, full.pixels) << c.width << "x" << c.height << " r" << c.radius;
+  }
+  PixelBuffer unchanged = Noise(4, 4, 1);
+  const PixelBuffer before = unchanged;
+  plat::gfx::stack_blur_alpha(mutable_view(unchanged), 0);
+  EXPECT_EQ(unchanged.pixels, before.pixels);
+}
+
 TEST(Blur, LeavesUniformPicturesAndRadiusZeroAlone) {
   for (int radius : {0, 1, 7, 250, 100'000}) {
     PixelBuffer b(23, 9, 0x80402010);

@@ -2,6 +2,7 @@
 
 #include "rtl/class_builder.h"
 
+#include "platform/gfx/blur.h"
 #include "platform/gfx/color.h"
 #include "rtl/failure.h"
 #include "rtl/numbers.h"
@@ -111,7 +112,7 @@ void TkpShadowEffect::ProcessFast(TkpCanvas *canvas, TkpBitmap &bitmap, float da
                           static_cast<int>(-std::clamp<int64_t>(Round(py), -65536, 65536)));
 }
 
-void TkpShadowEffect::ProcessExact(TkpCanvas *canvas, TkpBitmap &bitmap, float data) {
+void TkpShadowEffect::ProcessExact(TkpCanvas *, TkpBitmap &bitmap, float data) {
   const int w = bitmap.Width(), h = bitmap.Height();
   uint32_t *bits = bitmap.Bits();
   const size_t count = static_cast<size_t>(w) * h;
@@ -134,8 +135,9 @@ void TkpShadowEffect::ProcessExact(TkpCanvas *canvas, TkpBitmap &bitmap, float d
       most = histogram[a];
       modal = a;
     }
+  // Only the blurred coverage is used below: the colour bytes need no blurring.
   if (m_softness > 0)
-    Blur(canvas, &bitmap, SoftRadius(m_softness, 15));
+    plat::gfx::stack_blur_alpha(bitmap.MutableView(), SoftRadius(m_softness, 15));
   const double angle = m_direction * kDegree;
   const int64_t ox =
       std::clamp<int64_t>(Round(m_distance * std::cos(angle) * data + 0.5), -65536, 65536);
