@@ -4,6 +4,7 @@
 #include "vector/graphics/kp_registry.h"
 #include "vector/graphics/kp_toolkit.h"
 #include "widgets/kp_appearance.h"
+#include "widgets/kp_control_base.h"
 #include "widgets/kp_widget_animations.h"
 
 namespace {
@@ -14,11 +15,15 @@ void RegisterStreamingClasses() {
        {&XSolidColor::StaticClassInfo(), &XTexture::StaticClassInfo(), &XPattern::StaticClassInfo(),
         &XGradient::StaticClassInfo(), &XBackGround::StaticClassInfo(), &XCorner::StaticClassInfo(),
         &XBorder::StaticClassInfo(), &XHighlight::StaticClassInfo(),
-        &TkpGridSettings::StaticClassInfo(), &TkpFadeIn::StaticClassInfo(),
-        &TkpGlowIn::StaticClassInfo(), &TkpControlAnimation::StaticClassInfo(),
-        &TkpColorize::StaticClassInfo(), &TkpMask::StaticClassInfo(), &XOutline::StaticClassInfo(),
-        &XTextFrame::StaticClassInfo(), &TkpTextFlatStyle::StaticClassInfo()})
+        &TkpGridSettings::StaticClassInfo(), &TkpControlEffect::StaticClassInfo(),
+        &TkpFadeIn::StaticClassInfo(), &TkpGlowIn::StaticClassInfo(),
+        &TkpControlAnimation::StaticClassInfo(), &TkpColorize::StaticClassInfo(),
+        &TkpMask::StaticClassInfo(), &XOutline::StaticClassInfo(), &XTextFrame::StaticClassInfo(),
+        &TkpTextFlatStyle::StaticClassInfo()})
     RegisterClass(*cls);
+  // The widget bases: known by name to streams and class lookups, kept off the palette.
+  RegisterClass(TkpControlBase::StaticClassInfo());
+  RegisterClass(TkpControlAdv::StaticClassInfo());
 }
 
 // The widgets under "KestleVCL" join here as they are written.

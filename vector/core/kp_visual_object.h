@@ -304,8 +304,9 @@ public:
   void SetCaretColor(TkpColor color);
   TkpCaret *Caret() const;
   // Fades Opacity to Target over Duration seconds after Delay with the object's own fade
-  // animation (a running fade is paused first); the widget library's AnimateOpacity.
-  void AnimateOpacity(float target, float duration, float delay);
+  // animation (a running fade is paused first). The widget base overrides it with its own fade,
+  // which the tooltip panel and the free AnimateOpacity reach through this call.
+  virtual void AnimateOpacity(float target, float duration, float delay);
 
   // --- script handlers and data binding (kp_visual_script.cpp) -------------------------------
   // Hands Name to the script runner (Args in reverse order, Sender last), or a "!" command to
