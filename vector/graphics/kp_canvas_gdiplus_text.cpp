@@ -308,11 +308,18 @@ struct CaptionLayers {
   uint32_t halo_color = 0, shadow_color = 0, face_color = 0;
 };
 
-void ComposeCaption(plat::PixelBuffer &picture, const plat::PixelBuffer &mask, int border,
-                    const CaptionLayers &layers) {
-  // Rows are worked on in blocks of kBlock pixels (the buffers are padded to whole blocks), which
-  // lets the compiler use vector instructions for them.
-  constexpr int kBlock = 8;
+// Rows are worked on in blocks of kBlock pixels (the buffers are padded to whole blocks) with
+// vector arithmetic, made twice: for processors with AVX2 (one register per block) and for any.
+// Neither contracts a multiply and an add, so both give the same bits.
+constexpr int kBlock = 8;
+using Block = float __attribute__((vector_size(kBlock * sizeof(float))));
+using IntBlock = int32_t __attribute__((vector_size(kBlock * sizeof(int32_t))));
+using WordBlock = uint32_t __attribute__((vector_size(kBlock * sizeof(uint32_t))));
+
+__attribute__((target_clones("avx2", "default"))) void ComposeCaption(plat::PixelBuffer &picture,
+                                                                      const plat::PixelBuffer &mask,
+                                                                      int border,
+                                                                      const CaptionLayers &layers) {
   const int width = picture.width, height = picture.height;
   const int blocks = (width + kBlock - 1) / kBlock, padded = blocks * kBlock;
   const int stride = mask.width + kBlock;
@@ -326,7 +333,14 @@ void ComposeCaption(plat::PixelBuffer &picture, const plat::PixelBuffer &mask, i
   for (int y = 0; y < mask.height; ++y) {
     const uint32_t *__restrict source = mask.pixels.data() + size_t(y) * mask.width;
     float *__restrict target = cover.data() + size_t(y) * stride;
-    for (int x = 0; x < mask.width; ++x)
+    int x = 0;
+    for (; x + kBlock <= mask.width; x += kBlock) {
+      WordBlock words;
+      std::memcpy(&words, source + x, sizeof words);
+      const Block v = __builtin_convertvector((IntBlock)(words >> 24), Block) * (1.0f / 255.0f);
+      std::memcpy(target + x, &v, sizeof v);
+    }
+    for (; x < mask.width; ++x)
       target[x] = float(source[x] >> 24) * (1.0f / 255.0f);
     std::fill(target + mask.width, target + stride, 0.0f); // the padding reads as no text
   }
@@ -346,7 +360,6 @@ void ComposeCaption(plat::PixelBuffer &picture, const plat::PixelBuffer &mask, i
                                {0, hy},  {0, -hy},   {hx, 0},   {-hx, 0}};
     // All eight copies in one pass over each block, multiplied in the same order as one copy
     // after another would be, so the result is the same to the bit.
-    using Block = float __attribute__((vector_size(kBlock * sizeof(float))));
     for (int y = 0; y < height; ++y) {
       const float *copies[8];
       for (int i = 0; i < 8; ++i)
@@ -381,24 +394,30 @@ void ComposeCaption(plat::PixelBuffer &picture, const plat::PixelBuffer &mask, i
     const float *__restrict s = row(y, sx, sy);
     const float *__restrict f = row(y, 0, 0);
     uint32_t *__restrict out = line.data();
-    for (int x = 0; x < padded; x += kBlock)
-      for (int j = 0; j < kBlock; ++j) {
-        // Premultiplied: the halo, then the shadow and the face each blended over it.
-        float a = 1.0f - k[x + j];
-        float r = halo.r * a, g = halo.g * a, b = halo.b * a;
-        const float as = shadow.a * s[x + j], rs = 1.0f - as;
-        a = as + a * rs, r = shadow.r * as + r * rs, g = shadow.g * as + g * rs,
-        b = shadow.b * as + b * rs;
-        const float af = face.a * f[x + j], rf = 1.0f - af;
-        a = af + a * rf, r = face.r * af + r * rf, g = face.g * af + g * rf,
-        b = face.b * af + b * rf;
-        // Rounded, no colour above its alpha.
-        const float alpha = a * 255.0f + 0.5f;
-        // Through int32_t: every value lies in 0..255.5, and that conversion is one vector step.
-        auto byte = [](float v) { return uint32_t(int32_t(v)); };
-        out[x + j] = byte(alpha) << 24 | byte(std::min(r + 0.5f, alpha)) << 16 |
-                     byte(std::min(g + 0.5f, alpha)) << 8 | byte(std::min(b + 0.5f, alpha));
-      }
+    for (int x = 0; x < padded; x += kBlock) {
+      Block left_block, shadow_block, face_block;
+      std::memcpy(&left_block, k + x, sizeof left_block);
+      std::memcpy(&shadow_block, s + x, sizeof shadow_block);
+      std::memcpy(&face_block, f + x, sizeof face_block);
+      // Premultiplied: the halo, then the shadow and the face each blended over it.
+      Block a = 1.0f - left_block;
+      Block r = halo.r * a, g = halo.g * a, b = halo.b * a;
+      const Block as = shadow.a * shadow_block, rs = 1.0f - as;
+      a = as + a * rs, r = shadow.r * as + r * rs, g = shadow.g * as + g * rs,
+      b = shadow.b * as + b * rs;
+      const Block af = face.a * face_block, rf = 1.0f - af;
+      a = af + a * rf, r = face.r * af + r * rf, g = face.g * af + g * rf, b = face.b * af + b * rf;
+      // Rounded, no colour above its alpha; every value lies in 0..255.5, so it is truncated
+      // through int32_t.
+      const Block alpha = a * 255.0f + 0.5f;
+      r += 0.5f, g += 0.5f, b += 0.5f;
+      r = alpha < r ? alpha : r, g = alpha < g ? alpha : g, b = alpha < b ? alpha : b;
+      const WordBlock word = (WordBlock) __builtin_convertvector(alpha, IntBlock) << 24 |
+                             (WordBlock) __builtin_convertvector(r, IntBlock) << 16 |
+                             (WordBlock) __builtin_convertvector(g, IntBlock) << 8 |
+                             (WordBlock) __builtin_convertvector(b, IntBlock);
+      std::memcpy(out + x, &word, sizeof word);
+    }
     std::copy(line.begin(), line.begin() + width, picture.pixels.begin() + size_t(y) * width);
   }
 }
