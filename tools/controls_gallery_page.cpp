@@ -12,6 +12,7 @@
 #include "vector/controls/kp_picture_buttons.h"
 #include "vector/controls/kp_progress.h"
 #include "vector/controls/kp_text_control.h"
+#include "vector/controls/kp_window.h"
 #include "vector/core/kp_background.h"
 #include "vector/core/kp_shapes.h"
 #include "vector/core/kp_text.h"
@@ -100,6 +101,20 @@ template <class T> TkpVisualObject *Progress() {
   return bar;
 }
 
+// A close button that leaves the gallery open when clicked.
+template <class T> TkpVisualObject *Closer() {
+  auto *button = new T(nullptr);
+  button->SetCloseForm(false);
+  return button;
+}
+
+// A grip placed in the middle of its cell rather than docked in its corner.
+template <class T> TkpVisualObject *Grip() {
+  auto *grip = new T(nullptr);
+  grip->SetAlign(vaNone);
+  return grip;
+}
+
 const std::vector<Row> &Rows() {
   static const std::vector<Row> rows = {
       {"TkpLabel", [] { return Captioned<TkpLabel>(u"Label"); }},
@@ -147,6 +162,11 @@ const std::vector<Row> &Rows() {
          indicator->SetEnabled(true);
          return indicator;
        }},
+      {"TkpHudWindow", [] { return Captioned<TkpHudWindow>(u"HUD window"); }},
+      {"TkpCloseButton", [] { return Closer<TkpCloseButton>(); }},
+      {"TkpHudCloseButton", [] { return Closer<TkpHudCloseButton>(); }},
+      {"TkpSizeGrip", [] { return Grip<TkpSizeGrip>(); }},
+      {"TkpHudSizeGrip", [] { return Grip<TkpHudSizeGrip>(); }},
       {"TkpColorButton",
        [] {
          auto *button = new TkpColorButton(nullptr);
@@ -202,6 +222,10 @@ void BuildControlsGallery(TkpObject *root) {
       if (dynamic_cast<TkpCustomCheck *>(control)) // a check's box keeps its style's height
         control->SetBounds(0, (kGalleryCellH - 8 - kCheckHeight) / 2.0f, kGalleryCellW - 10,
                            kCheckHeight);
+      else if (dynamic_cast<TkpCloseButton *>(control) || dynamic_cast<TkpSizeGrip *>(control))
+        control->SetBounds((kGalleryCellW - 10 - control->Width()) / 2.0f,
+                           (kGalleryCellH - 8 - control->Height()) / 2.0f, control->Width(),
+                           control->Height());          // small controls keep their own size
       else if (dynamic_cast<TkpProgressBar *>(control)) // a bar as thin as its style is drawn
         control->SetBounds(0, (kGalleryCellH - 8 - kBarHeight) / 2.0f, kGalleryCellW - 10,
                            kBarHeight);

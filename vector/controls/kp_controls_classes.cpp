@@ -11,6 +11,7 @@
 #include "vector/controls/kp_progress.h"
 #include "vector/controls/kp_text_control.h"
 #include "vector/controls/kp_track.h"
+#include "vector/controls/kp_window.h"
 #include "vector/graphics/kp_registry.h"
 #include "vector/graphics/kp_toolkit.h"
 
@@ -59,6 +60,12 @@ void RegisterControlsClasses() {
   RegisterObjectClasses("HUD", {&TkpHudTrack::StaticClassInfo(), &TkpHudTrackBar::StaticClassInfo(),
                                 &TkpHudScrollBar::StaticClassInfo(),
                                 &TkpHudAngleButton::StaticClassInfo()});
+  RegisterObjectClasses("Controls",
+                        {&TkpWindow::StaticClassInfo(), &TkpCloseButton::StaticClassInfo(),
+                         &TkpSizeGrip::StaticClassInfo()});
+  RegisterObjectClasses("HUD",
+                        {&TkpHudWindow::StaticClassInfo(), &TkpHudCloseButton::StaticClassInfo(),
+                         &TkpHudSizeGrip::StaticClassInfo()});
   // For streaming only: the base of every captioned control and the grid's image cell.
   RegisterClass(TkpTextControl::StaticClassInfo());
   RegisterClass(TkpCustomButton::StaticClassInfo());

@@ -62,6 +62,14 @@ TFontStyles TkpFont::DrawnStyles() const {
   return m_font_style | (style < std::size(kOfStyle) ? kOfStyle[style] : 0);
 }
 
+void TkpFont::SetDefaultStyles(TkpFontStyle style, TFontStyles font_style) {
+  m_default_style = style;
+  m_default_font_style = font_style;
+  TNotifyOnce once(*this);
+  SetStyle(style);
+  SetFontStyle(font_style);
+}
+
 bool TkpFont::Assign(const TPersistent *source) {
   const auto *font = dynamic_cast<const TkpFont *>(source);
   if (!font)
@@ -92,8 +100,12 @@ TAMSEL_PUBLISH(TkpFont, b) {
   b.Bool("ClearType", &Self::ClearType, &Self::SetClearType).Default(true);
   b.String("Family", &Self::Family, &Self::SetFamily).Default(kDefaultFontFamily);
   b.Float("Size", &Self::Size, &Self::SetSize).Default(11.0f);
-  b.Enum("Style", &Self::Style, &Self::SetStyle).Default(plFontRegular);
-  b.Set<TFontStyle>("FontStyle", &Self::FontStyle, &Self::SetFontStyle).Default(0);
+  b.Enum("Style", &Self::Style, &Self::SetStyle).Stored([](const Self &o) {
+    return o.m_style != o.m_default_style;
+  });
+  b.Set<TFontStyle>("FontStyle", &Self::FontStyle, &Self::SetFontStyle).Stored([](const Self &o) {
+    return o.m_font_style != o.m_default_font_style;
+  });
   b.Object("PrivateFont", &Self::PrivateFont);
   b.Object("Fill", &Self::Fill, &Self::SetFill);
   b.Bool("AntiAlias", &Self::AntiAlias, &Self::SetAntiAlias).Stored(false);

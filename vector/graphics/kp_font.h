@@ -76,6 +76,10 @@ public:
   // Copies into the own fill.
   void SetFill(const TkpFontBrush *value);
 
+  // The styles a fresh font of its owner has (a bold caption's, say); streams write a style only
+  // when it differs from these. Sets the styles too. Assign keeps them.
+  void SetDefaultStyles(TkpFontStyle style, TFontStyles font_style);
+
   // From another font, notified once: family, size, style, ClearType, the private font, the
   // fill and the face styles.
   bool Assign(const TPersistent *source) override;
@@ -90,6 +94,8 @@ private:
   bool m_clear_type = true;
   mutable TOwned<TkpPrivateFont> m_private_font;
   TFontStyles m_font_style = 0;
+  TkpFontStyle m_default_style = plFontRegular;
+  TFontStyles m_default_font_style = 0;
   TOwned<TkpFontBrush> m_fill;
   float m_size = 11;
   std::string m_family = kDefaultFontFamily;
