@@ -40,8 +40,7 @@ public:
   static const char *FileTypes() { return "*.bmp;*.jpg;*.jpeg;*.png;*.tif;*.tiff;*.gif;*.ico"; }
   // Whether the file name's extension is one of FileTypes, ignoring case.
   static bool IsPictureFile(WideStringView file_name);
-
-protected:
+  // Public: the script binding calls it by name after changing Bitmap's pixels.
   virtual void DoBitmapChanged();
 
 private:

@@ -44,9 +44,10 @@ public:
   // The control base's steps, then the "foreground" brush into FontFill, the caption's settings
   // into the "text" part, and the translated caption.
   void ApplyStyle() override;
+  // Public: the script binding calls it by name after changing Font's fields.
+  virtual void FontChanged();
 
 protected:
-  virtual void FontChanged();
   virtual void FontFillChanged();
   // The "text" part when it is a text shape.
   TkpText *TextPart();
