@@ -6,6 +6,7 @@
 #include "rtl/class_info.h"
 #include "vector/controls/kp_buttons.h"
 #include "vector/controls/kp_check_box.h"
+#include "vector/controls/kp_picture_buttons.h"
 #include "vector/core/kp_control.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,8 @@ const TClassInfo *const kButton = &TkpButton::StaticClassInfo();
 const TClassInfo *const kCheck = &TkpCheckBox::StaticClassInfo();
 const std::vector<std::string> kPressed = {"background", "text"};
 const std::vector<std::string> kChecked = {"background", "checkmark", "text"};
+const std::vector<std::string> kPicture = {"background", "image", "text"};
+const std::vector<std::string> kPath = {"background", "pathowner", "path", "text"};
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, FamilyStyles,
@@ -58,14 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
         FamilyCase{&TkpHudRoundButton::StaticClassInfo(), "hudroundbuttonstyle", false, kPressed},
         FamilyCase{&TkpHudCircleButton::StaticClassInfo(), "hudcirclebuttonstyle", false, kPressed},
         FamilyCase{kButton, "hudcornerbuttonstyle", true, kPressed},
-        FamilyCase{kButton, "popupbuttonstyle", true, kPressed},
+        FamilyCase{&TkpPopupButton::StaticClassInfo(), "popupbuttonstyle", false, kPressed},
         FamilyCase{kButton, "colorbuttonstyle", true, {"background", "fill"}},
         FamilyCase{kButton, "cornerbuttonstyle", true, kPressed},
-        FamilyCase{kButton, "bitmapbuttonstyle", true, {"background", "image", "text"}},
-        FamilyCase{kButton, "toolbuttonstyle", true, {"background", "image"}},
-        FamilyCase{kButton, "pathbuttonstyle", true, {"background", "pathowner", "path", "text"}},
-        FamilyCase{
-            kButton, "toolpathbuttonstyle", true, {"background", "pathowner", "path", "text"}},
+        FamilyCase{&TkpBitmapButton::StaticClassInfo(), "bitmapbuttonstyle", false, kPicture},
+        FamilyCase{&TkpToolButton::StaticClassInfo(), "toolbuttonstyle", false, kPicture},
+        FamilyCase{&TkpPathButton::StaticClassInfo(), "pathbuttonstyle", false, kPath},
+        FamilyCase{&TkpToolPathButton::StaticClassInfo(), "toolpathbuttonstyle", false, kPath},
         FamilyCase{kButton, "transparentbuttonstyle", true, kPressed},
         FamilyCase{kButton, "transparentcirclebuttonstyle", true, kPressed}),
     [](const testing::TestParamInfo<FamilyCase> &case_info) {
@@ -79,7 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
         FamilyCase{&TkpRadioButton::StaticClassInfo(), "radiobuttonstyle", false, kChecked},
         FamilyCase{&TkpHudCheckBox::StaticClassInfo(), "hudcheckboxstyle", false, kChecked},
         FamilyCase{&TkpHudRadioButton::StaticClassInfo(), "hudradiobuttonstyle", false, kChecked},
-        FamilyCase{kCheck, "pathcheckboxstyle", true, {"background", "checkmark"}},
+        FamilyCase{&TkpPathCheckBox::StaticClassInfo(),
+                   "pathcheckboxstyle",
+                   false,
+                   {"background", "checkmark"}},
         FamilyCase{&TkpCheckCell::StaticClassInfo(),
                    "checkcellstyle",
                    false,
