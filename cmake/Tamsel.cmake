@@ -24,9 +24,15 @@ endif()
 # launcher). Outside sanitizer builds the C++ runtime is linked into it, which spares the dynamic
 # loader binding thousands of its symbols at every start (sanitizers need the shared one to
 # replace its allocation functions).
+# The dynamic loader looks every symbol up in the libraries in the order they are needed; the C
+# library and those that bind most of their own symbols at load (libepoxy binds thousands) are
+# put first, so a lookup passes few libraries before finding its definition. The platform layer
+# needs all of them anyway.
 function(tamsel_fast_start target)
   if(NOT TAMSEL_SANITIZE AND NOT TAMSEL_FUZZ)
-    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc
+                        LINKER:--no-as-needed -l:libc.so.6 -lepoxy -lglib-2.0 -lgobject-2.0
+                        -lfontconfig LINKER:--as-needed)
   endif()
 endfunction()
 
