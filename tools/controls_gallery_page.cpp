@@ -11,6 +11,7 @@
 #include "vector/controls/kp_image_control.h"
 #include "vector/controls/kp_picture_buttons.h"
 #include "vector/controls/kp_progress.h"
+#include "vector/controls/kp_tab_control.h"
 #include "vector/controls/kp_text_control.h"
 #include "vector/controls/kp_window.h"
 #include "vector/core/kp_background.h"
@@ -115,6 +116,26 @@ template <class T> TkpVisualObject *Grip() {
   return grip;
 }
 
+// Three tabs sharing the width, the first current, each page holding a caption.
+template <class Control, class Tab, class Caption> TkpVisualObject *Tabbed() {
+  auto *control = new Control(nullptr);
+  control->SetFullSize(true);
+  for (const char16_t *text : {u"One", u"Two", u"Three"}) {
+    auto *page = new TkpLayout(nullptr);
+    auto *caption = new Caption(nullptr);
+    caption->SetText(WideString(u"Page ") + text);
+    caption->SetAlign(vaClient);
+    page->AddObject(caption);
+    control->AddObject(page);
+    auto *tab = new Tab(nullptr);
+    tab->SetText(text);
+    tab->SetLayout(page);
+    control->AddObject(tab);
+  }
+  control->SetItemIndex(0);
+  return control;
+}
+
 const std::vector<Row> &Rows() {
   static const std::vector<Row> rows = {
       {"TkpLabel", [] { return Captioned<TkpLabel>(u"Label"); }},
@@ -167,6 +188,8 @@ const std::vector<Row> &Rows() {
       {"TkpHudCloseButton", [] { return Closer<TkpHudCloseButton>(); }},
       {"TkpSizeGrip", [] { return Grip<TkpSizeGrip>(); }},
       {"TkpHudSizeGrip", [] { return Grip<TkpHudSizeGrip>(); }},
+      {"TkpTabControl", [] { return Tabbed<TkpTabControl, TkpTabItem, TkpLabel>(); }},
+      {"TkpHudTabControl", [] { return Tabbed<TkpHudTabControl, TkpHudTabItem, TkpHudLabel>(); }},
       {"TkpColorButton",
        [] {
          auto *button = new TkpColorButton(nullptr);

@@ -9,6 +9,7 @@
 #include "vector/controls/kp_image_control.h"
 #include "vector/controls/kp_picture_buttons.h"
 #include "vector/controls/kp_progress.h"
+#include "vector/controls/kp_tab_control.h"
 #include "vector/controls/kp_text_control.h"
 #include "vector/controls/kp_track.h"
 #include "vector/controls/kp_window.h"
@@ -66,6 +67,10 @@ void RegisterControlsClasses() {
   RegisterObjectClasses("HUD",
                         {&TkpHudWindow::StaticClassInfo(), &TkpHudCloseButton::StaticClassInfo(),
                          &TkpHudSizeGrip::StaticClassInfo()});
+  RegisterObjectClasses("Controls",
+                        {&TkpTabControl::StaticClassInfo(), &TkpTabItem::StaticClassInfo()});
+  RegisterObjectClasses("HUD",
+                        {&TkpHudTabControl::StaticClassInfo(), &TkpHudTabItem::StaticClassInfo()});
   // For streaming only: the base of every captioned control and the grid's image cell.
   RegisterClass(TkpTextControl::StaticClassInfo());
   RegisterClass(TkpCustomButton::StaticClassInfo());

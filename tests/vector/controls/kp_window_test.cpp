@@ -9,6 +9,7 @@
 #include "platform/headless/headless_window_system.h"
 #include "rtl/class_info.h"
 #include "vector/controls/kp_progress.h"
+#include "vector/controls/kp_tab_control.h"
 #include "vector/controls/kp_text_control.h"
 #include "vector/controls/kp_window.h"
 #include "vector/core/kp_custom_scene.h"
