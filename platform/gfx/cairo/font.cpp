@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
@@ -25,6 +26,27 @@ using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
 std::mutex g_added_mutex;
 std::set<std::string> g_added_files;
+
+// Families resolved so far: fontconfig's substitution takes a millisecond or so a call, and the
+// answers change only when fonts are added here.
+std::mutex g_resolved_mutex;
+std::map<std::string, std::string, std::less<>> g_resolved;
+
+std::string resolve_uncached(const std::string &name) {
+  Pattern pattern(FcPatternCreate());
+  if (!pattern)
+    return "sans-serif";
+  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8 *>(name.c_str()));
+  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
+  FcChar8 *resolved = nullptr;
+  if (match && FcPatternGetString(match.get(), FC_FAMILY, 0, &resolved) == FcResultMatch &&
+      resolved)
+    return reinterpret_cast<const char *>(resolved);
+  return "sans-serif";
+}
 
 // Tell this thread's text layout that the set of fonts changed.
 void notify_font_map() {
@@ -46,20 +68,16 @@ std::string private_font_folder() {
 } // namespace
 
 std::string resolve_font_family(std::string_view family) {
+  {
+    std::lock_guard lock(g_resolved_mutex);
+    if (const auto it = g_resolved.find(family); it != g_resolved.end())
+      return it->second;
+  }
   const std::string name(family);
-  Pattern pattern(FcPatternCreate());
-  if (!pattern)
-    return "sans-serif";
-  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8 *>(name.c_str()));
-  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-  FcDefaultSubstitute(pattern.get());
-  FcResult result = FcResultNoMatch;
-  Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
-  FcChar8 *resolved = nullptr;
-  if (match && FcPatternGetString(match.get(), FC_FAMILY, 0, &resolved) == FcResultMatch &&
-      resolved)
-    return reinterpret_cast<const char *>(resolved);
-  return "sans-serif";
+  std::string resolved = resolve_uncached(name);
+  std::lock_guard lock(g_resolved_mutex);
+  g_resolved.emplace(name, resolved);
+  return resolved;
 }
 
 bool font_style_available(std::string_view family, int style) {
@@ -127,6 +145,10 @@ bool add_font_file(const std::string &path) {
   {
     std::lock_guard lock(g_added_mutex);
     g_added_files.insert(key);
+  }
+  {
+    std::lock_guard lock(g_resolved_mutex);
+    g_resolved.clear(); // a family may now resolve to the added font
   }
   notify_font_map();
   return true;
