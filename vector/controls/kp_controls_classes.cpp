@@ -7,8 +7,10 @@
 #include "vector/controls/kp_check_box.h"
 #include "vector/controls/kp_ellipses.h"
 #include "vector/controls/kp_image_control.h"
+#include "vector/controls/kp_layouts.h"
 #include "vector/controls/kp_picture_buttons.h"
 #include "vector/controls/kp_progress.h"
+#include "vector/controls/kp_scroll_box.h"
 #include "vector/controls/kp_tab_control.h"
 #include "vector/controls/kp_text_control.h"
 #include "vector/controls/kp_track.h"
@@ -71,6 +73,14 @@ void RegisterControlsClasses() {
                         {&TkpTabControl::StaticClassInfo(), &TkpTabItem::StaticClassInfo()});
   RegisterObjectClasses("HUD",
                         {&TkpHudTabControl::StaticClassInfo(), &TkpHudTabItem::StaticClassInfo()});
+  RegisterObjectClasses("Layouts",
+                        {&TkpGridLayout::StaticClassInfo(), &TkpScaledLayout::StaticClassInfo(),
+                         &TkpSplitLayout::StaticClassInfo(), &TkpNonPLLayout::StaticClassInfo()});
+  RegisterObjectClasses("Controls",
+                        {&TkpScrollBox::StaticClassInfo(), &TkpVertScrollBox::StaticClassInfo(),
+                         &TkpFramedScrollBox::StaticClassInfo(),
+                         &TkpFramedVertScrollBox::StaticClassInfo()});
+  RegisterClass(TkpScrollContent::StaticClassInfo());
   // For streaming only: the base of every captioned control and the grid's image cell.
   RegisterClass(TkpTextControl::StaticClassInfo());
   RegisterClass(TkpCustomButton::StaticClassInfo());

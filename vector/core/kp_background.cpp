@@ -61,4 +61,8 @@ void TkpContent::Realign() {
 
 TAMSEL_PUBLISH(TkpBackground, b) { b.Object("Fill", &Self::Fill, &Self::SetFill); }
 TAMSEL_PUBLISH(TkpContent, b) {}
-TAMSEL_PUBLISH(TkpLayout, b) {}
+TkpLayout::TkpLayout(TComponent *owner) : TkpVisualObject(owner) { SetHitTest(false); }
+
+TAMSEL_PUBLISH(TkpLayout, b) {
+  b.Bool("HitTest", &Self::HitTest, &Self::SetHitTest).Default(false);
+}

@@ -2,7 +2,7 @@
 // The small visual classes beside the control: TkpBackground (a control that fills itself; the
 // root of every style tree), TkpContent (the content area of a control, whose children stream
 // as its parent's) and TkpLayout (a plain container that paints nothing; the controls layer
-// completes it).
+// builds the other layouts on it).
 
 #include "vector/core/kp_control.h"
 
@@ -39,8 +39,10 @@ private:
   bool m_realigning = false;
 };
 
+// The plain container: groups and places its children, paints nothing and is not hit itself
+// (HitTest off).
 class TkpLayout : public TkpVisualObject {
   TAMSEL_CLASS(TkpLayout, TkpVisualObject)
 public:
-  using TkpVisualObject::TkpVisualObject;
+  explicit TkpLayout(TComponent *owner);
 };

@@ -19,7 +19,15 @@ void DropFreed() {
              list.end());
 }
 
+// A content of fewer children is painted by the plain loop: the cast would cost more than it saves.
+constexpr int kListedFrom = 32;
+
 } // namespace
+
+IkpScrollContent *ListingScrollContent(TkpObject *object) {
+  return object && object->ChildrenCount() >= kListedFrom ? dynamic_cast<IkpScrollContent *>(object)
+                                                          : nullptr;
+}
 
 void AddOpenPopup(TkpObject *popup) {
   DropFreed();

@@ -19,6 +19,7 @@
 #include "vector/graphics/kp_types.h"
 
 #include <cstdint>
+#include <vector>
 
 class TkpFont;
 class TkpObject;
@@ -83,11 +84,25 @@ protected:
 };
 
 // The content object of a scroll box (TkpScrollContent): it realigns when any child changes
-// size, aligned or not, so the box can measure its extent.
+// size, aligned or not, so the box can measure its extent. A content of many children
+// (ListingScrollContent) names the ones that meet its visible window, and only those are
+// painted: the others' matrices and update rectangles are never computed; it is told when a
+// child moves, so its list stays true.
 class IkpScrollContent {
+public:
+  // The indices of the children meeting the visible window, ascending, held by the content
+  // until its next call; null when every child is to be looked at.
+  virtual const std::vector<int> *ChildrenInView() { return nullptr; }
+  // A child's position, scale or angle changed.
+  virtual void ChildMoved() {}
+
 protected:
   ~IkpScrollContent() = default;
 };
+
+// Object as a scroll content that lists the children in view: one with more than a few
+// children (fewer are looked at one by one); null otherwise.
+IkpScrollContent *ListingScrollContent(TkpObject *object);
 
 // The control that owns a popup (TkpPopupItem): the children of a popup held by one stream as
 // the item's.

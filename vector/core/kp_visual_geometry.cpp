@@ -63,6 +63,8 @@ void TkpVisualObject::MatrixChanged() {
   RecalcAbsolute();
   RecalcUpdateRect();
   UpdateEffects();
+  if (IkpScrollContent *content = ListingScrollContent(Parent()))
+    content->ChildMoved();
   if (!m_in_paint_to)
     Repaint(); // the new area
 }

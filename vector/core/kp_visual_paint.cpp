@@ -6,6 +6,7 @@
 #include "rtl/numbers.h"
 #include "vector/core/kp_effect.h"
 #include "vector/core/kp_scene.h"
+#include "vector/core/kp_scene_seams.h"
 #include "vector/core/kp_visual_object_internal.h"
 #include "vector/graphics/kp_bitmap.h"
 #include "vector/graphics/kp_brush.h"
@@ -18,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <span>
+#include <vector>
 
 using namespace kp_visual_detail;
 
@@ -284,8 +286,15 @@ void TkpVisualObject::PaintChildren() {
   if (!scene || ChildrenCount() == 0)
     return;
   const bool design = scene->GetDesignTime();
+  // A scroll content names the rows in its visible window; the others are not looked at.
+  IkpScrollContent *content = design ? nullptr : ListingScrollContent(this);
+  const std::vector<int> *in_view = content ? content->ChildrenInView() : nullptr;
+  const int count = in_view ? static_cast<int>(in_view->size()) : ChildrenCount();
   try {
-    for (int i = 0; i < ChildrenCount(); ++i) {
+    for (int n = 0; n < count; ++n) {
+      const int i = in_view ? (*in_view)[static_cast<size_t>(n)] : n;
+      if (i >= ChildrenCount())
+        break;
       TkpObject *object = Children(i);
       if (!object->IsVisual())
         continue;
