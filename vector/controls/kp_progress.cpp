@@ -5,6 +5,7 @@
 #include "vector/graphics/kp_bounds.h"
 #include "vector/graphics/kp_brush.h"
 #include "vector/graphics/kp_canvas.h"
+#include "vector/graphics/kp_position.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,6 +115,8 @@ TkpAniIndicator::TkpAniIndicator(TComponent *owner) : TkpControl(owner) {
   rotor->SetAlign(vaContents);
   rotor->SetHitTest(false);
   rotor->SetLocked(true);
+  // Turning about its centre keeps the area it repaints on the ring.
+  rotor->RotateCenter()->SetPoint({0.5f, 0.5f});
   AddObject(rotor);
   m_rotor = TWeakRef<TkpVisualObject>(rotor);
   auto *animation = new TkpFloatAnimation(this);

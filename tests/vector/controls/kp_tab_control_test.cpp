@@ -4,6 +4,7 @@
 #include "tests/vector/controls/controls_fixture.h"
 
 #include "platform/messages.h"
+#include "rtl/streams.h"
 #include "vector/controls/kp_tab_control.h"
 #include "vector/core/kp_background.h"
 #include "vector/graphics/kp_bounds.h"
@@ -22,9 +23,9 @@ protected:
   TkpTabControl *Tabs(const std::vector<float> &widths) {
     control = Add<TkpTabControl>(0, 0, 300, 200);
     for (float w : widths) {
-      auto *tab = new TkpTabItem(nullptr);
+      auto *tab = new TkpTabItem(control);
       tab->SetWidth(w);
-      auto *page = new TkpLayout(nullptr);
+      auto *page = new TkpLayout(control); // owned, so a stream names it
       control->AddObject(page);
       tab->SetLayout(page);
       control->AddObject(tab);
@@ -156,6 +157,35 @@ TEST_F(TabTest, HidingTheOnlyVisibleTabLeavesNoneAndTheStyleTheWholeControl) {
   EXPECT_EQ(Shown(), "0");
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(Placed(control->StyleObject()), (TkpRect{0, 0, 300, 200}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TabTest, AStreamedTabControlComesBackWithItsPagesAndCurrentTab) {
+  Tabs({80, 60});
+  pages[0]->SetName("First");
+  pages[1]->SetName("Second");
+  control->SetItemIndex(1);
+  TMemoryStream stream;
+  control->SaveToBinStream(stream);
+  stream.SetPosition(0);
+  auto *copy = Add<TkpTabControl>(0, 0, 300, 200);
+  ASSERT_TRUE(copy->LoadFromBinStream(stream));
+  DrawAll();
+  std::vector<TkpTabItem *> copied;
+  for (int i = 0; i < copy->ChildrenCount(); ++i)
+    if (auto *tab = dynamic_cast<TkpTabItem *>(copy->Children(i)))
+      copied.push_back(tab);
+  ASSERT_EQ(copied.size(), 2u);
+  EXPECT_EQ(copy->ItemIndex(), 1);
+  ASSERT_NE(copied[1]->Layout(), nullptr);
+  EXPECT_EQ(copied[1]->Layout()->Name(), "Second");
+  EXPECT_TRUE(copied[1]->Layout()->Visible());
+  ASSERT_NE(copied[0]->Layout(), nullptr);
+  EXPECT_FALSE(copied[0]->Layout()->Visible());
+  EXPECT_FLOAT_EQ(copied[1]->Left(), 80);
 }
 
 } // namespace
