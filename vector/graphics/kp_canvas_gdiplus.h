@@ -204,11 +204,27 @@ private:
   // The visual brush: its object painted into Rect, clipped to Rect or to Clip (a surface path).
   void PaintVisual(const TkpRect &Rect, float Opacity, const plat::gfx::Path *Clip);
   void Flush(bool transparent, int x, int y, TkpDC dc, const plat::IntRect &area);
+  // A plain text laid out lately in a box of Box's size at the same fraction of a pixel, and the
+  // whole-pixel Offset from that box to Box; laid out now (and kept) when there is none.
+  const plat::gfx::TextLayout &KeptTextLayout(const std::string &utf8,
+                                              const plat::gfx::FontSpec &font,
+                                              const plat::gfx::RectF &box,
+                                              const plat::gfx::TextFormat &format,
+                                              plat::gfx::PointF &offset);
 
   plat::PixelBuffer m_section; // the buffer of a buffered canvas
   // Captions with halo or shadow as drawn, made on the first such caption.
   std::unique_ptr<TkpCaptionCache> m_captions;
   std::string m_caption_key; // the key of the last one looked up
+  // Plain texts as laid out for FillText, most recently used first: a page of equal controls
+  // lays out each caption once.
+  struct KeptText {
+    std::string utf8;
+    plat::gfx::FontSpec font;
+    plat::gfx::TextFormat format;
+    plat::gfx::TextLayout layout;
+  };
+  std::vector<KeptText> m_kept_texts;
   // Kept between calls so that a warm canvas allocates nothing for them: the clip rectangles
   // as the surface takes them, and the outline of a shape (ShapePath in the shapes file).
   std::vector<plat::gfx::RectF> m_clip_rects;

@@ -228,8 +228,57 @@ void TkpCanvasGdiPlus::FillText(const TkpRect &Rect, const TkpRect &, const Wide
   PrepareFillBrush(Rect, Opacity == 1.0f ? 0.99f : Opacity);
   if (!m_fill_brush)
     return;
-  graphics->fill_text(WideToUtf8(Text), MadeFont(m_font_family, *Font(), m_dpi_factor, 5),
-                      ToGdiPlusRect(Rect), format, *m_fill_brush);
+  const RectF box = ToGdiPlusRect(Rect);
+  if (!std::isfinite(box.left) || !std::isfinite(box.top) || !std::isfinite(box.right) ||
+      !std::isfinite(box.bottom))
+    return;
+  plat::gfx::PointF offset;
+  const plat::gfx::TextLayout &layout = KeptTextLayout(
+      WideToUtf8(Text), MadeFont(m_font_family, *Font(), m_dpi_factor, 5), box, format, offset);
+  graphics->fill_text(layout, *m_fill_brush, offset);
+}
+
+namespace {
+
+bool SameFormat(const TextFormat &a, const TextFormat &b) {
+  return a.wrap == b.wrap && a.align == b.align && a.line_align == b.line_align &&
+         a.trimming == b.trimming && a.measure_trailing_spaces == b.measure_trailing_spaces &&
+         a.right_to_left == b.right_to_left;
+}
+
+// Where Box sits within its first pixel (exact for any finite value).
+plat::gfx::PointF PixelFraction(const RectF &box) {
+  return {box.left - std::floor(box.left), box.top - std::floor(box.top)};
+}
+
+constexpr size_t kKeptTexts = 16;
+
+} // namespace
+
+const plat::gfx::TextLayout &
+TkpCanvasGdiPlus::KeptTextLayout(const std::string &utf8, const FontSpec &font, const RectF &box,
+                                 const TextFormat &format, plat::gfx::PointF &offset) {
+  // A layout moved by whole pixels draws what the moved box lays out; equal sizes and equal
+  // fractions make the move whole.
+  const plat::gfx::PointF fraction = PixelFraction(box);
+  auto same = [&](const KeptText &kept) {
+    const RectF &b = kept.layout.box();
+    return kept.utf8 == utf8 && b.width() == box.width() && b.height() == box.height() &&
+           PixelFraction(b) == fraction && kept.font == font && SameFormat(kept.format, format);
+  };
+  auto found = std::find_if(m_kept_texts.begin(), m_kept_texts.end(), same);
+  if (found == m_kept_texts.end()) {
+    if (m_kept_texts.size() >= kKeptTexts)
+      m_kept_texts.pop_back();
+    m_kept_texts.insert(
+        m_kept_texts.begin(),
+        KeptText{utf8, font, format, plat::gfx::TextLayout(utf8, font, box, format)});
+  } else if (found != m_kept_texts.begin()) {
+    std::rotate(m_kept_texts.begin(), found, found + 1);
+  }
+  const RectF &kept_box = m_kept_texts.front().layout.box();
+  offset = {box.left - kept_box.left, box.top - kept_box.top};
+  return m_kept_texts.front().layout;
 }
 
 void TkpCanvasGdiPlus::CalcTextRect(TkpRect &Rect, const TkpRect &Rect2, const WideString &Text,
