@@ -116,25 +116,30 @@ void TkpShadowEffect::ProcessExact(TkpCanvas *, TkpBitmap &bitmap, float data) {
   const int w = bitmap.Width(), h = bitmap.Height();
   uint32_t *bits = bitmap.Bits();
   const size_t count = static_cast<size_t>(w) * h;
-  // The silhouette's alphas, and the most common of them (the lowest on a tie): where the
-  // object covers at least that much, it hides its shadow.
-  std::vector<uint8_t> mask(count);
-  std::array<size_t, 256> histogram{};
-  for (size_t i = 0; i < count; ++i) {
-    const uint32_t a = bits[i] >> 24;
-    mask[i] = static_cast<uint8_t>(a);
-    if (a) {
-      ++histogram[a];
-      bits[i] |= 0xFF000000u;
-    }
-  }
+  // With the mask excluded: the silhouette's alphas, and the most common of them (the lowest on
+  // a tie): where the object covers at least that much, it hides its shadow. Without, neither is
+  // needed.
+  std::vector<uint8_t> mask;
   int modal = 0;
-  size_t most = 0;
-  for (int a = 1; a < 256; ++a)
-    if (histogram[a] > most) {
-      most = histogram[a];
-      modal = a;
+  if (m_exclude_mask) {
+    mask.resize(count);
+    std::array<size_t, 256> histogram{};
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t a = bits[i] >> 24;
+      mask[i] = static_cast<uint8_t>(a);
+      ++histogram[a];
     }
+    size_t most = 0;
+    for (int a = 1; a < 256; ++a)
+      if (histogram[a] > most) {
+        most = histogram[a];
+        modal = a;
+      }
+  }
+  // Every covered pixel casts a full shadow.
+  for (size_t i = 0; i < count; ++i)
+    if (bits[i] >> 24)
+      bits[i] |= 0xFF000000u;
   // Only the blurred coverage is used below: the colour bytes need no blurring.
   if (m_softness > 0)
     plat::gfx::stack_blur_alpha(bitmap.MutableView(), SoftRadius(m_softness, 15));
@@ -144,15 +149,22 @@ void TkpShadowEffect::ProcessExact(TkpCanvas *, TkpBitmap &bitmap, float data) {
   const int64_t oy =
       std::clamp<int64_t>(Round(m_distance * std::sin(angle) * data + 0.5), -65536, 65536);
   const std::array<uint32_t, 256> tint = TintTable(ScaledAlpha(m_color, m_opacity));
+  const bool excluding = m_exclude_mask && modal > 0;
   for (int y = 0; y < h; ++y) {
     uint32_t *row = bits + static_cast<size_t>(y) * w;
     const int64_t my = y + oy;
+    if (!excluding) {
+      for (int x = 0; x < w; ++x)
+        if (const uint32_t a = row[x] >> 24)
+          row[x] = tint[a];
+      continue;
+    }
     for (int x = 0; x < w; ++x) {
       const uint32_t a = row[x] >> 24;
       if (!a)
         continue;
       const int64_t mx = x + ox;
-      if (m_exclude_mask && modal > 0 && mx >= 0 && mx < w && my >= 0 && my < h &&
+      if (mx >= 0 && mx < w && my >= 0 && my < h &&
           mask[static_cast<size_t>(my) * w + static_cast<size_t>(mx)] >= modal)
         row[x] = 0;
       else
