@@ -226,7 +226,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "progressbarstyle",
                   {"htrack", "hindicator", "vtrack", "vindicator"}},
         StyleCase{
-            &TkpProgressCell::StaticClassInfo(), "progresscellstyle", {"track", "hindicator"}}),
+            &TkpProgressCell::StaticClassInfo(), "progresscellstyle", {"track", "hindicator"}},
+        StyleCase{&TkpTabControl::StaticClassInfo(), "tabcontrolstyle", {"background"}},
+        StyleCase{&TkpHudTabControl::StaticClassInfo(), "hudtabcontrolstyle", {"background"}},
+        StyleCase{&TkpTabItem::StaticClassInfo(), "tabitemstyle", {"background", "text"}},
+        StyleCase{&TkpHudTabItem::StaticClassInfo(), "hudtabitemstyle", {"background", "text"}}),
     [](const testing::TestParamInfo<StyleCase> &case_info) {
       return std::string(case_info.param.cls->Name().substr(3));
     });
