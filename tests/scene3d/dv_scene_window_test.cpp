@@ -131,6 +131,43 @@ TEST_F(SceneWindow, AnOpaqueSceneDrawsInAChildWindowOfItsForm) {
   EXPECT_EQ(scene->Canvas()->Width(), 120);
 }
 
+TEST_F(SceneWindow, TheChildWindowFollowsTheSceneAndPassesItsInputToTheForm) {
+  TdvScene *scene = MakeScene(false);
+  std::vector<TPoint> downs;
+  scene->OnMouseDown =
+      TMouseEvent::FromFunction([&](TObject *, TMouseButton, TShiftState, int x, int y) {
+        downs.push_back({x, y});
+      });
+  const TPoint at = form->ClientToScreen({10 + 5, 20 + 7});
+  screen.press_mouse(1, {at.X, at.Y});
+  screen.release_mouse(1, {at.X, at.Y});
+  Pump();
+  ASSERT_EQ(downs.size(), 1u);
+  EXPECT_EQ(downs[0].X, 5);
+  EXPECT_EQ(downs[0].Y, 7);
+
+  scene->SetVisible(false);
+  EXPECT_FALSE(scene->SceneWindow()->visible());
+  scene->SetVisible(true);
+  EXPECT_TRUE(scene->SceneWindow()->visible());
+}
+
+TEST_F(SceneWindow, ATransparentSceneInsideAnotherControlIsNeverLayered) {
+  form = ShowForm({100, 100, 500, 400});
+  auto *panel = new TCustomControl(form);
+  panel->SetBounds(20, 20, 300, 200);
+  panel->SetParent(form);
+  auto *scene = new TdvScene(form);
+  scene->SetTransparency(true);
+  scene->SetParent(panel);
+  Pump();
+  EXPECT_FALSE(form->Layered());
+  EXPECT_FALSE(scene->IsLayered());
+  ASSERT_NE(scene->SceneWindow(), nullptr);
+  EXPECT_EQ(scene->SceneWindow()->bounds(), plat::IntRect::FromSize(20, 20, 100, 100));
+  EXPECT_GE(scene->FrameCount(), 1);
+}
+
 TEST_F(SceneWindow, FiveRequestsToATransparentSceneGiveOneFrame) {
   TdvScene *scene = MakeScene(true);
   EXPECT_TRUE(form->Layered());
