@@ -73,8 +73,9 @@ void TkpScrollContent::Realign() {
   TkpContent::Realign();
 }
 
-TkpRect TkpScrollContent::GetClipRect() {
-  TkpScrollBox *box = Box();
+TkpRect TkpScrollContent::GetClipRect() { return WindowOf(Box()); }
+
+TkpRect TkpScrollContent::WindowOf(TkpScrollBox *box) {
   TkpVisualObject *viewport = box ? box->Viewport() : nullptr;
   if (!viewport)
     return TkpContent::GetClipRect();
@@ -150,7 +151,7 @@ const std::vector<int> *TkpScrollContent::ChildrenInView() {
   TkpScrollBox *box = Box();
   if (!box || !box->Viewport())
     return nullptr;
-  RowsMeeting(GetClipRect(), m_in_view);
+  RowsMeeting(WindowOf(box), m_in_view);
   return &m_in_view;
 }
 
@@ -165,11 +166,12 @@ TkpVisualObject *TkpScrollContent::ObjectByPoint(float x, float y) {
   }
   if (!Visible() || !GetAbsoluteEnabled() || AbsoluteMatrixSingular())
     return nullptr;
+  TkpScrollBox *box = Box();
   const TkpPoint p = AbsoluteToLocal({x, y});
-  const TkpRect clip = GetClipRect();
+  const TkpRect clip = WindowOf(box);
   if (!(p.X >= clip.Left && p.X <= clip.Right && p.Y >= clip.Top && p.Y <= clip.Bottom))
     return nullptr; // outside the visible window nothing is hit
-  const bool listed = ListingScrollContent(this) && Box() && Box()->Viewport();
+  const bool listed = box && box->Viewport();
   if (listed)
     RowsMeeting({p.X, p.Y, p.X, p.Y}, m_at_point);
   const int count = listed ? static_cast<int>(m_at_point.size()) : ChildrenCount();
@@ -206,7 +208,8 @@ TkpScrollBox::TkpScrollBox(TComponent *owner) : TkpControl(owner) {
   content->SetStored(false);
   content->SetLocked(true);
   content->SetHitTest(false);
-  m_content = TWeakRef<TkpScrollContent>(content);
+  content->SetOwnerBox(this);
+  m_content = TKnownRef<TkpScrollContent>(content);
   TkpControl::AddObject(content);
 }
 
@@ -295,11 +298,11 @@ void TkpScrollBox::ApplyStyle() {
     HideBar(vsmall);
     HideBar(hsmall);
   }
-  m_vbar = TWeakRef<TkpScrollBar>(vbar);
-  m_hbar = TWeakRef<TkpScrollBar>(hbar);
+  m_vbar = TKnownRef<TkpScrollBar>(vbar);
+  m_hbar = TKnownRef<TkpScrollBar>(hbar);
   AdoptBar(vbar, TNotifyEvent::Bind<&TkpScrollBox::VScrollChange>(this));
   AdoptBar(hbar, TNotifyEvent::Bind<&TkpScrollBox::HScrollChange>(this));
-  m_viewport = TWeakRef<TkpVisualObject>(AsVisual(FindResource("content")));
+  m_viewport = TKnownRef<TkpVisualObject>(AsVisual(FindResource("content")));
   Realign();
   m_vanim = {};
   m_hanim = {};

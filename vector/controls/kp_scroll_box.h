@@ -18,12 +18,27 @@
 class TkpFloatAnimation;
 class TkpScrollBox;
 
+// A weak reference to an object whose class is known when it is stored: an id names one object
+// for good, so the object found again needs no cast (the hit test and the paint pass read these
+// on every call).
+template <class T> class TKnownRef {
+public:
+  TKnownRef() = default;
+  explicit TKnownRef(T *object) : m_id(object ? object->Id() : 0) {}
+  T *Get() const { return m_id ? static_cast<T *>(TObject::FromId(m_id)) : nullptr; }
+
+private:
+  TObjectId m_id = 0;
+};
+
 class TkpScrollContent : public TkpContent, public IkpScrollContent {
   TAMSEL_CLASS(TkpScrollContent, TkpContent)
 public:
   explicit TkpScrollContent(TComponent *owner);
   // The scroll box this content belongs to; null outside one.
   TkpScrollBox *Box() const;
+  // The box that made this content.
+  void SetOwnerBox(TkpScrollBox *box) { m_box = TKnownRef<TkpScrollBox>(box); }
 
   // Adds, then tells the box.
   void AddObject(TkpObject *child) override;
@@ -61,7 +76,10 @@ private:
   // the index is rebuilt first when stale or found out of date.
   void RowsMeeting(const TkpRect &window, std::vector<int> &indices);
   bool CollectRows(const TkpRect &window, std::vector<int> &indices);
+  // GetClipRect for Box.
+  TkpRect WindowOf(TkpScrollBox *box);
 
+  TKnownRef<TkpScrollBox> m_box;
   std::vector<Row> m_rows;            // ordered by top
   std::vector<float> m_bottom_so_far; // the largest bottom among m_rows[0..i]
   std::vector<int> m_in_view;         // kept between calls, so a warm frame allocates nothing
@@ -144,9 +162,9 @@ private:
   TkpPoint ViewportOrigin() const;
   static void AdoptBar(TkpScrollBar *bar, TNotifyEvent on_change);
 
-  TWeakRef<TkpScrollContent> m_content;
-  TWeakRef<TkpVisualObject> m_viewport;
-  TWeakRef<TkpScrollBar> m_vbar, m_hbar;
+  TKnownRef<TkpScrollContent> m_content;
+  TKnownRef<TkpVisualObject> m_viewport;
+  TKnownRef<TkpScrollBar> m_vbar, m_hbar;
   TWeakRef<TkpFloatAnimation> m_vanim, m_hanim;
   float m_last_h = 0, m_last_v = 0;
   TkpPoint m_track_point;
