@@ -52,6 +52,7 @@ int dvLiveSceneCount() { return g_live_scenes; }
 
 TdvScene::TdvScene(TComponent *owner) : TCustomControl(owner) {
   SetShowHint(true);
+  SetControlStyle({csCaptureMouse, csClickEvents, csDoubleClicks, csOpaque});
   SetBounds(Left(), Top(), 100, 100);
   // The scene's own target takes its draw requests (a layered scene has no window of its own).
   m_loop = Application && Application->Loop() ? Application->Loop() : plat::EventLoop::main();
