@@ -9,15 +9,19 @@
 #include "vector/controls/kp_check_box.h"
 #include "vector/controls/kp_ellipses.h"
 #include "vector/controls/kp_image_control.h"
+#include "vector/controls/kp_layouts.h"
 #include "vector/controls/kp_picture_buttons.h"
 #include "vector/controls/kp_progress.h"
+#include "vector/controls/kp_scroll_box.h"
 #include "vector/controls/kp_tab_control.h"
 #include "vector/controls/kp_text_control.h"
+#include "vector/controls/kp_track.h"
 #include "vector/controls/kp_window.h"
 #include "vector/core/kp_background.h"
 #include "vector/core/kp_shapes.h"
 #include "vector/core/kp_text.h"
 #include "vector/graphics/kp_bitmap.h"
+#include "vector/graphics/kp_bounds.h"
 #include "vector/graphics/kp_brush.h"
 #include "vector/graphics/kp_font.h"
 #include "vector/graphics/kp_path_data.h"
@@ -136,6 +140,50 @@ template <class Control, class Tab, class Caption> TkpVisualObject *Tabbed() {
   return control;
 }
 
+template <class T> TkpVisualObject *Track(float value, float viewport) {
+  auto *track = new T(nullptr);
+  track->SetValue(value);
+  if (viewport > 0)
+    track->SetViewportSize(viewport);
+  return track;
+}
+
+template <class T> TkpVisualObject *Knob() {
+  auto *knob = new T(nullptr);
+  knob->SetValue(45);
+  knob->SetShowValue(true);
+  return knob;
+}
+
+// Eight captioned rows, more than the box shows, scrolled a little.
+template <class Box, class Caption> TkpVisualObject *Scrolled() {
+  auto *box = new Box(nullptr);
+  box->SetAnimated(false);
+  for (int i = 0; i < 8; ++i) {
+    auto *row = new Caption(nullptr);
+    row->SetText(Utf8ToWide("Row " + std::to_string(i + 1)));
+    row->SetBounds(4, static_cast<float>(i * 16), 110, 16);
+    box->AddObject(row);
+  }
+  box->ScrollTo(0, -20);
+  return box;
+}
+
+// Six coloured cells of 20 x 20, three to a row.
+TkpVisualObject *Grid() {
+  auto *grid = new TkpGridLayout(nullptr);
+  grid->SetItemWidth(22);
+  grid->SetItemHeight(22);
+  for (int i = 0; i < 6; ++i) {
+    auto *cell = new TkpRectangle(nullptr);
+    cell->Fill()->SetSolidColor(0xFF000000u | (0x4D9FFFu + static_cast<uint32_t>(i) * 0x201000u));
+    cell->Stroke()->SetStyle(plBrushNone);
+    cell->Padding()->SetRect({1, 1, 1, 1});
+    grid->AddObject(cell);
+  }
+  return grid;
+}
+
 const std::vector<Row> &Rows() {
   static const std::vector<Row> rows = {
       {"TkpLabel", [] { return Captioned<TkpLabel>(u"Label"); }},
@@ -190,6 +238,17 @@ const std::vector<Row> &Rows() {
       {"TkpHudSizeGrip", [] { return Grip<TkpHudSizeGrip>(); }},
       {"TkpTabControl", [] { return Tabbed<TkpTabControl, TkpTabItem, TkpLabel>(); }},
       {"TkpHudTabControl", [] { return Tabbed<TkpHudTabControl, TkpHudTabItem, TkpHudLabel>(); }},
+      {"TkpTrack", [] { return Track<TkpTrack>(40, 25); }},
+      {"TkpTrackBar", [] { return Track<TkpTrackBar>(60, 0); }},
+      {"TkpHudTrackBar", [] { return Track<TkpHudTrackBar>(60, 0); }},
+      {"TkpScrollBar", [] { return Track<TkpScrollBar>(30, 30); }},
+      {"TkpHudScrollBar", [] { return Track<TkpHudScrollBar>(30, 30); }},
+      {"TkpSmallScrollBar", [] { return Track<TkpSmallScrollBar>(30, 30); }},
+      {"TkpAngleButton", [] { return Knob<TkpAngleButton>(); }},
+      {"TkpHudAngleButton", [] { return Knob<TkpHudAngleButton>(); }},
+      {"TkpScrollBox", [] { return Scrolled<TkpScrollBox, TkpLabel>(); }},
+      {"TkpFramedScrollBox", [] { return Scrolled<TkpFramedScrollBox, TkpLabel>(); }},
+      {"TkpGridLayout", [] { return Grid(); }},
       {"TkpColorButton",
        [] {
          auto *button = new TkpColorButton(nullptr);
@@ -245,10 +304,14 @@ void BuildControlsGallery(TkpObject *root) {
       if (dynamic_cast<TkpCustomCheck *>(control)) // a check's box keeps its style's height
         control->SetBounds(0, (kGalleryCellH - 8 - kCheckHeight) / 2.0f, kGalleryCellW - 10,
                            kCheckHeight);
-      else if (dynamic_cast<TkpCloseButton *>(control) || dynamic_cast<TkpSizeGrip *>(control))
+      else if (dynamic_cast<TkpCloseButton *>(control) || dynamic_cast<TkpSizeGrip *>(control) ||
+               dynamic_cast<TkpAngleButton *>(control))
         control->SetBounds((kGalleryCellW - 10 - control->Width()) / 2.0f,
                            (kGalleryCellH - 8 - control->Height()) / 2.0f, control->Width(),
-                           control->Height());          // small controls keep their own size
+                           control->Height()); // small controls keep their own size
+      else if (dynamic_cast<TkpCustomTrack *>(control) || dynamic_cast<TkpScrollBar *>(control))
+        control->SetBounds(0, (kGalleryCellH - 8 - control->Height()) / 2.0f, kGalleryCellW - 10,
+                           control->Height());          // tracks keep their thickness
       else if (dynamic_cast<TkpProgressBar *>(control)) // a bar as thin as its style is drawn
         control->SetBounds(0, (kGalleryCellH - 8 - kBarHeight) / 2.0f, kGalleryCellW - 10,
                            kBarHeight);
