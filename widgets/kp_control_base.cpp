@@ -117,6 +117,7 @@ void TkpControlBase::GetInnerRect(TkpRect &r) {
 void TkpControlBase::ContentChanged() { Repaint(); }
 
 void TkpControlBase::AppearanceChanged() {
+  m_highlight_key = {};
   UpdateEffects();
   ContentChanged();
   UpdateEffects();

@@ -151,7 +151,11 @@ private:
   void SettingsChanged(TObject *) { AppearanceChanged(); }
   void PaintGrid(TkpCanvas *canvas);
   void PaintBorder(TkpCanvas *canvas, const TkpRect &r, float opacity);
+  // Draws the highlight through a picture of the widget's size at its absolute scale, made
+  // again only when what it shows changed: clipping the canvas of a whole scene to the corners
+  // for each widget costs a mask of the scene's size.
   void PaintHighlight(TkpCanvas *canvas, const TkpRect &r, float opacity);
+  void DrawHighlight(TkpCanvas *canvas, const TkpRect &r, float opacity);
   void PaintCenterPoint(TkpCanvas *canvas);
   bool TransitionShown() const;
   // Fills Target with the widget's look at its rounded size; false when no picture is made.
@@ -181,6 +185,13 @@ private:
   TWeakRef<TkpFloatAnimation> m_fade;
   TWeakRef<TkpBitmapAnimationEx> m_animate_change;
   TOwned<TkpBitmap> m_ani_bitmap;
+  struct HighlightKey {
+    TkpRect rect;
+    float opacity = -1, scale_x = 0, scale_y = 0;
+    friend bool operator==(const HighlightKey &, const HighlightKey &) = default;
+  };
+  TOwned<TkpBitmap> m_highlight_picture;
+  HighlightKey m_highlight_key;
   // The children a shown change hid, with their own visibility before it.
   std::vector<std::pair<TWeakRef<TkpVisualObject>, bool>> m_hidden_children;
   TOwned<TXTimer> m_shake;

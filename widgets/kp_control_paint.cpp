@@ -18,6 +18,8 @@ namespace {
 
 // More lines than a screen has pixels show nothing more; a finer grid is cut off there.
 constexpr int kMaxGridLines = 20000;
+// The largest side the highlight's picture is made at; a larger one is drawn directly.
+constexpr double kMaxHighlightSide = 4096;
 // The largest side a snapshot is made at.
 constexpr double kMaxSnapshotSide = 16384;
 
@@ -118,9 +120,7 @@ void TkpControlBase::PaintBorder(TkpCanvas *canvas, const TkpRect &r, float opac
   canvas->SetStrokeDash(plDashSolid);
 }
 
-void TkpControlBase::PaintHighlight(TkpCanvas *canvas, const TkpRect &r, float opacity) {
-  if (!m_highlight->Enabled())
-    return;
+void TkpControlBase::DrawHighlight(TkpCanvas *canvas, const TkpRect &r, float opacity) {
   const uint32_t state = canvas->SaveCanvas();
   Guarded(
       [&] {
@@ -134,6 +134,42 @@ void TkpControlBase::PaintHighlight(TkpCanvas *canvas, const TkpRect &r, float o
       },
       this);
   canvas->RestoreCanvas(state);
+}
+
+void TkpControlBase::PaintHighlight(TkpCanvas *canvas, const TkpRect &r, float opacity) {
+  if (!m_highlight->Enabled())
+    return;
+  const TkpPoint scale = GetAbsoluteScale();
+  const float sx = std::fabs(scale.X), sy = std::fabs(scale.Y);
+  const double w = std::ceil(static_cast<double>(Width()) * sx);
+  const double h = std::ceil(static_cast<double>(Height()) * sy);
+  if (!(w >= 1 && h >= 1 && w <= kMaxHighlightSide && h <= kMaxHighlightSide)) {
+    DrawHighlight(canvas, r, opacity); // no picture of that size: straight onto the canvas
+    return;
+  }
+  const HighlightKey key{r, opacity, sx, sy};
+  if (!m_highlight_picture || !(key == m_highlight_key)) {
+    if (!m_highlight_picture)
+      m_highlight_picture = MakeOwned<TkpBitmap>();
+    m_highlight_key = {};
+    m_highlight_picture->SetSize(static_cast<int>(w), static_cast<int>(h));
+    m_highlight_picture->Clear(0);
+    TkpCanvas *picture = m_highlight_picture->Canvas();
+    if (!picture || !picture->BeginScene()) {
+      DrawHighlight(canvas, r, opacity);
+      return;
+    }
+    TkpMatrix m;
+    m.m11 = sx;
+    m.m22 = sy;
+    picture->SetMatrix(m);
+    DrawHighlight(picture, r, opacity);
+    picture->EndScene();
+    m_highlight_key = key;
+  }
+  canvas->DrawBitmap(m_highlight_picture.get(),
+                     {0, 0, static_cast<float>(w), static_cast<float>(h)},
+                     {0, 0, static_cast<float>(w / sx), static_cast<float>(h / sy)}, 1);
 }
 
 void TkpControlBase::PaintCenterPoint(TkpCanvas *canvas) {

@@ -168,6 +168,28 @@ TEST_F(ControlBase, BackgroundLiesUnderTheChildrenAndTheBorderOverThem) {
   EXPECT_EQ(Pixel(11, 25), kGreen);
 }
 
+TEST_F(ControlBase, TheHighlightShinesInsideTheCornersAndFollowsItsSettings) {
+  auto *widget = Widget(10, 10, 40, 40);
+  Solid(widget, 0xFF000000u);
+  widget->Corner()->SetxRadius(10);
+  widget->Corner()->SetyRadius(10);
+  widget->Highlight()->SetEnabled(true);
+  DrawAll();
+  const TkpColor shine = Pixel(30, 14), below = Pixel(30, 45);
+  EXPECT_GT(shine & 0xFF, 30u);
+  EXPECT_EQ(below, 0xFF000000u);
+  EXPECT_EQ(Alpha(Pixel(10, 10)), 0); // outside the rounded corner
+  widget->Highlight()->SetShine(80);
+  DrawAll();
+  EXPECT_GT(Pixel(30, 14) & 0xFF, (shine & 0xFF) + 20);
+  // Under a parent at twice the size the shine covers twice the rows.
+  root->Scale()->SetPoint({2, 2});
+  scene->SetSize(200, 200);
+  DrawAll();
+  EXPECT_GT(Pixel(60, 28) & 0xFF, 30u);
+  EXPECT_EQ(Pixel(60, 90), 0xFF000000u);
+}
+
 TEST_F(ControlBase, TheGridHasCentreLinesTwoThickAndMajorLinesAtMultiplesOfMarks) {
   scene->SetSize(320, 240);
   auto *widget = Widget(0, 0, 300, 200);
