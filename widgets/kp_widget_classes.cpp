@@ -5,6 +5,7 @@
 #include "vector/graphics/kp_toolkit.h"
 #include "widgets/kp_appearance.h"
 #include "widgets/kp_control_base.h"
+#include "widgets/kp_text.h"
 #include "widgets/kp_widget_animations.h"
 
 namespace {
@@ -28,6 +29,8 @@ void RegisterStreamingClasses() {
 
 // The widgets under "KestleVCL" join here as they are written.
 void RegisterPalette() {
+  RegisterObjectClasses("KestleVCL",
+                        {&TkeText::StaticClassInfo(), &TkeTextViewer::StaticClassInfo()});
   RegisterObjectClasses("Animations", {&TkpBitmapAnimationEx::StaticClassInfo()});
 }
 
