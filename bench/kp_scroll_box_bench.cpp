@@ -4,7 +4,8 @@
 //     box that holds only the rows those two frames show (48, 30 in each; and an empty row at
 //     the end, so both scroll the same range);
 //   - hit testing a point in the box's content, against a plain loop over the 30 visible rows'
-//     rectangles.
+//     rectangles, and (for what the rows out of view add) against the same hit test in the box
+//     that holds only the rows shown.
 
 #include "bench/ratio.h"
 #include "forms/application.h"
@@ -110,6 +111,20 @@ void BM_ScrollBoxHitTest10000Rows(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_ScrollBoxHitTest10000Rows);
+
+void BM_ScrollBoxHitTestVisibleRows(benchmark::State &state) {
+  LoadDefaultStyle();
+  RowsScene rows(false);
+  rows.Notch();
+  TkpScrollContent *content = rows.box->Content();
+  int i = 0;
+  for (auto _ : state) {
+    const TkpPoint p = HitPoint(i++);
+    benchmark::DoNotOptimize(content->ObjectByPoint(p.X, p.Y));
+  }
+}
+BENCHMARK(BM_ScrollBoxHitTestVisibleRows);
+TAMSEL_BENCH_RATIO("BM_ScrollBoxHitTest10000Rows", "BM_ScrollBoxHitTestVisibleRows", 0);
 
 void BM_VisibleRowRectanglesLoop(benchmark::State &state) {
   LoadDefaultStyle();
