@@ -151,6 +151,27 @@ void TkpImage::Paint() {
   }
 }
 
+bool TkpImage::PaintsOpaquely(const TkpRect &area) {
+  // Subclasses may paint otherwise; effects, handlers and a see-through object change pixels.
+  if (&ClassInfo() != &TkpImage::StaticClassInfo() || !Visible() || HasEffect() || OnBeforePaint ||
+      m_wrap_mode != plImageStretch || !m_bitmap_margins->MarginEmpty() ||
+      !(GetAbsoluteOpacity() >= 1))
+    return false;
+  const TkpBitmap *bitmap = m_bitmap->ResourceBitmap();
+  if (!bitmap)
+    bitmap = m_bitmap.get();
+  if (bitmap->IsEmpty() || Width() != static_cast<float>(bitmap->Width()) ||
+      Height() != static_cast<float>(bitmap->Height()) || !bitmap->IsOpaque())
+    return false;
+  // Moved by whole pixels only: the picture's pixels land unchanged on surface pixels.
+  const TkpMatrix m = GetAbsoluteMatrix();
+  if (m.m11 != 1 || m.m22 != 1 || m.m12 != 0 || m.m21 != 0 || m.m13 != 0 || m.m23 != 0 ||
+      m.m33 != 1 || m.m31 != std::floor(m.m31) || m.m32 != std::floor(m.m32))
+    return false;
+  return m.m31 <= std::floor(area.Left) && m.m32 <= std::floor(area.Top) &&
+         m.m31 + Width() >= std::ceil(area.Right) && m.m32 + Height() >= std::ceil(area.Bottom);
+}
+
 bool TkpImage::PaintScaled(TkpCanvas &canvas, const TkpBitmap &bitmap, const TkpRect &dst,
                            float opacity) {
   const TkpMatrix m = canvas.DrawingMatrix();

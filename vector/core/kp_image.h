@@ -32,6 +32,8 @@ public:
   ~TkpImage() override;
 
   void Paint() override;
+  // A plain image whose opaque picture is drawn 1:1 at whole pixels over the whole of Area.
+  bool PaintsOpaquely(const TkpRect &area) override;
   // The bitmap as an object reference.
   Variant GetData() const override;
   // An object reference to a persistent object is copied into the bitmap; anything else is

@@ -86,8 +86,12 @@ void TkpOffscreenScene::Draw() {
     canvas->ResetClipRect();
     canvas->SetMatrix(TkpMatrix{});
     canvas->SetClipRects(updates);
+    // What the first root covers with opaque pixels is painted over whole: no need to clear it
+    // first (a full-screen background would otherwise cost a pass over the whole buffer).
+    TkpVisualObject *first = m_state.roots.empty() ? nullptr : AsVisual(m_state.roots.front());
     for (const TkpRect &r : updates)
-      canvas->ClearRect(r, 0);
+      if (!(first && first->Scene() == this && first->PaintsOpaquely(r)))
+        canvas->ClearRect(r, 0);
     canvas->SetStrokeThickness(1);
     canvas->SetStrokeCap(plCapFlat);
     canvas->SetStrokeJoin(plJoinMiter);

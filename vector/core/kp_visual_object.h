@@ -206,6 +206,10 @@ public:
   // The temporary canvas while painting into another canvas, else the scene's; null without.
   TkpCanvas *Canvas() const;
   virtual void BeforePaint() {}
+  // Whether painting this object as a root sets every surface pixel that Area touches to an
+  // opaque colour whatever was there, so the scene need not clear Area first. False unless a
+  // class knows it for sure.
+  virtual bool PaintsOpaquely(const TkpRect &) { return false; }
   virtual void Paint() {}
   virtual void AfterPaint() {}
   virtual void PaintChildren();

@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -168,6 +171,50 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{
             plImageTile, 100, 30, 40, 40, {{0, 0, 40, 40}, {40, 0, 80, 40}, {80, 0, 120, 40}}}));
 
+// A full-scene opaque picture spares the scene its clear; whatever falls short of covering the
+// update with opaque pixels leaves nothing of the frame before showing (that frame was red).
+struct CoverCase {
+  const char *name;
+  float x, y, w, h;
+  int bw, bh;
+  TkpColor colour;
+  float opacity;
+};
+class ImageCovers : public Images, public testing::WithParamInterface<CoverCase> {};
+
+TEST_P(ImageCovers, NoEarlierFrameShows) {
+  const CoverCase &c = GetParam();
+  TkpImage *image = Image(100, 80, 100, 80, 0xFFFF0000u);
+  image->SetWrapMode(plImageStretch);
+  DrawAll();
+  ASSERT_EQ(Pixel(50, 40), 0xFFFF0000u);
+  image->SetBounds(c.x, c.y, c.w, c.h);
+  image->Bitmap()->SetSize(c.bw, c.bh);
+  image->Bitmap()->Clear(c.colour);
+  image->SetOpacity(c.opacity);
+  DrawAll();
+  for (const auto &[x, y] : {std::pair{0, 0}, {5, 3}, {50, 40}, {99, 79}})
+    EXPECT_EQ(Pixel(x, y) >> 16 & 0xFF, 0u) << c.name << " at " << x << ", " << y;
+  EXPECT_GT(Pixel(50, 40) >> 24, 0u) << c.name;
+  EXPECT_EQ(image->PaintsOpaquely({0, 0, 100, 80}),
+            c.x == 0 && c.y == 0 && c.w == c.bw && c.colour >> 24 == 0xFF && c.opacity == 1)
+      << c.name;
+}
+INSTANTIATE_TEST_SUITE_P(
+    Placements, ImageCovers,
+    testing::Values(CoverCase{"covering", 0, 0, 100, 80, 100, 80, 0xFF0040E0u, 1},
+                    CoverCase{"moved", 10, 5, 100, 80, 100, 80, 0xFF0040E0u, 1},
+                    CoverCase{"half a pixel over", 0.5f, 0, 100, 80, 100, 80, 0xFF0040E0u, 1},
+                    CoverCase{"see-through picture", 0, 0, 100, 80, 100, 80, 0x800040E0u, 1},
+                    CoverCase{"faded", 0, 0, 100, 80, 100, 80, 0xFF0040E0u, 0.5f},
+                    CoverCase{"stretched", 0, 0, 100, 80, 50, 40, 0xFF0040E0u, 1}),
+    [](const testing::TestParamInfo<CoverCase> &param) {
+      std::string name = param.param.name;
+      std::replace_if(
+          name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+      return name;
+    });
+
 TEST_F(Images, FittedImagesKeepTheirPixelsAndCentre) {
   Image(64, 64, 32, 32, 0xFF3366CCu);
   DrawAll();
@@ -180,7 +227,7 @@ TEST_F(Images, FittedImagesKeepTheirPixelsAndCentre) {
 // A fitted or stretched picture is drawn from a copy scaled to the surface pixels it covers; the
 // copy is made again at once when the picture, the size, the quality or the scale changes.
 TEST_F(Images, TheScaledCopyFollowsEveryChange) {
-  constexpr TkpColor kRed = 0xFFE02020u, kGreen = 0xFF20C040u, kBlue = 0xFF2040E0u;
+  constexpr TkpColor kRed = 0xFFE02020u, kGreen = 0xFF20C040u, kBlue = 0xFF0040E0u;
   TkpImage *image = Image(40, 40, 80, 80);
   image->SetWrapMode(plImageStretch);
   // The picture's left half in Left, its right half in Right.
