@@ -268,6 +268,14 @@ public:
     m_info.m_own.back()->m_signature = SignatureOfDelegate<D>();
     return b;
   }
+  // An event kept outside the object (a block made on first use): a getter of the delegate and a
+  // setter taking one.
+  template <class G, class S> PropBuilder<C> Event(std::string name, G get, S set) {
+    using D = class_info_detail::GetType<C, G>;
+    PropBuilder<C> b = Add<TMethod>(std::move(name), TTypeKind::Method, get, set);
+    m_info.m_own.back()->m_signature = SignatureOfDelegate<D>();
+    return b;
+  }
   template <class G, class S = std::nullptr_t>
   PropBuilder<C> VariantValue(std::string name, G get, S set = nullptr) {
     return Add<::Variant>(std::move(name), TTypeKind::Variant, get, set);

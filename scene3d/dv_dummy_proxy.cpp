@@ -78,8 +78,8 @@ void TdvProxyObject::PaintBranch(TdvVisualObject &object, const TdvMatrix &absol
     child->BeforePaint();
     if (alive)
       child->Paint();
-    if (alive && child->OnPaint.Assigned())
-      child->OnPaint(child, canvas);
+    if (alive && child->AssignedEvents().OnPaint.Assigned())
+      child->AssignedEvents().OnPaint(child, canvas);
     if (alive)
       child->AfterPaint();
     if (alive)

@@ -126,9 +126,10 @@ void TdvVisualAlign::Pass3D() {
 
 void TdvVisualAlign::Place(TdvVisualObject &child, TdvAlign align) {
   TdvVisualObject &parent = m_parent;
-  const TdvBounds &pad = *child.m_padding;
-  const float pl = pad.Left(), pt = pad.Top(), pr = pad.Right(), pb = pad.Bottom(),
-              pn = pad.ZNear(), pf = pad.ZFar();
+  // No padding block: no padding.
+  const TdvBounds *pad = child.m_padding.get();
+  const float pl = pad ? pad->Left() : 0, pt = pad ? pad->Top() : 0, pr = pad ? pad->Right() : 0,
+              pb = pad ? pad->Bottom() : 0, pn = pad ? pad->ZNear() : 0, pf = pad ? pad->ZFar() : 0;
   const bool corner =
       align == dvTopLeft || align == dvTopRight || align == dvBottomLeft || align == dvBottomRight;
   float ex = R - L, ey = B - T, ez = F - N;

@@ -76,20 +76,59 @@ TdvVector Row(const TdvMatrix &m, int row) {
 
 TdvVisualObject::TdvVisualObject(TComponent *owner)
     : TdvObject(owner, true), m_position(MakeOwned<TdvPosition>()),
-      m_scale(MakeOwned<TdvPosition>(TdvPoint{1, 1, 1})), m_rotate_angle(MakeOwned<TdvPosition>()),
-      m_velocity(MakeOwned<TdvPosition>()), m_margins(MakeOwned<TdvBounds>()),
-      m_padding(MakeOwned<TdvBounds>()) {
+      m_scale(MakeOwned<TdvPosition>(TdvPoint{1, 1, 1})) {
   const TNotifyEvent matrix = TNotifyEvent::Bind<&TdvVisualObject::MatrixChanged>(this);
   m_position->OnChange = matrix;
   m_scale->OnChange = matrix;
-  m_rotate_angle->OnXChange = TNotifyEvent::Bind<&TdvVisualObject::RotateXChanged>(this);
-  m_rotate_angle->OnYChange = TNotifyEvent::Bind<&TdvVisualObject::RotateYChanged>(this);
-  m_rotate_angle->OnZChange = TNotifyEvent::Bind<&TdvVisualObject::RotateZChanged>(this);
-  m_margins->OnChange = TNotifyEvent::Bind<&TdvVisualObject::MarginsChanged>(this);
-  m_padding->OnChange = TNotifyEvent::Bind<&TdvVisualObject::PaddingChanged>(this);
 }
 
 TdvVisualObject::~TdvVisualObject() = default;
+
+TdvPosition &TdvVisualObject::MadeRotateAngle() const {
+  if (!m_rotate_angle) {
+    auto *self = const_cast<TdvVisualObject *>(this);
+    m_rotate_angle = MakeOwned<TdvPosition>();
+    m_rotate_angle->OnXChange = TNotifyEvent::Bind<&TdvVisualObject::RotateXChanged>(self);
+    m_rotate_angle->OnYChange = TNotifyEvent::Bind<&TdvVisualObject::RotateYChanged>(self);
+    m_rotate_angle->OnZChange = TNotifyEvent::Bind<&TdvVisualObject::RotateZChanged>(self);
+  }
+  return *m_rotate_angle;
+}
+
+TdvPosition &TdvVisualObject::MadeVelocity() const {
+  if (!m_velocity)
+    m_velocity = MakeOwned<TdvPosition>();
+  return *m_velocity;
+}
+
+TdvBounds &TdvVisualObject::MadeMargins() const {
+  if (!m_margins) {
+    m_margins = MakeOwned<TdvBounds>();
+    m_margins->OnChange =
+        TNotifyEvent::Bind<&TdvVisualObject::MarginsChanged>(const_cast<TdvVisualObject *>(this));
+  }
+  return *m_margins;
+}
+
+TdvBounds &TdvVisualObject::MadePadding() const {
+  if (!m_padding) {
+    m_padding = MakeOwned<TdvBounds>();
+    m_padding->OnChange =
+        TNotifyEvent::Bind<&TdvVisualObject::PaddingChanged>(const_cast<TdvVisualObject *>(this));
+  }
+  return *m_padding;
+}
+
+TdvVisualEvents &TdvVisualObject::Events() {
+  if (!m_events)
+    m_events = std::make_unique<TdvVisualEvents>();
+  return *m_events;
+}
+
+const TdvVisualEvents &TdvVisualObject::AssignedEvents() const {
+  static const TdvVisualEvents none;
+  return m_events ? *m_events : none;
+}
 
 void TdvVisualObject::BeforeDestruction() {
   m_absolute_opacity = 0;
@@ -144,17 +183,18 @@ void TdvVisualObject::SetRotation(const TdvQuaternion &value) {
 
 void TdvVisualObject::SetPosition(const TdvPosition *value) { m_position->Assign(value); }
 void TdvVisualObject::SetScale(const TdvPosition *value) { m_scale->Assign(value); }
-void TdvVisualObject::SetRotateAngle(const TdvPosition *value) { m_rotate_angle->Assign(value); }
-void TdvVisualObject::SetVelocity(const TdvPosition *value) { m_velocity->Assign(value); }
+void TdvVisualObject::SetRotateAngle(const TdvPosition *value) { MadeRotateAngle().Assign(value); }
+void TdvVisualObject::SetVelocity(const TdvPosition *value) { MadeVelocity().Assign(value); }
 
 void TdvVisualObject::MatrixChanged(TObject *) {
   TdvVector dir{0, 0, 1, 0}, up{0, 1, 0, 0};
-  if (!m_rotate_angle->Empty()) {
+  if (m_rotate_angle && !m_rotate_angle->Empty()) {
     const TdvMatrix r = dvQuaternionToMatrix(m_rotation);
     dir = dvVectorTransform(dir, r);
     up = dvVectorTransform(up, r);
   } else {
-    m_rotate_angle->SetPointNoChange({0, 0, 0, 1}); // the previous angles become 0 too
+    if (m_rotate_angle)
+      m_rotate_angle->SetPointNoChange({0, 0, 0, 1}); // the previous angles become 0 too
     m_rotation = dvIdentityQuaternion;
   }
   const TdvVector side = dvVectorCrossProduct(up, dir);
@@ -450,7 +490,8 @@ void TdvVisualObject::CreateBodies() {
 void TdvVisualObject::DoCollision(TdvVisualObject *object, const TdvVector &point,
                                   const TdvVector &normal) {
   TdvVector p = point, n = normal;
-  OnCollision(this, object, p, n);
+  if (m_events)
+    m_events->OnCollision(this, object, p, n);
 }
 
 void TdvVisualObject::ProcessTick(float time, float delta_time) {
@@ -479,7 +520,7 @@ void TdvVisualObject::ProcessTick(float time, float delta_time) {
     m_absolute_dirty = false;
     RecalcAbsolute();
   }
-  if (m_velocity->Empty())
+  if (!m_velocity || m_velocity->Empty())
     return;
   TdvVector velocity = m_velocity->Vector();
   velocity.W = 0;
@@ -518,8 +559,8 @@ void TdvVisualObject::ApplyLight() {
 }
 
 void TdvVisualObject::BeforePaint() {
-  if (OnBeforePaint.Assigned())
-    OnBeforePaint(this, Canvas());
+  if (m_events && m_events->OnBeforePaint.Assigned())
+    m_events->OnBeforePaint(this, Canvas());
 }
 
 void TdvVisualObject::PaintChildren() {
@@ -549,8 +590,8 @@ void TdvVisualObject::PaintOn(TdvCanvas &canvas) {
   BeforePaint();
   if (alive)
     Paint();
-  if (alive && OnPaint.Assigned())
-    OnPaint(this, &canvas);
+  if (alive && m_events && m_events->OnPaint.Assigned())
+    m_events->OnPaint(this, &canvas);
   if (alive)
     AfterPaint();
   if (alive)
@@ -584,8 +625,8 @@ void TdvVisualObject::SetAlign(TdvAlign value) {
     parent->Realign();
 }
 
-void TdvVisualObject::SetMargins(const TdvBounds *value) { m_margins->Assign(value); }
-void TdvVisualObject::SetPadding(const TdvBounds *value) { m_padding->Assign(value); }
+void TdvVisualObject::SetMargins(const TdvBounds *value) { MadeMargins().Assign(value); }
+void TdvVisualObject::SetPadding(const TdvBounds *value) { MadePadding().Assign(value); }
 
 void TdvVisualObject::MarginsChanged(TObject *) { Realign(); }
 
@@ -595,6 +636,17 @@ void TdvVisualObject::PaddingChanged(TObject *) {
 }
 
 // --- the published table -------------------------------------------------------------------
+
+namespace {
+
+// A handler of the events block: read without making the block, set through it.
+template <auto Field> void PublishEvent(ClassInfoBuilder<TdvVisualObject> &b, const char *name) {
+  b.Event(
+      name, [](const TdvVisualObject &o) { return o.AssignedEvents().*Field; },
+      [](TdvVisualObject &o, const auto &value) { o.Events().*Field = value; });
+}
+
+} // namespace
 
 TAMSEL_PUBLISH(TdvVisualObject, b) {
   b.Object("Position", &Self::Position, &Self::SetPosition);
@@ -622,20 +674,20 @@ TAMSEL_PUBLISH(TdvVisualObject, b) {
   b.Bool("IsMouseOver", &Self::IsMouseOver).Default(false).Stored(false);
   b.Bool("IsFocused", &Self::IsFocused).Default(false).Stored(false);
   b.Bool("IsDragOver", &Self::IsDragOver).Default(false).Stored(false);
-  b.Event("OnMouseDown", &Self::OnMouseDown);
-  b.Event("OnMouseMove", &Self::OnMouseMove);
-  b.Event("OnMouseUp", &Self::OnMouseUp);
-  b.Event("OnMouseWheel", &Self::OnMouseWheel);
-  b.Event("OnClick", &Self::OnClick);
-  b.Event("OnDblClick", &Self::OnDblClick);
-  b.Event("OnKeyDown", &Self::OnKeyDown);
-  b.Event("OnKeyUp", &Self::OnKeyUp);
-  b.Event("OnDragEnter", &Self::OnDragEnter);
-  b.Event("OnDragOver", &Self::OnDragOver);
-  b.Event("OnDragDrop", &Self::OnDragDrop);
-  b.Event("OnDragLeave", &Self::OnDragLeave);
-  b.Event("OnDragEnd", &Self::OnDragEnd);
-  b.Event("OnBeforePaint", &Self::OnBeforePaint);
-  b.Event("OnPaint", &Self::OnPaint);
-  b.Event("OnCollision", &Self::OnCollision);
+  PublishEvent<&TdvVisualEvents::OnMouseDown>(b, "OnMouseDown");
+  PublishEvent<&TdvVisualEvents::OnMouseMove>(b, "OnMouseMove");
+  PublishEvent<&TdvVisualEvents::OnMouseUp>(b, "OnMouseUp");
+  PublishEvent<&TdvVisualEvents::OnMouseWheel>(b, "OnMouseWheel");
+  PublishEvent<&TdvVisualEvents::OnClick>(b, "OnClick");
+  PublishEvent<&TdvVisualEvents::OnDblClick>(b, "OnDblClick");
+  PublishEvent<&TdvVisualEvents::OnKeyDown>(b, "OnKeyDown");
+  PublishEvent<&TdvVisualEvents::OnKeyUp>(b, "OnKeyUp");
+  PublishEvent<&TdvVisualEvents::OnDragEnter>(b, "OnDragEnter");
+  PublishEvent<&TdvVisualEvents::OnDragOver>(b, "OnDragOver");
+  PublishEvent<&TdvVisualEvents::OnDragDrop>(b, "OnDragDrop");
+  PublishEvent<&TdvVisualEvents::OnDragLeave>(b, "OnDragLeave");
+  PublishEvent<&TdvVisualEvents::OnDragEnd>(b, "OnDragEnd");
+  PublishEvent<&TdvVisualEvents::OnBeforePaint>(b, "OnBeforePaint");
+  PublishEvent<&TdvVisualEvents::OnPaint>(b, "OnPaint");
+  PublishEvent<&TdvVisualEvents::OnCollision>(b, "OnCollision");
 }

@@ -26,6 +26,7 @@
 #include "scene3d/dv_physics.h"
 #include "scene3d/dv_types.h"
 
+#include <memory>
 #include <string>
 
 class TdvBounds;
@@ -61,6 +62,21 @@ using TdvPaintEvent = TDelegate<void(TObject *Sender, TdvCanvas *Canvas)>;
 using TdvCollisionEvent =
     TDelegate<void(TObject *Sender, TObject *CollisionObject, TdvVector &Point, TdvVector &Normal)>;
 
+// The handlers of a visual object.
+struct TdvVisualEvents {
+  TdvMouseEvent OnMouseDown, OnMouseUp;
+  TdvMouseMoveEvent OnMouseMove;
+  TdvMouseWheelEvent OnMouseWheel;
+  TNotifyEvent OnClick, OnDblClick, OnDragEnd;
+  TdvKeyEvent OnKeyDown, OnKeyUp;
+  TdvDragEnterEvent OnDragEnter;
+  TdvDragOverEvent OnDragOver;
+  TdvDragDropEvent OnDragDrop;
+  TdvDragLeaveEvent OnDragLeave;
+  TdvPaintEvent OnBeforePaint, OnPaint;
+  TdvCollisionEvent OnCollision;
+};
+
 class TdvVisualObject : public TdvObject, public IdvCanvasObject {
   TAMSEL_CLASS(TdvVisualObject, TdvObject)
   // The matrix work's fields come first, right after the tree's links, ahead of the events: the
@@ -90,9 +106,10 @@ public:
   void SetScale(const TdvPosition *value);
   // Degrees; a change of one axis turns the rotation by the difference (RotateXChanged...);
   // SetPoint, Assign and streams turn nothing.
-  TdvPosition *RotateAngle() const { return m_rotate_angle.get(); }
+  // Made on first use, as Velocity, Margins and Padding: most objects keep their defaults.
+  TdvPosition *RotateAngle() const { return &MadeRotateAngle(); }
   void SetRotateAngle(const TdvPosition *value);
-  TdvPosition *Velocity() const { return m_velocity.get(); }
+  TdvPosition *Velocity() const { return &MadeVelocity(); }
   void SetVelocity(const TdvPosition *value);
   const TdvQuaternion &Rotation() const { return m_rotation; }
   void SetRotation(const TdvQuaternion &value);
@@ -189,9 +206,9 @@ public:
   // --- alignment -----------------------------------------------------------------------------
   TdvAlign Align() const { return m_align; }
   void SetAlign(TdvAlign value);
-  TdvBounds *Margins() const { return m_margins.get(); }
+  TdvBounds *Margins() const { return &MadeMargins(); }
   void SetMargins(const TdvBounds *value);
-  TdvBounds *Padding() const { return m_padding.get(); }
+  TdvBounds *Padding() const { return &MadePadding(); }
   void SetPadding(const TdvBounds *value);
   // Whether the object is a layer (its box is a pixel rectangle centred on its origin) and how
   // it docks in its parent's layer pass; layers answer, every other object is none.
@@ -250,18 +267,11 @@ public:
   // Fires OnDragOver; Accept keeps the caller's value without a handler.
   virtual void DragOver(const TdvDragObject *data, const TdvPoint &point, bool &accept);
 
-  // --- events --------------------------------------------------------------------------------
-  TdvMouseEvent OnMouseDown, OnMouseUp;
-  TdvMouseMoveEvent OnMouseMove;
-  TdvMouseWheelEvent OnMouseWheel;
-  TNotifyEvent OnClick, OnDblClick, OnDragEnd;
-  TdvKeyEvent OnKeyDown, OnKeyUp;
-  TdvDragEnterEvent OnDragEnter;
-  TdvDragOverEvent OnDragOver;
-  TdvDragDropEvent OnDragDrop;
-  TdvDragLeaveEvent OnDragLeave;
-  TdvPaintEvent OnBeforePaint, OnPaint;
-  TdvCollisionEvent OnCollision;
+  // --- events ------------------------------------------------------------------------------
+  // The handlers, in a block made when one is first set (most objects have none).
+  TdvVisualEvents &Events();
+  // The handlers without making the block: all unassigned while there is none.
+  const TdvVisualEvents &AssignedEvents() const;
 
 protected:
   void ChildAdded(TdvObject *object) override;
@@ -280,6 +290,11 @@ private:
   void SizeChanged();
   void MarginsChanged(TObject *);
   void PaddingChanged(TObject *);
+  // The value blocks, made and connected to their notifications when first asked for.
+  TdvPosition &MadeRotateAngle() const;
+  TdvPosition &MadeVelocity() const;
+  TdvBounds &MadeMargins() const;
+  TdvBounds &MadePadding() const;
   bool WithPhysics() const;
   const TdvMatrix &CurrentAbsolute() {
     if (m_absolute_dirty)
@@ -291,8 +306,11 @@ private:
   // RecalcAbsolute's walk over the branch, without a virtual call for each object.
   void MarkBranchDirty();
 
-  TOwned<TdvPosition> m_position, m_scale, m_rotate_angle, m_velocity;
-  TOwned<TdvBounds> m_margins, m_padding;
+  TOwned<TdvPosition> m_position, m_scale;
+  // Null until first asked for: rotation angles and velocity of 0, no margins or padding.
+  mutable TOwned<TdvPosition> m_rotate_angle, m_velocity;
+  mutable TOwned<TdvBounds> m_margins, m_padding;
+  std::unique_ptr<TdvVisualEvents> m_events;
   TdvQuaternion m_rotation = dvIdentityQuaternion;
   float m_absolute_opacity = 1;
   float m_width = 1, m_height = 1, m_depth = 1;

@@ -19,9 +19,9 @@ bool TdvVisualObject::RayCastIntersect(const TdvVector &, const TdvVector &,
 }
 
 void TdvVisualObject::DragOver(const TdvDragObject *data, const TdvPoint &point, bool &accept) {
-  if (OnDragOver.Assigned()) {
+  if (const TdvDragOverEvent handler = AssignedEvents().OnDragOver; handler.Assigned()) {
     TdvPoint p = point;
-    OnDragOver(this, data, p, accept);
+    handler(this, data, p, accept);
   }
 }
 

@@ -72,7 +72,7 @@ TEST_F(Picking, AnObjectScaledToZeroIsNeverHit) {
   distance = kFar;
   EXPECT_EQ(object->FindObjectAt(400, 300, false, distance), nullptr);
   bool asked = false;
-  object->OnDragOver = TdvDragOverEvent::FromFunction(
+  object->Events().OnDragOver = TdvDragOverEvent::FromFunction(
       [&](TObject *, const TdvDragObject *, TdvPoint &, bool &) { asked = true; });
   EXPECT_EQ(object->FindDropTargetAt({400, 300, 0}, false, distance, nullptr), nullptr);
   EXPECT_FALSE(asked);
@@ -83,7 +83,7 @@ TEST_F(Picking, ADropTargetMustAccept) {
   float distance = kFar;
   EXPECT_EQ(box->FindDropTargetAt({400, 300, 0}, false, distance, nullptr), nullptr);
   EXPECT_NEAR(distance, 9, 1e-3f); // a refusal still counts as nearer
-  box->OnDragOver = TdvDragOverEvent::FromFunction(
+  box->Events().OnDragOver = TdvDragOverEvent::FromFunction(
       [](TObject *, const TdvDragObject *, TdvPoint &, bool &accept) { accept = true; });
   distance = kFar;
   EXPECT_EQ(box->FindDropTargetAt({400, 300, 0}, false, distance, nullptr), box);

@@ -292,7 +292,7 @@ TEST_F(SceneWindow, ALostDeviceSkipsTheDrawingButTheFrameStillEnds) {
 TEST_F(SceneWindow, AFailingPaintHandlerEndsTheFrameAndTheNextOneDraws) {
   TdvScene *scene = MakeScene(false);
   auto *root = new TdvDummy(scene);
-  root->OnPaint = TdvPaintEvent::FromFunction(
+  root->Events().OnPaint = TdvPaintEvent::FromFunction(
       [](TObject *, TdvCanvas *) { throw std::runtime_error("paint handler failed"); });
   scene->AddObject(root);
   testing_support::ExpectedFailures expected;

@@ -258,7 +258,7 @@ TEST_F(ObjectTree, ARepaintAskedForWhileDrawingIsKept) {
   auto *other = Root<TTestBox>();
   scene.Draw();
   bool once = true;
-  root->OnPaint = TdvPaintEvent::FromFunction([&](TObject *, TdvCanvas *) {
+  root->Events().OnPaint = TdvPaintEvent::FromFunction([&](TObject *, TdvCanvas *) {
     if (std::exchange(once, false))
       other->SetOpacity(0.5f);
   });
@@ -357,6 +357,29 @@ TEST(VisualObjectStream, ZeroOpacityAndSizeSurviveARoundTrip) {
   for (int row = 0; row < 4; ++row)
     for (int column = 0; column < 4; ++column)
       EXPECT_NEAR(read.LocalMatrix().m[row][column], written.LocalMatrix().m[row][column], 1e-5f);
+}
+
+TEST(VisualObjectStream, ValueBlocksAndHandlersAskedForButUnsetWriteNothingMore) {
+  TLocal<TdvVisualObject> untouched(nullptr);
+  TLocal<TdvVisualObject> asked(nullptr);
+  asked.RotateAngle();
+  asked.Velocity();
+  asked.Margins();
+  asked.Padding();
+  asked.Events();
+  EXPECT_EQ(Written(asked), Written(untouched));
+}
+
+TEST(VisualObjectStream, VelocityMarginsAndPaddingSurviveARoundTrip) {
+  TLocal<TdvVisualObject> written(nullptr);
+  written.Velocity()->SetZ(-2);
+  written.Margins()->SetLeft(0.5f);
+  written.Padding()->SetZFar(3);
+  TLocal<TdvVisualObject> read(nullptr);
+  Read(Written(written), read);
+  EXPECT_EQ(read.Velocity()->GetPoint(), (TdvPoint{0, 0, -2}));
+  EXPECT_EQ(read.Margins()->Left(), 0.5f);
+  EXPECT_EQ(read.Padding()->ZFar(), 3);
 }
 
 } // namespace
