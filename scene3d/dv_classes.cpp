@@ -1,6 +1,7 @@
 #include "scene3d/dv_classes.h"
 
 #include "rtl/class_info.h"
+#include "scene3d/dv_animations.h"
 #include "scene3d/dv_bitmap.h"
 #include "scene3d/dv_bitmap_resources.h"
 #include "scene3d/dv_bounds.h"
@@ -49,6 +50,9 @@ void RegisterScene3DClasses() {
     RegisterClass(*cls);
   // The device canvas is the class scenes make their canvases of.
   dvSetDefaultCanvasClass(&dvNewDirectXCanvas);
+  dvRegisterObjectClasses("Animations", {&TdvColorAnimation::StaticClassInfo(),
+                                         &TdvFloatAnimation::StaticClassInfo(),
+                                         &TdvPositionAnimation::StaticClassInfo()});
   dvRegisterObjectClasses("Scene",
                           {&TdvCamera::StaticClassInfo(), &TdvLight::StaticClassInfo(),
                            &TdvDummy::StaticClassInfo(), &TdvProxyObject::StaticClassInfo()});
@@ -62,6 +66,7 @@ void RegisterScene3DToolkit() {
   added = true;
   AddToolkitStartup(TkpStartupStage::Classes, RegisterScene3DClasses);
   AddToolkitShutdown([] {
+    dvFreeAniThread();
     dvFreeObjectCategories();
     dvFreeNamedBitmaps();
   });

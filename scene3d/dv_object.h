@@ -10,6 +10,7 @@
 
 #include "rtl/component.h"
 #include "rtl/event.h"
+#include "vector/graphics/kp_easing.h"
 
 #include <memory>
 #include <string>
@@ -80,10 +81,31 @@ public:
   virtual void ProcessTick(float time, float delta_time);
   // Asks for a frame (visual objects); nothing here.
   virtual void Repaint() {}
-  virtual void StartAnimation(std::string_view) {}
-  virtual void StopAnimation(std::string_view) {}
-  virtual void StartTriggerAnimation(TdvObject *, std::string_view) {}
-  virtual void StopTriggerAnimation(TdvObject *) {}
+  // The animation children (dv_animation.h) by component Name or ResourceName, ignoring case:
+  // started in list order, stopped from the last (end value, OnFinish).
+  virtual void StartAnimation(std::string_view name);
+  virtual void StopAnimation(std::string_view name);
+  // A trigger state of Instance changed: the trigger animations stop, then those whose Trigger
+  // now holds start; children that are Locked and not HitTest pass it on to theirs.
+  virtual void StartTriggerAnimation(TdvObject *instance, std::string_view trigger);
+  virtual void StopTriggerAnimation(TdvObject *instance);
+  // The float and colour animation children of Path (ignoring case) stop at their end values;
+  // AtCurrent: the float, colour and position ones stop where they are, without OnFinish.
+  void StopPropertyAnimation(std::string_view property_name);
+  void StopPropertyAnimationAtCurrent(std::string_view property_name);
+  // Animates the float property at Path from its current value to NewValue with a child that
+  // frees itself when it finishes; the property's running animations stop first.
+  void AnimateFloat(const std::string &property_name, float new_value, float duration,
+                    TkpAnimationType animation_type, TkpInterpolationType interpolation);
+  void AnimateFloatDelay(const std::string &property_name, float new_value, float duration,
+                         float delay, TkpAnimationType animation_type,
+                         TkpInterpolationType interpolation);
+  // The same, returning when the animation finished (or it or this object was freed) while the
+  // UI thread's loop goes on serving (WaitServingMessages, vector/core/kp_wait.h); then frees it.
+  void AnimateFloatWait(const std::string &property_name, float new_value, float duration,
+                        TkpAnimationType animation_type, TkpInterpolationType interpolation);
+  // Frees Sender: the finish handler of the animations made by the calls above.
+  void DoAniFinished(TObject *sender);
 
   TdvProcessTickEvent OnTick;
 

@@ -203,6 +203,13 @@ public:
   bool IsFocused() const { return m_is_focused; }
   bool IsDragOver() const { return m_is_drag_over; }
 
+  // --- animation -----------------------------------------------------------------------------
+  // Moves the object from its current Position to (X, Y, Z) with a child animation that frees
+  // itself when it finishes. A running move stops where it is first; one made by an earlier
+  // call leaves the list and is freed after the current message.
+  void AnimatePosition(float x, float y, float z, float duration, TkpAnimationType animation_type,
+                       TkpInterpolationType interpolation);
+
   // --- alignment -----------------------------------------------------------------------------
   TdvAlign Align() const { return m_align; }
   void SetAlign(TdvAlign value);

@@ -95,11 +95,12 @@ TEST(ObjectCategories, TheNewestRegistrationComesFirstAndShutdownEmptiesThem) {
   RegisterScene3DClasses();
   RegisterScene3DClasses(); // a second registration adds nothing
   const auto &entries = dvObjectCategories();
-  ASSERT_EQ(entries.size(), 5u);
+  ASSERT_EQ(entries.size(), 8u);
   EXPECT_EQ(entries[0].category, "Resources");
   EXPECT_EQ(entries[0].cls, &TdvBitmapObject::StaticClassInfo());
   EXPECT_EQ(entries[1].cls, &TdvProxyObject::StaticClassInfo());
   EXPECT_EQ(entries[4].cls, &TdvCamera::StaticClassInfo());
+  EXPECT_EQ(entries[7].category, "Animations");
   EXPECT_NE(FindClass("TdvDummy"), nullptr);
   EXPECT_NE(FindClass("TdvBitmapList"), nullptr);
   dvFreeObjectCategories();
@@ -111,7 +112,7 @@ TEST(Scene3DStartup, TheToolkitRegistersTheClassesAndItsShutdownEmptiesTheRegist
   RegisterScene3DToolkit(); // adds nothing twice
   ASSERT_TRUE(InitToolkit());
   EXPECT_NE(FindClass("TdvProxyObject"), nullptr);
-  EXPECT_EQ(dvObjectCategories().size(), 5u);
+  EXPECT_EQ(dvObjectCategories().size(), 8u);
   TLocal<TdvBitmapObject> object(nullptr);
   object.SetResourceName("Kept");
   DoneToolkit();

@@ -4,6 +4,7 @@
 #include "forms/menus.h"
 #include "rtl/filer.h"
 #include "rtl/streams.h"
+#include "scene3d/dv_dummy_proxy.h"
 #include "scene3d/dv_math.h"
 #include "scene3d/dv_text.h"
 #include "tests/scene3d/dv_scene_fixture.h"
@@ -360,8 +361,8 @@ TEST(VisualObjectStream, ZeroOpacityAndSizeSurviveARoundTrip) {
 }
 
 TEST(VisualObjectStream, ValueBlocksAndHandlersAskedForButUnsetWriteNothingMore) {
-  TLocal<TdvVisualObject> untouched(nullptr);
-  TLocal<TdvVisualObject> asked(nullptr);
+  TLocal<TdvDummy> untouched(nullptr);
+  TLocal<TdvDummy> asked(nullptr);
   asked.RotateAngle();
   asked.Velocity();
   asked.Margins();
@@ -371,11 +372,11 @@ TEST(VisualObjectStream, ValueBlocksAndHandlersAskedForButUnsetWriteNothingMore)
 }
 
 TEST(VisualObjectStream, VelocityMarginsAndPaddingSurviveARoundTrip) {
-  TLocal<TdvVisualObject> written(nullptr);
+  TLocal<TdvDummy> written(nullptr);
   written.Velocity()->SetZ(-2);
   written.Margins()->SetLeft(0.5f);
   written.Padding()->SetZFar(3);
-  TLocal<TdvVisualObject> read(nullptr);
+  TLocal<TdvDummy> read(nullptr);
   Read(Written(written), read);
   EXPECT_EQ(read.Velocity()->GetPoint(), (TdvPoint{0, 0, -2}));
   EXPECT_EQ(read.Margins()->Left(), 0.5f);

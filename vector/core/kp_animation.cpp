@@ -44,6 +44,19 @@ bool TriggerHolds(const TObject *instance, std::string_view text) {
   }
 }
 
+bool TurnPassAtEnd(double &current_time, double duration, bool loop, bool auto_reverse,
+                   bool &inverse) {
+  const bool at_end = current_time >= duration;
+  current_time = at_end ? duration : 0;
+  if (!loop)
+    return false;
+  if (auto_reverse)
+    inverse = at_end;
+  else
+    current_time = at_end ? 0 : duration;
+  return true;
+}
+
 // --- the animation -----------------------------------------------------------------------------
 
 struct TkpAnimation::Triggers {
@@ -249,23 +262,8 @@ void TkpAnimation::CountDelay(double delta_time) {
 }
 
 void TkpAnimation::EndOfPass() {
-  if (m_current_time >= m_duration) {
-    m_current_time = m_duration;
-    if (!m_loop)
-      m_running = false;
-    else if (m_auto_reverse)
-      m_inverse = true;
-    else
-      m_current_time = 0;
-  } else {
-    m_current_time = 0;
-    if (!m_loop)
-      m_running = false;
-    else if (m_auto_reverse)
-      m_inverse = false;
-    else
-      m_current_time = m_duration;
-  }
+  if (!TurnPassAtEnd(m_current_time, m_duration, m_loop, m_auto_reverse, m_inverse))
+    m_running = false;
 }
 
 bool TkpAnimation::RunStepHandlers(double time, double delta_time) {
@@ -320,56 +318,17 @@ TkpAniThread::TkpAniThread(TComponent *owner)
 }
 
 void TkpAniThread::BeforeDestruction() {
-  for (TkpAnimation *animation : m_list)
-    if (animation)
-      animation->m_clock_slot = -1;
-  m_list.clear();
+  m_list.Clear();
   if (g_clock == this)
     g_clock = nullptr;
   Super::BeforeDestruction();
 }
 
-std::vector<TkpAnimation *> TkpAniThread::Animations() const {
-  std::vector<TkpAnimation *> out;
-  for (TkpAnimation *animation : m_list)
-    if (animation)
-      out.push_back(animation);
-  return out;
-}
+std::vector<TkpAnimation *> TkpAniThread::Animations() const { return m_list.Entries(); }
 
-void TkpAniThread::Add(TkpAnimation *animation) {
-  if (!animation || animation->m_clock_slot >= 0)
-    return;
-  animation->m_clock_slot = static_cast<int32_t>(m_list.size());
-  m_list.push_back(animation);
-}
+void TkpAniThread::Add(TkpAnimation *animation) { m_list.Add(animation); }
 
-void TkpAniThread::Remove(TkpAnimation *animation) {
-  if (!animation || animation->m_clock_slot < 0)
-    return;
-  const auto slot = static_cast<size_t>(animation->m_clock_slot);
-  animation->m_clock_slot = -1;
-  if (slot >= m_list.size() || m_list[slot] != animation)
-    return;
-  if (slot + 1 == m_list.size() && m_walking == 0) {
-    m_list.pop_back();
-    return;
-  }
-  m_list[slot] = nullptr; // a step in progress keeps its positions
-  if (++m_holes * 2 > m_list.size() && m_walking == 0)
-    Compact();
-}
-
-void TkpAniThread::Compact() {
-  size_t out = 0;
-  for (TkpAnimation *animation : m_list)
-    if (animation) {
-      animation->m_clock_slot = static_cast<int32_t>(out);
-      m_list[out++] = animation;
-    }
-  m_list.resize(out);
-  m_holes = 0;
-}
+void TkpAniThread::Remove(TkpAnimation *animation) { m_list.Remove(animation); }
 
 void TkpAniThread::Step() {
   const double elapsed = static_cast<double>(plat::CurrentClock().now_ms() - m_start_ms) / 1000.0;
@@ -379,19 +338,15 @@ void TkpAniThread::Step() {
   m_time = elapsed;
   // Last added first. Animations that leave during the walk leave a hole; those started during
   // it are stepped from the next tick on.
-  ++m_walking;
   IplScene *design_scene = nullptr;
   bool design_state = false;
-  for (size_t i = m_list.size(); i-- > 0;) {
-    if (i >= m_list.size())
-      continue;
-    TkpAnimation *animation = m_list[i];
-    if (!animation || !animation->m_running)
-      continue;
+  m_list.WalkBackwards([&](TkpAnimation *animation) {
+    if (!animation->m_running)
+      return;
     if (animation->m_caret) {
       animation->SetTag(animation->Tag() + 1);
       if (animation->Tag() % 3 != 0)
-        continue;
+        return;
     }
     // Animations of one scene mostly follow each other: its state is asked once for them.
     IplScene *scene = animation->Scene();
@@ -400,9 +355,7 @@ void TkpAniThread::Step() {
       design_state = scene && scene->GetDesignTime();
     }
     animation->Tick(m_time, m_delta_time, design_state); // guards its own steps
-  }
-  if (--m_walking == 0 && m_holes > 0)
-    Compact();
+  });
 }
 
 TAMSEL_PUBLISH(TkpAniThread, b) {}

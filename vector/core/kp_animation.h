@@ -14,6 +14,7 @@
 // Duration stays as it was. Trigger texts are ";"-separated "Property=Value" pairs tested
 // against the enumerated and boolean published properties of an instance.
 
+#include "vector/core/kp_clock_list.h"
 #include "vector/core/kp_object.h"
 #include "vector/core/kp_scene.h"
 #include "vector/core/kp_timer.h"
@@ -32,6 +33,12 @@ using TkpProcessTickEvent = TDelegate<void(TObject *Sender, double Time, double 
 // (ignoring case). Pairs naming anything else are skipped; the list ends at its first empty
 // piece.
 bool TriggerHolds(const TObject *instance, std::string_view text);
+
+// The end of a pass, once its time reached Duration (or 0 running backwards): the time is put at
+// that end; with Loop the next pass begins, turning round with AutoReverse (Inverse flips) or
+// starting again from the other end. False when the animation stops there (no Loop).
+bool TurnPassAtEnd(double &current_time, double duration, bool loop, bool auto_reverse,
+                   bool &inverse);
 
 class TkpAnimation : public TkpObject {
   TAMSEL_CLASS(TkpAnimation, TkpObject)
@@ -161,14 +168,10 @@ protected:
   void Timer() override { Step(); }
 
 private:
-  void Compact();
-
-  std::vector<TkpAnimation *> m_list; // null where an animation left during a step
-  size_t m_holes = 0;
+  TkpClockList<TkpAnimation, &TkpAnimation::m_clock_slot> m_list;
   int64_t m_start_ms;
   double m_time = 0;
   double m_delta_time = 0;
-  int m_walking = 0;
 };
 
 // The clock, null until an animation first runs in a scene (and after FreeAniThread).

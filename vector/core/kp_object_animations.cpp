@@ -4,16 +4,15 @@
 #include "vector/core/kp_object.h"
 
 #include "platform/clock.h"
-#include "platform/event_loop.h"
 #include "rtl/class_info.h"
 #include "rtl/failure.h"
 #include "rtl/text.h"
 #include "vector/core/kp_animation.h"
 #include "vector/core/kp_animations.h"
 #include "vector/core/kp_position_animation.h"
+#include "vector/core/kp_wait.h"
 #include "vector/graphics/kp_position.h"
 
-#include <chrono>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -56,9 +55,6 @@ template <class A> A *MakeOnTheFly(TkpObject *object, const OnTheFly &setup) {
   animation->SetStartFromCurrent(setup.from_current);
   return animation;
 }
-
-// The longest a waiting routine sleeps before it looks again, should nothing wake it.
-constexpr plat::Duration kWaitSlice = std::chrono::milliseconds(100);
 
 } // namespace
 
@@ -131,8 +127,7 @@ void TkpObject::ApplyTriggerEffect(TkpObject *instance, std::string_view trigger
 }
 
 void TkpObject::WaitForAnimation(TkpAnimation *animation) {
-  plat::EventLoop *loop = plat::EventLoop::main();
-  if (!animation || !loop || !loop->is_loop_thread())
+  if (!animation)
     return;
   const TWeakRef<TkpObject> self(this);
   const TWeakRef<TkpAnimation> waited(animation);
@@ -142,17 +137,12 @@ void TkpObject::WaitForAnimation(TkpAnimation *animation) {
   const double pass_ms = (std::fabs(static_cast<double>(animation->Delay())) +
                           std::fabs(static_cast<double>(animation->Duration()))) *
                          1000.0;
-  for (;;) {
+  WaitServingMessages([&] {
     TkpAnimation *live = waited.Get();
-    if (!self.Get() || !live || !live->Running() || live->Pause() || loop->quit_requested())
-      return;
-    if (live->Loop() && static_cast<double>(clock.now_ms() - began) >= pass_ms)
-      return;
-    // Serves what is waiting; with nothing to do, sleeps until the next message or due timer
-    // (the clock's next step) instead of spinning.
-    if (!loop->process_one())
-      loop->wait(kWaitSlice);
-  }
+    if (!self.Get() || !live || !live->Running() || live->Pause())
+      return false;
+    return !live->Loop() || static_cast<double>(clock.now_ms() - began) < pass_ms;
+  });
 }
 
 // --- animations made on the fly ------------------------------------------------------------------
