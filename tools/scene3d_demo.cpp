@@ -1,5 +1,5 @@
-// tamsel-scene3d-demo: the 3D scene window on a borderless form, showing a lit cube on a grid
-// with a caption. Esc ends the program.
+// tamsel-scene3d-demo: the 3D scene window on a borderless form, showing a lit cube turning on a
+// grid with a caption. Esc ends the program.
 //
 //   tamsel-scene3d-demo [--transparent] --png FILE     draws one frame headless into a PNG
 //   tamsel-scene3d-demo [--transparent] [--screenshot FILE] [--exit-after MS]
@@ -14,8 +14,10 @@
 #include "platform/gfx/simple_paint.h"
 #include "platform/headless/headless_window_system.h"
 #include "platform/pixels.h"
+#include "scene3d/dv_animations.h"
 #include "scene3d/dv_canvas.h"
 #include "scene3d/dv_classes.h"
+#include "scene3d/dv_visual_object.h"
 #include "tools/demo_options.h"
 #include "tools/scene3d_demo_page.h"
 #include "vector/graphics/kp_toolkit.h"
@@ -87,6 +89,14 @@ int main(int argc, char **argv) {
       return 1;
     TScene3DDemoPage page;
     BuildScene3DDemoPage(form, page, transparent);
+    // The cube turns about its upright axis once every eight seconds.
+    auto *turn = new TdvFloatAnimation(page.cube);
+    turn->SetParent(page.cube);
+    turn->SetPropertyName("RotateAngle.z");
+    turn->SetStopValue(360);
+    turn->SetDuration(8);
+    turn->SetLoop(true);
+    turn->Start();
     form->Show();
 
     if (!png.empty()) {
