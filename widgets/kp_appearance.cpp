@@ -337,6 +337,7 @@ TAMSEL_PUBLISH(TkpControlEffect, b) {
   b.Object("Blur", &Self::Blur).Stored([](const Self &o) { return EffectEnabled(o.Blur()); });
   b.Object("Bevel", &Self::Bevel).Stored([](const Self &o) { return EffectEnabled(o.Bevel()); });
   b.Object("InnerShadow", &Self::InnerShadow).Stored(false);
+  b.Event("OnChange", static_cast<TNotifyEvent Self::*>(&Self::OnChange));
 }
 
 bool TkpFadeIn::Assign(const TPersistent *source) {
@@ -408,6 +409,7 @@ bool TkpControlAnimation::Assign(const TPersistent *source) {
 TAMSEL_PUBLISH(TkpControlAnimation, b) {
   b.Object("FadeIn", &Self::FadeIn, &Self::SetFadeIn);
   b.Object("GlowIn", &Self::GlowIn, &Self::SetGlowIn);
+  b.Event("OnChange", static_cast<TNotifyEvent Self::*>(&Self::OnChange));
 }
 
 // --- colour adjustment and mask ---------------------------------------------------------------

@@ -48,6 +48,16 @@ public:
 TAMSEL_PUBLISH(TProbeWidget, b) {}
 TAMSEL_PUBLISH(TkeScrollBox, b) {}
 
+// A form whose published method the settings' change events name in streams.
+class TSettingsForm : public TTestForm {
+  TAMSEL_CLASS(TSettingsForm, TTestForm)
+public:
+  using TTestForm::TTestForm;
+  void SettingsChanged(TObject *) { ++changes; }
+  int changes = 0;
+};
+TAMSEL_PUBLISH(TSettingsForm, b) { b.Method<&TSettingsForm::SettingsChanged>("SettingsChanged"); }
+
 int Alpha(TkpColor c) { return static_cast<int>(c >> 24); }
 
 class ControlBase : public VisualTest {
@@ -144,6 +154,29 @@ TEST_F(ControlBase, DefaultAnimateDurationIsLeftOutOnlyJustAboveOne) {
               c.written)
         << c.value;
   }
+}
+
+TEST_F(ControlBase, TheSettingsChangeEventsTravelThroughStreams) {
+  RegisterClass(TSettingsForm::StaticClassInfo());
+  TLocal<TSettingsForm> local{nullptr};
+  TSettingsForm &form = local;
+  auto *widget = new TkpControlAdv(&form);
+  widget->SetName("W");
+  widget->Effect()->OnChange = TNotifyEvent::Bind<&TSettingsForm::SettingsChanged>(&form);
+  widget->Animation()->OnChange = TNotifyEvent::Bind<&TSettingsForm::SettingsChanged>(&form);
+  const std::string text = core_testing::WriteText(&form);
+  EXPECT_TRUE(core_testing::Contains(text, "Effect.OnChange = SettingsChanged")) << text;
+  EXPECT_TRUE(core_testing::Contains(text, "Animation.OnChange = SettingsChanged")) << text;
+
+  TLocal<TSettingsForm> local_copy{nullptr};
+  TSettingsForm &copy = local_copy;
+  ASSERT_TRUE(core_testing::ReadText(text, &copy));
+  auto *read = dynamic_cast<TkpControlAdv *>(copy.FindComponent("W"));
+  ASSERT_NE(read, nullptr);
+  read->Animation()->FadeIn()->SetEnabled(true);
+  EXPECT_EQ(copy.changes, 1);
+  EXPECT_EQ(read->Effect()->OnChange, TNotifyEvent::Bind<&TSettingsForm::SettingsChanged>(&copy));
+  UnRegisterClass(TSettingsForm::StaticClassInfo());
 }
 
 // --- painting ------------------------------------------------------------------------------------
