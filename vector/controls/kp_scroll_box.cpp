@@ -105,8 +105,11 @@ void TkpScrollContent::BuildIndex() {
   m_rows.clear();
   for (int i = 0; i < ChildrenCount(); ++i)
     if (TkpVisualObject *child = AsVisual(Children(i))) {
-      // Rows are judged by their own rectangles in the content.
-      const TkpRect r = child->GetParentedRect();
+      // Rows are judged by their own rectangles in the content; a coordinate that is not a
+      // number counts as 0, as it does in the row's matrix.
+      const TkpPoint at = child->Position()->Point();
+      const float x = std::isnan(at.X) ? 0 : at.X, y = std::isnan(at.Y) ? 0 : at.Y;
+      const TkpRect r{x, y, x + child->Width(), y + child->Height()};
       m_rows.push_back({std::min(r.Top, r.Bottom), std::max(r.Top, r.Bottom),
                         std::min(r.Left, r.Right), std::max(r.Left, r.Right), i, child});
     }

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 // A row that counts how often its absolute matrix is asked for.
@@ -236,6 +237,14 @@ TEST_F(ScrollBoxTest, RowsMovedOrReorderedAreFoundWhereTheyAre) {
   EXPECT_EQ(box->Content()->ObjectByPoint(60, 10 + 40 + 5), rows[150]);
   rows[150]->BringToFront();
   EXPECT_EQ(box->Content()->ObjectByPoint(60, 10 + 40 + 5), rows[150]);
+}
+
+TEST_F(ScrollBoxTest, RowAtANonNumberIsIndexedAtZero) {
+  Box<TCountedRow>(100, 20);
+  rows[50]->Position()->SetY(std::numeric_limits<float>::quiet_NaN());
+  rows[50]->SetHitTest(true);
+  DrawAll();
+  EXPECT_EQ(box->Content()->ObjectByPoint(60, 10 + 5), rows[50]);
 }
 
 // --- layouts -------------------------------------------------------------------------------------
