@@ -21,18 +21,15 @@ if(TAMSEL_FUZZ)
 endif()
 
 # tamsel_fast_start(<program>): a program whose start-up time counts (the scene window, the
-# launcher). Outside sanitizer builds the C++ runtime is linked into it, which spares the dynamic
-# loader binding thousands of its symbols at every start (sanitizers need the shared one to
-# replace its allocation functions).
-# The dynamic loader looks every symbol up in the libraries in the order they are needed; the C
-# library and those that bind most of their own symbols at load (libepoxy binds thousands) are
-# put first, so a lookup passes few libraries before finding its definition. The platform layer
-# needs all of them anyway.
+# launcher). The dynamic loader looks every symbol up in the libraries in the order they are
+# needed; the C library and those that bind most of their own symbols at load (libepoxy binds
+# thousands) are put first, so a lookup passes few libraries before finding its definition. The
+# platform layer needs all of them anyway. The C++ runtime stays shared: Pango's shaper loads it
+# too, and two copies of it in one process would each keep their own state.
 function(tamsel_fast_start target)
   if(NOT TAMSEL_SANITIZE AND NOT TAMSEL_FUZZ)
-    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc
-                        LINKER:--no-as-needed -l:libc.so.6 -lepoxy -lglib-2.0 -lgobject-2.0
-                        -lfontconfig LINKER:--as-needed)
+    target_link_options(${target} PRIVATE LINKER:--no-as-needed -l:libc.so.6 -lepoxy -lglib-2.0
+                        -lgobject-2.0 -lfontconfig LINKER:--as-needed)
   endif()
 endfunction()
 
