@@ -7,7 +7,9 @@
 #include "util/file_utils.h"
 #include "util/xtimer.h"
 #include "vector/core/kp_scene.h"
+#include "vector/graphics/kp_bitmap.h"
 #include "vector/graphics/kp_brush.h"
+#include "vector/graphics/kp_canvas_gdiplus.h"
 #include "vector/graphics/kp_color.h"
 #include "vector/graphics/kp_font.h"
 #include "vector/graphics/kp_font_brush.h"
@@ -463,6 +465,78 @@ void TkeText::DrawText(TkpCanvas *canvas, const TkpRect &r, bool word_wrap, TkpT
                      static_cast<float>(m_flat_style->OffsetY()), m_flat_style->Color());
 }
 
+bool TkeText::DrawKept(TkpCanvas *canvas, const TkpRect &r, float opacity) {
+  const TkpMatrix m = canvas->DrawingMatrix();
+  const TkpBrush &fill = *canvas->Fill();
+  if (m.m12 != 0 || m.m21 != 0 || m.m11 != 1 || m.m22 != 1 || fill.Style() != plBrushSolid ||
+      !(opacity > 0))
+    return false;
+  const double x0 = static_cast<double>(r.Left) + m.m31, y0 = static_cast<double>(r.Top) + m.m32;
+  const double ix = std::floor(x0), iy = std::floor(y0);
+  const float fx = static_cast<float>(x0 - ix), fy = static_cast<float>(y0 - iy);
+  const float width = plRectWidth(r), height = plRectHeight(r);
+  const TkpFont &font = *canvas->Font();
+  const int32_t style = static_cast<int32_t>(font.FontStyle());
+  const int32_t format[] = {m_word_wrap,
+                            static_cast<int32_t>(m_h_align),
+                            static_cast<int32_t>(m_v_align),
+                            static_cast<int32_t>(m_trimming),
+                            DirectionFlags(),
+                            m_outline->Enabled(),
+                            m_outline->ShowAtBack(),
+                            m_outline->Size(),
+                            m_text_frame->Enabled(),
+                            m_text_frame->Size(),
+                            m_flat_style->Enabled(),
+                            m_flat_style->OffsetX(),
+                            m_flat_style->OffsetY(),
+                            TextContrast()};
+  const TkpColor colors[] = {fill.SolidColor(), m_outline->Color(), m_text_frame->Color(),
+                             m_flat_style->Color()};
+  std::string &key = m_key;
+  key.clear();
+  AppendKey(key, format, colors, width, height, fx, fy, opacity, font.Size(), style);
+  key += font.Family();
+  key += '\0';
+  key.append(reinterpret_cast<const char *>(m_formated_text.data()),
+             m_formated_text.size() * sizeof(char16_t));
+  if (!m_picture || key != m_picture_key) {
+    // Room for glyphs reaching out of the box and for every copy of them.
+    const float reach = std::ceil(
+        font.Size() * 0.5f + 2 +
+        (m_outline->Enabled() ? static_cast<float>(m_outline->Size()) : 0) +
+        (m_text_frame->Enabled() ? static_cast<float>(m_text_frame->Size()) : 0) +
+        (m_flat_style->Enabled() ? static_cast<float>(std::max(std::abs(m_flat_style->OffsetX()),
+                                                               std::abs(m_flat_style->OffsetY())))
+                                 : 0));
+    const int w = static_cast<int>(std::ceil(width + fx + 2 * reach));
+    const int h = static_cast<int>(std::ceil(height + fy + 2 * reach));
+    if (!(w > 0 && h > 0 && static_cast<double>(w) * h <= 512.0 * 512.0))
+      return false; // large texts are drawn directly
+    if (!m_picture)
+      m_picture = MakeOwned<TkpBitmap>();
+    m_picture->SetSize(w, h);
+    m_picture->Clear(0);
+    m_picture_key.clear();
+    {
+      const TOwned<TkpCanvasGdiPlus> into = MakeOwned<TkpCanvasGdiPlus>(m_picture.get());
+      into->Font()->Assign(&font);
+      into->Fill()->Assign(&fill);
+      into->SetTextContrast(TextContrast());
+      const TkpRect box{reach + fx, reach + fy, reach + fx + width, reach + fy + height};
+      DrawText(into.get(), box, m_word_wrap, m_h_align, m_trimming, opacity);
+    }
+    m_picture_key = key;
+    m_picture_left = m_picture_top = -static_cast<int>(reach);
+  }
+  const float left = static_cast<float>(ix - m.m31) + static_cast<float>(m_picture_left);
+  const float top = static_cast<float>(iy - m.m32) + static_cast<float>(m_picture_top);
+  const float w = static_cast<float>(m_picture->Width()),
+              h = static_cast<float>(m_picture->Height());
+  canvas->DrawBitmap(m_picture.get(), {0, 0, w, h}, {left, top, left + w, top + h}, 1, true);
+  return true;
+}
+
 void TkeText::PaintControl() {
   TkpCanvas *canvas = Canvas();
   if (!canvas || m_text.empty() || m_formated_text.empty())
@@ -508,7 +582,8 @@ void TkeText::PaintControl() {
           return DrawText(canvas, second, false, plTextAlignNear, xstNone, opacity);
         }
         plOffsetRect(r, shift.X, shift.Y);
-        DrawText(canvas, r, m_word_wrap, m_h_align, m_trimming, opacity);
+        if (!DrawKept(canvas, r, opacity))
+          DrawText(canvas, r, m_word_wrap, m_h_align, m_trimming, opacity);
       },
       this);
   canvas->RestoreCanvas(state);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class TkpBitmap;
 class TkpFont;
 class TkpPosition;
 class TXTimer;
@@ -170,6 +171,9 @@ private:
   void SettingsAppearanceChanged(TObject *) { AppearanceChanged(); }
   void DrawText(TkpCanvas *canvas, const TkpRect &r, bool word_wrap, TkpTextAlign h,
                 TkpStringTrimming trimming, float opacity);
+  // Draws the text at R from the widget's own picture of it, made when anything it depends on
+  // changed; false (nothing drawn) when the canvas turns or scales or the fill is not solid.
+  bool DrawKept(TkpCanvas *canvas, const TkpRect &r, float opacity);
 
   WideString m_text, m_formated_text, m_prefix, m_postfix, m_substitute, m_link, m_link_param;
   std::vector<TkpSubstitution> m_substitutions;
@@ -197,6 +201,11 @@ private:
   Measured m_measured[2];
   int m_measured_next = 0;
   std::string m_key; // kept, so a warm measurement allocates nothing
+  // The last drawn text as a picture, its inputs, and where it lies from the text rectangle's
+  // whole-pixel origin.
+  TOwned<TkpBitmap> m_picture;
+  std::string m_picture_key;
+  int m_picture_left = 0, m_picture_top = 0;
 };
 
 class TkeTextViewer : public TkeText {

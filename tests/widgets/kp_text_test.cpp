@@ -9,6 +9,7 @@
 #include "tests/vector/core/visual_fixture.h"
 #include "util/xtimer.h"
 #include "vector/graphics/kp_canvas.h"
+#include "vector/graphics/kp_canvas_gdiplus.h"
 #include "vector/graphics/kp_font.h"
 #include "vector/graphics/kp_font_brush.h"
 #include "vector/graphics/kp_geometry.h"
@@ -313,6 +314,39 @@ TEST_F(TextWidget, FrameLiesUnderTheFlatShadowAndTheFaceOverBoth) {
   text->Outline()->SetShowAtBack(true);
   DrawAll();
   EXPECT_TRUE(Near(Pixel(left, mid_y), kFace, 8));
+}
+
+TEST_F(TextWidget, AKeptCaptionMatchesTheCaptionDrawnDirectly) {
+  TkeText *text = Make(10.5f, 5.25f, 70, 34);
+  text->SetWordWrap(true);
+  text->SetTrimming(xstEllipsisPath);
+  text->SethAlign(plTextAlignCenter);
+  text->Font()->Fill()->SetColor(0xFFFFEE00u);
+  text->TextFrame()->SetEnabled(true);
+  text->FlatStyle()->SetEnabled(true);
+  text->FlatStyle()->SetColor(0xFF0000FFu);
+  text->SetText(u"/usr/share/applications/org.example.Tool.desktop");
+  DrawAll();
+  DrawAll(); // from the kept picture
+  TOwned<TkpCanvasGdiPlus> direct = MakeOwned<TkpCanvasGdiPlus>(scene->Width(), scene->Height());
+  direct->Clear(0);
+  direct->Font()->Assign(text->Font());
+  direct->Fill()->SetSolidColor(0xFFFFEE00u);
+  const TkpRect box{10.5f, 5.25f, 80.5f, 39.25f};
+  direct->IntersectClipRect(box);
+  direct->FillTextEx(box, box, text->FormatedText(), true, 1, plTextAlignCenter, plTextAlignNear,
+                     xstEllipsisPath, 0, false, 1, 0, false, true, 1, 0x3A000000u, true, 0, 1,
+                     0xFF0000FFu);
+  int differing = 0, drawn = 0;
+  for (int y = 0; y < scene->Height(); ++y)
+    for (int x = 0; x < scene->Width(); ++x) {
+      const TkpColor expected =
+          core_testing::Unpremultiply(direct->BufferBits()[y * scene->Width() + x]);
+      drawn += expected != 0;
+      differing += !Near(Pixel(x, y), expected, 4) && ((Pixel(x, y) | expected) >> 24) > 8;
+    }
+  EXPECT_GT(drawn, 100);
+  EXPECT_EQ(differing, 0);
 }
 
 TEST_F(TextWidget, HoverTakesTheHoverFontsFillAndStyle) {
