@@ -5,6 +5,7 @@
 #include "vector/graphics/kp_toolkit.h"
 #include "widgets/kp_appearance.h"
 #include "widgets/kp_control_base.h"
+#include "widgets/kp_image.h"
 #include "widgets/kp_text.h"
 #include "widgets/kp_widget_animations.h"
 
@@ -30,7 +31,9 @@ void RegisterStreamingClasses() {
 // The widgets under "KestleVCL" join here as they are written.
 void RegisterPalette() {
   RegisterObjectClasses("KestleVCL",
-                        {&TkeText::StaticClassInfo(), &TkeTextViewer::StaticClassInfo()});
+                        {&TkeImage::StaticClassInfo(), &TkeNumbImage::StaticClassInfo(),
+                         &TkePopOverImage::StaticClassInfo(), &TkeText::StaticClassInfo(),
+                         &TkeTextViewer::StaticClassInfo()});
   RegisterObjectClasses("Animations", {&TkpBitmapAnimationEx::StaticClassInfo()});
 }
 
