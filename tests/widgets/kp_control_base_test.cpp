@@ -2,6 +2,7 @@
 
 #include "rtl/class_builder.h"
 #include "rtl/class_info.h"
+#include "tests/support/expected_failures.h"
 #include "tests/vector/core/visual_fixture.h"
 #include "util/xtimer.h"
 #include "vector/core/kp_animations.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -36,7 +38,14 @@ public:
   int paints = 0, finished = 0;
 
 protected:
-  void PaintControl() override { ++paints; }
+  void PaintControl() override {
+    ++paints;
+    if (fail_paint)
+      throw std::runtime_error("broken drawing");
+  }
+
+public:
+  bool fail_paint = false;
 };
 
 // Stands in for the widget library's scroll box, under its registered name.
@@ -221,6 +230,26 @@ TEST_F(ControlBase, TheHighlightShinesInsideTheCornersAndFollowsItsSettings) {
   DrawAll();
   EXPECT_GT(Pixel(60, 28) & 0xFF, 30u);
   EXPECT_EQ(Pixel(60, 90), 0xFF000000u);
+}
+
+TEST_F(ControlBase, AFailingDrawingStepIsSkippedAndTheRestStillPaints) {
+  auto *widget = Widget(10, 10, 40, 40);
+  Solid(widget, kRed);
+  widget->Border()->SetEnabled(true);
+  widget->Border()->SetColor(kBlue);
+  widget->Border()->SetSize(4);
+  widget->fail_paint = true;
+  {
+    testing_support::ExpectedFailures expected;
+    DrawAll();
+    EXPECT_GE(expected.Count(), 1);
+  }
+  EXPECT_EQ(Pixel(30, 30), kRed);
+  EXPECT_EQ(Pixel(11, 30), kBlue);
+  widget->fail_paint = false;
+  const int paints = widget->paints;
+  DrawAll();
+  EXPECT_GT(widget->paints, paints);
 }
 
 TEST_F(ControlBase, TheGridHasCentreLinesTwoThickAndMajorLinesAtMultiplesOfMarks) {
@@ -466,13 +495,17 @@ TEST_F(ControlBase, TheShakeRocksByTheCosineRuleWithAPeriodOfFortyTicks) {
     angles.push_back(widget->RotateAngle());
   }
   ASSERT_EQ(widget->Shake()->Tag(), 80);
+  EXPECT_FLOAT_EQ(angles[0], angles[38]); // cos is even about tick 20
   for (int i = 0; i < 40; ++i)
     EXPECT_FLOAT_EQ(angles[i], angles[i + 40]);
   EXPECT_NEAR(angles[19], -3.54f, 0.01f); // tick 20
   EXPECT_NEAR(angles[39], 2.19f, 0.01f);  // tick 40
+  widget->SetShakeRange(0);               // no amplitude: the angle stays
+  Advance(plat::Millis(120));
+  EXPECT_FLOAT_EQ(widget->RotateAngle(), angles[79]);
   widget->Shake()->SetEnabled(false);
   Advance(plat::Millis(600));
-  EXPECT_EQ(widget->Shake()->Tag(), 80);
+  EXPECT_EQ(widget->Shake()->Tag(), 81);
   EXPECT_FLOAT_EQ(widget->RotateAngle(), angles[79]); // left where it was
 }
 
