@@ -136,6 +136,18 @@ TEST_F(ScrollBoxTest, WheelStepsStopAtTheEnd) {
   EXPECT_FLOAT_EQ(V()->Value(), 800 - 150);
 }
 
+TEST_F(ScrollBoxTest, CentreAndScrollToMoveTheVisibleBars) {
+  Box(20, 40, 400); // 400 x 800: both bars
+  box->Centre();
+  EXPECT_FLOAT_EQ(V()->Value(), (V()->Max() - V()->ViewportSize()) / 2);
+  EXPECT_FLOAT_EQ(H()->Value(), (H()->Max() - H()->ViewportSize()) / 2);
+  const float v = V()->Value(), h = H()->Value();
+  box->ScrollTo(10, -20);
+  EXPECT_FLOAT_EQ(H()->Value(), h - 10);
+  EXPECT_FLOAT_EQ(V()->Value(), v + 20);
+  EXPECT_FLOAT_EQ(box->VScrollValue(), v + 20);
+}
+
 TEST_F(ScrollBoxTest, SelfChildStaysPut) {
   Box(20, 40);
   box->SetAnimated(false);

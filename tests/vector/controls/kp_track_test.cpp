@@ -241,6 +241,18 @@ TEST_F(TrackTest, PressBesideThumbJumpsOrPages) {
   EXPECT_FLOAT_EQ(paged->Value(), 20); // one page, not a jump
 }
 
+TEST_F(TrackTest, ScrollThumbKeepsItsGripPointUnderTheMouse) {
+  auto *track = Styled<TkpTrack>(100, 15);
+  track->SetViewportSize(20); // the thumb spans 20 of the 100 pixels
+  track->SetValue(30);
+  TkpThumb *thumb = Thumb(track);
+  ASSERT_NE(thumb, nullptr);
+  const float grip = thumb->Position()->X() + 5; // 5 pixels into the thumb
+  Drag(10 + grip, 17, {{10 + grip + 12, 17}});
+  EXPECT_FLOAT_EQ(track->Value(), 42);
+  EXPECT_FLOAT_EQ(thumb->Position()->X(), 42);
+}
+
 struct DragCase {
   bool tracking;
   int changes_before_release, changes_after_release;
