@@ -364,15 +364,19 @@ void TkpControlAdv::SetVisible(bool value) {
   if (!value && Visible()) {
     Guarded(
         [&] {
-          // A fade still running would carry on from where it was when the widget shows again.
-          if (FadeInActive()) {
-            if (TkpFloatAnimation *fade = FadeAnimation(); fade && fade->Running())
+          // Only what a hover changed goes back: a widget that was never hovered (or whose
+          // fades ended) keeps its own values. A fade still running would carry on from where
+          // it was when the widget shows again.
+          TkpFloatAnimation *fade = FadeAnimation();
+          if (FadeInActive() && (IsMouseOver() || (fade && fade->Running()))) {
+            if (fade && fade->Running())
               fade->PauseAni();
             SetOpacity(m_animation->FadeIn()->SavedOpacity());
           }
-          if (GlowInActive()) {
-            if (TkpFloatAnimation *glow = m_glow.Get(); glow && glow->Running())
-              glow->PauseAni();
+          TkpFloatAnimation *glow_fade = m_glow.Get();
+          if (GlowInActive() && (IsMouseOver() || (glow_fade && glow_fade->Running()))) {
+            if (glow_fade && glow_fade->Running())
+              glow_fade->PauseAni();
             if (TkpGlowEffect *effect = m_effect->Glow()) {
               effect->SetOpacity(m_animation->GlowIn()->SavedOpacity());
               if (effect->Opacity() == 0)

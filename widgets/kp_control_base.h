@@ -212,7 +212,8 @@ public:
   void AnimateGlow(float target, float duration);
   TkpFloatAnimation *GlowAnimation() const;
 
-  // Hiding a visible widget puts back the opacity and glow the hover fades saved.
+  // Hiding a hovered (or still fading) widget puts back the opacity and glow the hover fades
+  // saved.
   void SetVisible(bool value) override;
   void MouseEnter() override;
   void MouseLeave() override;

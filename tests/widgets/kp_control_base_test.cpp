@@ -473,6 +473,17 @@ TEST_F(ControlBase, HidingAHoveredWidgetPutsBackItsSavedOpacityAndGlow) {
   Ticks(10);
   EXPECT_FLOAT_EQ(widget->Opacity(), 1);
   EXPECT_FLOAT_EQ(widget->Effect()->Glow()->Opacity(), 0);
+  // One never hovered keeps its own values.
+  auto *calm = Widget(60, 10, 20, 20);
+  calm->Animation()->FadeIn()->SetEnabled(true);
+  calm->Animation()->GlowIn()->SetEnabled(true);
+  calm->SetOpacity(0.5f);
+  calm->Effect()->Glow()->SetEnabled(true);
+  calm->Effect()->Glow()->SetOpacity(0.3f);
+  calm->SetVisible(false);
+  EXPECT_FLOAT_EQ(calm->Opacity(), 0.5f);
+  EXPECT_FLOAT_EQ(calm->Effect()->Glow()->Opacity(), 0.3f);
+  EXPECT_TRUE(calm->Effect()->Glow()->Enabled());
 }
 
 TEST_F(ControlBase, AnAnimationWithHideOnFinishHidesTheWidget) {
