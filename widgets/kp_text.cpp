@@ -15,6 +15,7 @@
 #include "vector/graphics/kp_font_brush.h"
 #include "vector/graphics/kp_geometry.h"
 #include "vector/graphics/kp_gradient.h"
+#include "vector/graphics/kp_object_refs.h"
 #include "vector/graphics/kp_picture_helpers.h"
 #include "vector/graphics/kp_position.h"
 
@@ -203,7 +204,13 @@ void TkeText::AnimatedChange(const WideString &value) {
   EndAnimateChange();
 }
 
-void TkeText::NotifyChange() { FireHandler(OnChange, TkpHandler::OnChange_); }
+// Both the delegate and the named script routine hear of a change, each when set.
+void TkeText::NotifyChange() {
+  if (OnChange && !FireHandler(OnChange, [] { return true; }))
+    return; // the handler freed the widget
+  if (!HandlerName(TkpHandler::OnChange_).empty())
+    RunHandler(TkpHandler::OnChange_, {ObjectToVariant(this)}, true);
+}
 
 void TkeText::SetUpperCase(bool value) {
   if (!StoreChanged(m_upper_case, value))

@@ -172,6 +172,21 @@ TEST_F(TextWidget, ChangesNotifyOnlyWhenTheShownTextChanges) {
   EXPECT_EQ(changes, 2);
 }
 
+TEST_F(TextWidget, AChangeReachesBothTheHandlerAndTheScriptRoutine) {
+  TkeText *text = Make(0, 0, 80, 20);
+  auto *runner = new TRecordingRunner(nullptr);
+  text->SetScripter(runner);
+  text->SetHandlerName(TkpHandler::OnChange_, "changed");
+  int changes = 0;
+  text->OnChange = TNotifyEvent::FromFunction([&](TObject *) { ++changes; });
+  text->SetText(u"new");
+  EXPECT_EQ(changes, 1);
+  ASSERT_EQ(runner->calls.size(), 1u);
+  EXPECT_EQ(runner->calls[0].name, "changed");
+  text->Free();
+  runner->Free();
+}
+
 TEST_F(TextWidget, AnAnimatedChangeToTheSameShownTextChangesNothing) {
   TkeText *text = Make(0, 0, 80, 20);
   text->SetUpperCase(true);
