@@ -3,6 +3,8 @@
 // implements it; tests implement it with a scene of their own. A root object is one on the
 // scene's root list; every other object takes its parent's scene.
 
+#include "scene3d/dv_types.h"
+
 class TdvCanvas;
 class TdvObject;
 class TdvPhysics;
@@ -35,6 +37,21 @@ public:
   // The object that holds the mouse capture, null when none.
   virtual TdvVisualObject *Captured() const = 0;
   virtual void SetCaptured(TdvVisualObject *object) = 0;
+
+  // --- input: a scene without a window keeps only the focus and answers the rest neutrally ---
+  virtual TdvVisualObject *Focused() const = 0;
+  // KillFocus to the old object, EnterFocus to the new one.
+  virtual void SetFocused(TdvVisualObject *object) = 0;
+  // Takes or releases the window's mouse capture along with the captured object.
+  virtual void CaptureWindowMouse(bool) {}
+  // The last mouse point in window pixels.
+  virtual TdvPoint LastMousePoint() const { return {}; }
+  // Ends a drag of the owner form that a press began.
+  virtual void EndWidgetDrag() {}
+  // Starts dragging Object to other objects (automatic drag mode); nothing without a window.
+  virtual void BeginObjectDrag(TdvVisualObject *) {}
+  // A window point in screen pixels.
+  virtual TdvPoint ClientToScreenPoint(const TdvPoint &point) const { return point; }
 
   // The scene window's client size in pixels, where the layer pass of root objects starts.
   virtual int SceneWidth() const = 0;

@@ -520,8 +520,16 @@ void TdvScene::DeleteChildren() {
 }
 
 void TdvScene::SetFocused(TdvVisualObject *object) {
-  if (object != m_focused.Get())
-    m_focused = object;
+  TdvVisualObject *old = m_focused.Get();
+  if (object == old)
+    return;
+  m_focused = object;
+  const TWeakRef<TdvVisualObject> next(object);
+  if (old)
+    old->KillFocus();
+  // The old object's handler may have moved the focus elsewhere or freed the new one.
+  if (next && m_focused == next)
+    next.Get()->EnterFocus();
 }
 
 TdvVisualObject *TdvScene::Focused() const { return m_focused.Get(); }

@@ -75,6 +75,29 @@ public:
   int SceneWidth() const override { return Width(); }
   int SceneHeight() const override { return Height(); }
   TdvCanvas *Canvas() const override { return m_canvas.get(); }
+  void CaptureWindowMouse(bool value) override;
+  TdvPoint LastMousePoint() const override { return m_mouse; }
+  void EndWidgetDrag() override { m_form_drag = false; }
+  void BeginObjectDrag(TdvVisualObject *object) override;
+  TdvPoint ClientToScreenPoint(const TdvPoint &point) const override;
+
+  // --- input (dv_scene_input.cpp) ---
+  // The visual object under a window pixel: the roots last to first, screen-pixel objects before
+  // 3D ones; the first root that answers wins (it is drawn on top). Empty space gives Root when
+  // Root may be hit, outside design state and without AllowDrag; else null.
+  TdvVisualObject *ObjectByPoint(float x, float y);
+  // Moving and resizing the owner form with the mouse, until the release.
+  void BeginDrag();
+  void BeginResize();
+  bool FormDragging() const { return m_form_drag; }
+  bool FormResizing() const { return m_form_resize; }
+  // Tab (Forward) or Shift+Tab across the focusable visible objects under Root, wrapping.
+  void MoveFocusByTab(bool forward);
+  // A key for the 3D objects: Tab moves the focus (and is consumed), any other key goes to the
+  // focused object.
+  void RouteKey(uint16_t &key, char16_t key_char, TShiftState shift);
+  // Arrows, Tab and characters come to the scene; Enter and Esc stay the form's.
+  TDialogCodes WantedKeys() const override;
 
   // --- frames ---
   // Draws one frame now: nothing while a frame is drawn, between BeginUpdate and EndUpdate, or
@@ -115,9 +138,11 @@ public:
   // Frees the roots the scene owns (or that have no owner), first to last, and lets go of the
   // others; each is first told it has no scene.
   void DeleteChildren();
-  // Moves the 3D focus (null clears it).
-  void SetFocused(TdvVisualObject *object);
-  TdvVisualObject *Focused() const;
+  // Moves the 3D focus (null clears it): KillFocus to the old object, EnterFocus to the new.
+  void SetFocused(TdvVisualObject *object) override;
+  TdvVisualObject *Focused() const override;
+  // The object under the mouse, null when none.
+  TdvVisualObject *Hovered() const;
   // The camera rig (outer and inner dummy, camera) and the design grid.
   TdvDummy *DesignCameraZ() const { return m_rig_z; }
   TdvDummy *DesignCameraX() const { return m_rig_x; }
@@ -171,6 +196,15 @@ public:
   TNotifyEvent OnDesignMouseDown;
 
 protected:
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+  void MouseLeave() override;
+  void KeyDown(uint16_t &Key, TShiftState Shift) override;
+  void KeyUp(uint16_t &Key, TShiftState Shift) override;
+  void KeyPress(WideChar &Key) override;
+  bool HintShow(THintInfo &Info) override;
   void CreateHandle() override;
   void CreateWnd() override;
   void DestroyWnd() override;
@@ -187,6 +221,16 @@ private:
   int64_t HandleWindowMessage(const plat::Message &message);
   void PaintFrame();
   void RealignRoot();
+  TWinControl *OwnerForm() const;
+  TdvVisualObject *PickRoot(TdvVisualObject *root, float x, float y);
+  // The object's local point and local ray for the window point.
+  struct LocalInput {
+    float x, y;
+    TdvVector ray_pos, ray_dir;
+  };
+  LocalInput LocalOf(TdvVisualObject *object, const TdvPoint &at) const;
+  void SetHovered(TdvVisualObject *object);
+  TdvPoint Snapped(const TdvPoint &point) const;
 
   std::vector<TdvObject *> m_roots;
   TOwned<TdvCanvas> m_canvas;
@@ -199,7 +243,11 @@ private:
   TdvCamera *m_rig_camera = nullptr;
   TdvGrid *m_grid = nullptr;
   TWeakRef<TdvCamera> m_camera;
-  TWeakRef<TdvVisualObject> m_active_control, m_focused, m_captured;
+  TWeakRef<TdvVisualObject> m_active_control, m_focused, m_captured, m_hovered;
+  TdvPoint m_mouse, m_snapped, m_previous_snapped;
+  bool m_form_drag = false, m_form_resize = false;
+  TPoint m_drag_origin;
+  int m_resize_width = 0, m_resize_height = 0;
 
   bool m_no_draw = false, m_drawing = false;
   bool m_idle_installed = false;

@@ -274,6 +274,49 @@ public:
   // Fires OnDragOver; Accept keeps the caller's value without a handler.
   virtual void DragOver(const TdvDragObject *data, const TdvPoint &point, bool &accept);
 
+  // --- input (dv_visual_input.cpp) ------------------------------------------------------------
+  // The scene hands these the point in the object's local coordinates and the pick ray in its
+  // local space. A handler may free the object: nothing of it is touched after a handler that
+  // did.
+  // Automatic drag mode hands the press to the scene's object drag and does nothing else.
+  // Otherwise the focus (CanFocused), OnMouseDown, then either the context menu (right button,
+  // ShowContextMenu) or the capture (AutoCapture) and a double click or the pressed flag.
+  virtual void MouseDown(TMouseButton button, TShiftState shift, float x, float y,
+                         const TdvVector &ray_pos, const TdvVector &ray_dir);
+  // Fires OnMouseMove; the offsets are not used.
+  virtual void MouseMove(TShiftState shift, float x, float y, float offset_x, float offset_y,
+                         const TdvVector &ray_pos, const TdvVector &ray_dir);
+  // Releases an automatic capture, clicks when a left press ends over the object (not after a
+  // double click), fires OnMouseUp and clears the press.
+  virtual void MouseUp(TMouseButton button, TShiftState shift, float x, float y,
+                       const TdvVector &ray_pos, const TdvVector &ray_dir);
+  // Fires OnMouseWheel at the scene's last mouse point; Handled is left alone without one.
+  virtual void MouseWheel(TShiftState shift, int32_t wheel_delta, bool &handled);
+  virtual void KeyDown(uint16_t &key, char16_t &key_char, TShiftState shift);
+  virtual void KeyUp(uint16_t &key, char16_t &key_char, TShiftState shift);
+  // The trigger states: each change starts the object's trigger animations and repaints.
+  virtual void MouseEnter();
+  virtual void MouseLeave();
+  virtual void EnterFocus();
+  virtual void KillFocus();
+  virtual void Click();
+  // Ends a pending window drag of the scene around OnDblClick.
+  virtual void DblClick();
+  // The popup menu at a screen point, run to its end; nothing without one.
+  virtual void ContextMenu(const TdvPoint &screen_point);
+  virtual void DragEnter(const TdvDragObject *data, const TdvPoint &point);
+  virtual void DragDrop(const TdvDragObject *data, const TdvPoint &point);
+  virtual void DragLeave();
+  // An automatic drag first releases the press it began with; then OnDragEnd.
+  virtual void DragEnd();
+  // Whether the object shows its hint itself; false: the scene shows Hint.
+  virtual bool HintShow() { return false; }
+  // The scene's captured object and the window's capture; nothing without a scene.
+  void Capture();
+  void ReleaseCapture();
+  // Takes the scene's focus when CanFocused and not focused yet.
+  void SetFocus();
+
   // --- events ------------------------------------------------------------------------------
   // The handlers, in a block made when one is first set (most objects have none).
   TdvVisualEvents &Events();
@@ -344,6 +387,7 @@ private:
   bool m_is_mouse_over = false;
   bool m_is_focused = false;
   bool m_is_drag_over = false;
+  bool m_pressed = false, m_double_clicked = false;
   bool m_screen_pixel = false;
   bool m_dynamic = false;
   bool m_collise_track = false;

@@ -70,3 +70,17 @@ int TdvTestScene::DrawPending() {
 
 TAMSEL_PUBLISH(TdvTestPhysics, b) {}
 TAMSEL_PUBLISH(TdvTestScene, b) {}
+
+TdvVisualObject *TdvTestScene::Focused() const { return m_focused.Get(); }
+
+void TdvTestScene::SetFocused(TdvVisualObject *object) {
+  TdvVisualObject *old = m_focused.Get();
+  if (object == old)
+    return;
+  m_focused = object;
+  const TWeakRef<TdvVisualObject> next(object);
+  if (old)
+    old->KillFocus();
+  if (next && m_focused == next)
+    next.Get()->EnterFocus();
+}

@@ -89,6 +89,8 @@ public:
   TdvTestPhysics *TestPhysics() const { return m_physics.get(); }
   TdvVisualObject *Captured() const override { return m_captured; }
   void SetCaptured(TdvVisualObject *object) override { m_captured = object; }
+  TdvVisualObject *Focused() const override;
+  void SetFocused(TdvVisualObject *object) override;
   int SceneWidth() const override { return m_width; }
   int SceneHeight() const override { return m_height; }
   TdvCanvas *Canvas() const override { return m_canvas; }
@@ -113,6 +115,7 @@ private:
   TdvCanvas *m_canvas = nullptr;
   TOwned<TdvTestPhysics> m_physics;
   TdvVisualObject *m_captured = nullptr;
+  TWeakRef<TdvVisualObject> m_focused;
   int m_width, m_height;
   bool m_pending = false;
   bool m_drawing = false;
