@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,8 @@ struct TimelineCase {
   std::vector<double> times; // CurrentTime after each 25 ms step (Duration 0.09 s)
   int finished;
 };
+
+void PrintTo(const TimelineCase &c, std::ostream *os) { *os << c.name; }
 
 class Timeline : public Animations, public testing::WithParamInterface<TimelineCase> {};
 
@@ -272,6 +275,10 @@ struct TriggerCase {
   bool mouse_over;
   bool starts;
 };
+
+void PrintTo(const TriggerCase &c, std::ostream *os) {
+  *os << c.trigger_name << (c.mouse_over ? " over" : " not over");
+}
 
 class Triggers : public Animations, public testing::WithParamInterface<TriggerCase> {};
 
