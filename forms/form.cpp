@@ -151,6 +151,7 @@ plat::WindowOptions TCustomForm::WindowOptions(plat::WindowSystem &system) {
   options.title = params.Caption;
   options.bounds = ToIntRect(params.Bounds);
   options.flags = params.Flags;
+  options.kind = params.Kind;
   // An owner of ours is named by its handle; another program's (the desktop's) by its id.
   if (params.WndParent != 0) {
     if (plat::Window *ours = system.find_window(params.WndParent))

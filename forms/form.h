@@ -35,6 +35,8 @@ struct TCreateParams {
   plat::WindowFlags Flags = plat::WindowFlags::None; // borderless, tool window, top-most, ...
   TRect Bounds;                                      // screen pixels of the client area
   plat::NativeWindow WndParent = 0; // the owner window, ours or another program's; 0 for none
+  // A popup window is never activated and takes its owner's keys while it shows (drop-downs).
+  plat::WindowKind Kind = plat::WindowKind::TopLevel;
 };
 
 class TCustomForm : public TWinControl {

@@ -9,6 +9,7 @@
 #include "vector/controls/kp_image_control.h"
 #include "vector/controls/kp_layouts.h"
 #include "vector/controls/kp_picture_buttons.h"
+#include "vector/controls/kp_popup.h"
 #include "vector/controls/kp_progress.h"
 #include "vector/controls/kp_scroll_box.h"
 #include "vector/controls/kp_tab_control.h"
@@ -46,6 +47,7 @@ void RegisterControlsClasses() {
                          &TkpToolButton::StaticClassInfo(), &TkpPathButton::StaticClassInfo(),
                          &TkpToolPathButton::StaticClassInfo()});
   RegisterObjectClasses("Controls", {&TkpPathCheckBox::StaticClassInfo()});
+  RegisterObjectClasses("Controls", {&TkpPopup::StaticClassInfo()});
   RegisterObjectClasses("Controls",
                         {&TkpCheckBox::StaticClassInfo(), &TkpRadioButton::StaticClassInfo(),
                          &TkpCheckCell::StaticClassInfo()});

@@ -232,6 +232,16 @@ bool TkpSceneRouter::IsDialogKey(uint16_t key) {
   }
 }
 
+void TkpSceneRouter::EscapeToOpenPopups(uint16_t &key, TShiftState shift) {
+  std::vector<TWeakRef<TkpVisualObject>> popups;
+  for (TkpObject *popup : OpenPopups())
+    if (TkpVisualObject *visual = AsVisual(popup); visual && visual->Scene() == &m_scene)
+      popups.emplace_back(visual);
+  for (auto it = popups.rbegin(); it != popups.rend() && key != 0; ++it)
+    if (TkpVisualObject *popup = it->Get(); popup && popup->Visible())
+      popup->DialogKey(key, shift);
+}
+
 void TkpSceneRouter::KeyDown(uint16_t key, char16_t key_char, TShiftState shift) {
   const THostRef host(HostComponent());
   Guarded(
@@ -240,7 +250,12 @@ void TkpSceneRouter::KeyDown(uint16_t key, char16_t key_char, TShiftState shift)
           TkpVisualObject *root = AsVisual(m_state.Root());
           if (!root)
             return; // without a root these keys reach nobody
-          root->DialogKey(key, shift);
+          // Escape reaches the popups open in this scene first, newest first, so a cancel
+          // button earlier in the tree cannot take it from them.
+          if (key == plat::key::Escape)
+            EscapeToOpenPopups(key, shift);
+          if (key != 0 && host)
+            root->DialogKey(key, shift);
           if (key == 0 || !host)
             return;
         }

@@ -121,6 +121,8 @@ public:
 
   // The keys KeyDown offers the root first.
   static bool IsDialogKey(uint16_t key);
+  // Escape to the open popups of this scene, newest first, until one consumes it.
+  void EscapeToOpenPopups(uint16_t &key, TShiftState shift);
 
 private:
   TkpObject *Hosted(const TWeakRef<TkpObject> &ref) const;

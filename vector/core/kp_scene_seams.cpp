@@ -50,6 +50,15 @@ int OpenPopupCount() {
   return static_cast<int>(Popups().size());
 }
 
+std::vector<TkpObject *> OpenPopups() {
+  DropFreed();
+  std::vector<TkpObject *> open;
+  open.reserve(Popups().size());
+  for (const auto &ref : Popups())
+    open.push_back(ref.Get());
+  return open;
+}
+
 void CloseAllPopups() {
   // A copy: closing takes each popup out of the list, and a handler may open or free others.
   const std::vector<TWeakRef<TkpObject>> open = Popups();

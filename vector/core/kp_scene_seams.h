@@ -123,6 +123,8 @@ protected:
 void AddOpenPopup(TkpObject *popup);
 void RemoveOpenPopup(TkpObject *popup);
 int OpenPopupCount();
+// The open popups, first opened first; valid until the list or a popup changes.
+std::vector<TkpObject *> OpenPopups();
 // ClosePopup on every open popup, from the last opened to the first.
 void CloseAllPopups();
 // Empties the list (the toolkit's shutdown).
