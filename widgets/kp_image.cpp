@@ -12,6 +12,7 @@
 #include "vector/graphics/kp_canvas.h"
 #include "vector/graphics/kp_picture_helpers.h"
 #include "widgets/kp_background_paint.h"
+#include "widgets/kp_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -231,6 +232,13 @@ void TkeImage::Realign() {
       },
       this);
   m_realigning = false;
+}
+
+void TkeImage::Click() {
+  const TWeakRef<TkeImage> self(this);
+  TkpControlAdv::Click();
+  if (self.Get())
+    OpenWidgetLink(*this, m_link, m_link_param);
 }
 
 // --- painting ----------------------------------------------------------------------------------

@@ -54,7 +54,7 @@ public:
   void SetBitmap(const TkpBitmap *value);
   bool EnabledAnimateChange() const { return m_enabled_animate_change; }
   void SetEnabledAnimateChange(bool value) { m_enabled_animate_change = value; }
-  // Stored for the launcher; opening it on click comes with the caption widget.
+  // Opened on click, as the text widget opens its link.
   const WideString &Link() const { return m_link; }
   void SetLink(const WideString &value) { m_link = value; }
   const WideString &LinkParam() const { return m_link_param; }
@@ -73,6 +73,7 @@ public:
 
   void GetPaintRect(TkpRect &r) override;
   void Realign() override;
+  void Click() override;
 
 protected:
   void PaintControl() override;

@@ -603,13 +603,13 @@ void TkeText::Click() {
   OpenLink();
 }
 
-void TkeText::OpenLink() {
-  if (TrimView(m_link).empty())
+void OpenWidgetLink(TkpControlBase &widget, const WideString &link_text, const WideString &param) {
+  if (TrimView(link_text).empty())
     return;
   Guarded(
       [&] {
         auto exists = [](const WideString &p) { return FileExistsWide(p) || FolderExistsWide(p); };
-        const WideString link = Trim(m_link);
+        const WideString link = Trim(link_text);
         namespace shell = plat::shell;
         if (Pos(u"://", link) > 0) {
           shell::CurrentShell().open(WideToUtf8(link));
@@ -617,7 +617,7 @@ void TkeText::OpenLink() {
         }
         WideString path = link;
         if (!exists(path)) {
-          path = ResolvePath(link);
+          path = widget.ResolvePath(link);
           if (!exists(path))
             return; // nothing there to open
         }
@@ -626,14 +626,15 @@ void TkeText::OpenLink() {
           folder.pop_back();
         if (!FolderExistsWide(folder))
           folder.clear();
-        if (TrimView(m_link_param).empty())
+        if (TrimView(param).empty())
           shell::CurrentShell().open(WideToUtf8(path));
         else
-          shell::CurrentShell().launch({WideToUtf8(path), WideToUtf8(m_link_param)},
-                                       WideToUtf8(folder));
+          shell::CurrentShell().launch({WideToUtf8(path), WideToUtf8(param)}, WideToUtf8(folder));
       },
-      this);
+      &widget);
 }
+
+void TkeText::OpenLink() { OpenWidgetLink(*this, m_link, m_link_param); }
 
 TAMSEL_PUBLISH(TkeText, b) {
   b.Bool("AutoSize", &Self::AutoSize, &Self::SetAutoSize).Default(false);

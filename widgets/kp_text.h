@@ -27,6 +27,10 @@ class TXTimer;
 
 using TkpFormatEvent = TDelegate<void(TObject *Sender, WideString &Text)>;
 
+// Opens Link as TkeText::OpenLink does, with relative names resolved by Widget; every widget
+// with a link opens it through here.
+void OpenWidgetLink(TkpControlBase &widget, const WideString &link, const WideString &param);
+
 class TkeText : public TkpControlAdv {
   TAMSEL_CLASS(TkeText, TkpControlAdv)
 public:

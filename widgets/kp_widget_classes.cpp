@@ -6,6 +6,8 @@
 #include "widgets/kp_appearance.h"
 #include "widgets/kp_control_base.h"
 #include "widgets/kp_image.h"
+#include "widgets/kp_page_indicator.h"
+#include "widgets/kp_picture_button.h"
 #include "widgets/kp_text.h"
 #include "widgets/kp_widget_animations.h"
 
@@ -26,6 +28,7 @@ void RegisterStreamingClasses() {
   // The widget bases: known by name to streams and class lookups, kept off the palette.
   RegisterClass(TkpControlBase::StaticClassInfo());
   RegisterClass(TkpControlAdv::StaticClassInfo());
+  RegisterClass(TkeButtonBase::StaticClassInfo());
 }
 
 // The widgets under "KestleVCL" join here as they are written.
@@ -33,7 +36,8 @@ void RegisterPalette() {
   RegisterObjectClasses("KestleVCL",
                         {&TkeImage::StaticClassInfo(), &TkeNumbImage::StaticClassInfo(),
                          &TkePopOverImage::StaticClassInfo(), &TkeText::StaticClassInfo(),
-                         &TkeTextViewer::StaticClassInfo()});
+                         &TkeTextViewer::StaticClassInfo(), &TkeButton::StaticClassInfo(),
+                         &TkeCheckButton::StaticClassInfo(), &TkePageIndicator::StaticClassInfo()});
   RegisterObjectClasses("Animations", {&TkpBitmapAnimationEx::StaticClassInfo()});
 }
 
