@@ -311,11 +311,6 @@ void TdvScene::BeginResize() {
   m_resize_height = form->Height();
 }
 
-void TdvScene::BeginObjectDrag(TdvVisualObject *) {
-  m_captured = nullptr;
-  SetMouseCapture(false);
-}
-
 // --- keys
 // -----------------------------------------------------------------------------------------
 

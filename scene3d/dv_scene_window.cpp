@@ -54,6 +54,8 @@ TdvScene::TdvScene(TComponent *owner) : TCustomControl(owner) {
   SetShowHint(true);
   SetControlStyle({csCaptureMouse, csClickEvents, csDoubleClicks, csOpaque});
   SetBounds(Left(), Top(), 100, 100);
+  OnDragOver = TDragOverEvent::Bind<&TdvScene::SceneDragOver>(this);
+  OnDragDrop = TDragDropEvent::Bind<&TdvScene::SceneDragDrop>(this);
   // The scene's own target takes its draw requests (a layered scene has no window of its own).
   m_loop = Application && Application->Loop() ? Application->Loop() : plat::EventLoop::main();
   if (m_loop && m_loop->is_loop_thread()) {
@@ -265,6 +267,7 @@ void TdvScene::CreateSceneWindow() {
     return scene ? scene->HandleWindowMessage(message) : 0;
   });
   if (m_window) {
+    InstallDropTarget();
     m_window->set_visible(Showing());
     m_window->invalidate();
   }

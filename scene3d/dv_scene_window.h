@@ -25,7 +25,10 @@
 
 namespace plat {
 class Window;
-}
+struct DropData;
+enum class DropEffect : uint32_t;
+} // namespace plat
+struct TdvDragObject;
 class TCustomForm;
 class TdvCamera;
 class TdvDummy;
@@ -98,6 +101,15 @@ public:
   void RouteKey(uint16_t &key, char16_t key_char, TShiftState shift);
   // Arrows, Tab and characters come to the scene; Enter and Esc stay the form's.
   TDialogCodes WantedKeys() const override;
+
+  // --- drags and drops (dv_scene_drop.cpp) ---
+  // Drops from other programs on the scene's window, at screen points: the object under the
+  // point that accepts the data (OnDragOver) becomes the drop target. Without Root nothing is
+  // taken.
+  plat::DropEffect ForeignDragEnter(const plat::DropData &data, TPoint screen);
+  plat::DropEffect ForeignDragOver(TPoint screen);
+  void ForeignDragLeave();
+  void ForeignDrop(const plat::DropData &data, TPoint screen);
 
   // --- frames ---
   // Draws one frame now: nothing while a frame is drawn, between BeginUpdate and EndUpdate, or
@@ -231,6 +243,12 @@ private:
   LocalInput LocalOf(TdvVisualObject *object, const TdvPoint &at) const;
   void SetHovered(TdvVisualObject *object);
   TdvPoint Snapped(const TdvPoint &point) const;
+  void InstallDropTarget();
+  // The object under At that accepts Object: screen-pixel objects first, then 3D ones.
+  TdvVisualObject *DropCandidate(const TdvPoint &at, const TdvDragObject &object);
+  void SceneDragOver(TObject *sender, TObject *source, int x, int y, TDragState state,
+                     bool &accept);
+  void SceneDragDrop(TObject *sender, TObject *source, int x, int y);
 
   std::vector<TdvObject *> m_roots;
   TOwned<TdvCanvas> m_canvas;

@@ -31,7 +31,7 @@
 
 class TdvBounds;
 class TdvCanvas;
-class TdvDragObject;
+struct TdvDragObject;
 class TdvPosition;
 class TPopupMenu;
 

@@ -3,9 +3,12 @@
 // routes the mouse, the wheel, keys and Tab, hints and the owner form's drag and resize. Objects
 // are screen-pixel boxes, so a window pixel inside a box picks it.
 
+#include "forms/drag.h"
 #include "forms/menus.h"
 #include "platform/gpu/recording_device.h"
+#include "platform/window.h"
 #include "scene3d/dv_directx_canvas.h"
+#include "scene3d/dv_drag_object.h"
 #include "scene3d/dv_dummy_proxy.h"
 #include "scene3d/dv_position.h"
 #include "scene3d/dv_scene_window.h"
@@ -439,6 +442,95 @@ TEST_F(SceneInput, AnObjectFreedWhenTheMouseEntersIsForgotten) {
   Move(155, 55);
   Move(50, 50);
   EXPECT_EQ(scene->Hovered(), a);
+}
+
+// --- drags and drops ---------------------------------------------------------------------------
+
+// A box that takes every drag and notes what it got.
+TBox *Accepting(TBox *box, std::vector<TdvDragObject> &drops) {
+  box->Events().OnDragOver = TdvDragOverEvent::FromFunction(
+      [](TObject *, const TdvDragObject *, TdvPoint &, bool &accept) { accept = true; });
+  box->Events().OnDragDrop = TdvDragDropEvent::FromFunction(
+      [&drops](TObject *, const TdvDragObject *data, TdvPoint &) { drops.push_back(*data); });
+  return box;
+}
+
+TEST_F(SceneInput, DroppedFilesComeAsTheirListAndTheFirstNameADroppedTextAsData) {
+  std::vector<TdvDragObject> drops;
+  Accepting(Box("a")->At(50, 50), drops);
+  const WideString long_name = u"/tmp/" + WideString(600, u'n');
+  plat::DropData files;
+  files.files = {long_name, u"/tmp/b", u"/tmp/c"};
+  plat::DropData text;
+  text.text = u"42";
+  for (const plat::DropData &data : {files, text}) {
+    EXPECT_EQ(screen.drag_enter(data, Screen(50, 50)), plat::DropEffect::Link);
+    EXPECT_TRUE(screen.drop(Screen(50, 50)));
+    Pump();
+  }
+  ASSERT_EQ(drops.size(), 2u);
+  EXPECT_EQ(drops[0].Files, files.files); // the long name whole
+  EXPECT_EQ(drops[0].Data.ToWideString(), long_name);
+  EXPECT_TRUE(drops[1].Files.empty());
+  EXPECT_TRUE(drops[1].Data.IsText()); // a text, never an object
+  EXPECT_EQ(drops[1].Data.ToWideString(), u"42");
+  EXPECT_EQ(drops[1].Source, nullptr);
+}
+
+TEST_F(SceneInput, ADropOutsideEveryAcceptingObjectOrWithoutDataIsRefused) {
+  std::vector<TdvDragObject> drops;
+  Accepting(Box("a")->At(50, 50), drops);
+  Box("b")->At(150, 50); // no OnDragOver: refuses
+  plat::DropData data;
+  data.files = {u"/tmp/x"};
+  EXPECT_EQ(screen.drag_enter(data, Screen(150, 50)), plat::DropEffect::NoEffect);
+  EXPECT_FALSE(screen.drop(Screen(150, 50)));
+  EXPECT_EQ(screen.drag_enter(plat::DropData{}, Screen(50, 50)), plat::DropEffect::NoEffect);
+  screen.drag_leave();
+  Pump();
+  EXPECT_TRUE(drops.empty());
+}
+
+TEST_F(SceneInput, AnObjectDraggedOntoAnotherIsDroppedThereAndHearsItsEnd) {
+  std::vector<TdvDragObject> drops;
+  TBox *source = Box("source")->At(50, 50);
+  source->SetDragMode(dvDragAutomatic);
+  int ends = 0;
+  source->Events().OnDragEnd = TNotifyEvent::FromFunction([&](TObject *) { ++ends; });
+  Accepting(source, drops); // never its own target
+  TBox *target = Accepting(Box("target")->At(150, 50), drops);
+  Move(50, 50);
+  screen.press_mouse(0, Screen(50, 50));
+  Pump();
+  EXPECT_NE(ControlDragSource(), nullptr);
+  Move(55, 50);
+  EXPECT_FALSE(source->IsDragOver());
+  Move(150, 50);
+  EXPECT_TRUE(target->IsDragOver());
+  screen.release_mouse(0, Screen(150, 50));
+  Pump();
+  ASSERT_EQ(drops.size(), 1u);
+  EXPECT_EQ(drops[0].Source, source);
+  EXPECT_FALSE(target->IsDragOver());
+  EXPECT_EQ(ends, 1);
+}
+
+TEST_F(SceneInput, AnObjectFreedDuringItsDragEndsTheDragCleanly) {
+  std::vector<TdvDragObject> drops;
+  TBox *source = Box("source")->At(50, 50);
+  source->SetDragMode(dvDragAutomatic);
+  TBox *target = Accepting(Box("target")->At(150, 50), drops);
+  target->Events().OnDragEnter = TdvDragEnterEvent::FromFunction(
+      [&](TObject *, const TdvDragObject *, TdvPoint &) { source->Free(); });
+  Move(50, 50);
+  screen.press_mouse(0, Screen(50, 50));
+  Pump();
+  Move(150, 50);
+  screen.release_mouse(0, Screen(150, 50));
+  Pump();
+  EXPECT_EQ(ControlDragSource(), nullptr);
+  ASSERT_EQ(drops.size(), 1u);
+  Click(150, 50);
 }
 
 } // namespace
