@@ -96,8 +96,7 @@ public:
   plat::DropEffect drag_enter(const plat::DropData &data, plat::IntPoint screen,
                               uint32_t) override {
     TdvScene *scene = m_scene.Get();
-    return scene ? scene->ForeignDragEnter(data, {screen.x, screen.y})
-                 : plat::DropEffect::NoEffect;
+    return scene ? scene->ForeignDragEnter(data, {screen.x, screen.y}) : plat::DropEffect::NoEffect;
   }
   plat::DropEffect drag_over(const plat::DropData &, plat::IntPoint screen, uint32_t) override {
     TdvScene *scene = m_scene.Get();
@@ -155,8 +154,7 @@ void TdvScene::BeginObjectDrag(TdvVisualObject *object) {
   carrier->BeginDrag(true);
 }
 
-void TdvScene::SceneDragOver(TObject *, TObject *Source, int X, int Y, TDragState,
-                             bool &Accept) {
+void TdvScene::SceneDragOver(TObject *, TObject *Source, int X, int Y, TDragState, bool &Accept) {
   Accept = false;
   const bool finished = Guarded(
       [&] {
