@@ -216,13 +216,9 @@ void TkpAnimation::StartTrigger(TkpObject *instance, std::string_view trigger_na
   }
 }
 
-void TkpAnimation::ProcessTick(double time, double delta_time) {
-  Tick(time, delta_time, DesignState());
-}
-
 // Guards its own steps, so the clock calls it bare: the common path pays for one guard only. A
 // failing part ends the step as it would if the whole step were guarded.
-void TkpAnimation::Tick(double time, double delta_time, bool design_state) {
+inline void TkpAnimation::Tick(double time, double delta_time, bool design_state) {
   if (design_state || IsFreeing())
     return;
   if (Parent() && Parent()->IsVisual() && Parent()->HidesAnimations()) [[unlikely]] {
@@ -247,6 +243,10 @@ void TkpAnimation::Tick(double time, double delta_time, bool design_state) {
   }
   if (!m_running) [[unlikely]]
     Guarded([&] { Finished(); }, this);
+}
+
+void TkpAnimation::ProcessTick(double time, double delta_time) {
+  Tick(time, delta_time, DesignState());
 }
 
 void TkpAnimation::CountDelay(double delta_time) {

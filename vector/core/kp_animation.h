@@ -107,7 +107,8 @@ public:
 private:
   friend class TkpAniThread;
   bool DesignState() const { return Scene() && Scene()->GetDesignTime(); }
-  void Tick(double time, double delta_time, bool design_state);
+  // Inlined into the clock's walk: called once per running animation per step.
+  [[gnu::always_inline]] inline void Tick(double time, double delta_time, bool design_state);
   // The rarer parts of a step, kept out of its common path.
   [[gnu::noinline]] void CountDelay(double delta_time);
   [[gnu::noinline]] void EndOfPass();
