@@ -28,8 +28,10 @@ const std::string &TEnumInfo::Name(int64_t value) const {
 }
 
 int TEnumInfo::Value(std::string_view name) const {
+  // Streams hold the names as written: most candidates differ in length, and the match is
+  // usually exact, so neither needs the case-blind comparison.
   for (size_t i = 0; i < m_names.size(); ++i)
-    if (SameText(m_names[i], name))
+    if (m_names[i].size() == name.size() && (m_names[i] == name || SameText(m_names[i], name)))
       return static_cast<int>(i);
   return -1;
 }

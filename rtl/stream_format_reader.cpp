@@ -597,8 +597,17 @@ bool TStreamFormatReader::ReadWideString(WideString &value) {
   TRawValue raw;
   if (!ReadTextValue(raw))
     return false;
-  value = raw.Kind == TValueType::vaWString ? DecodeUtf16LE(raw.Bytes)
-                                            : Utf8ToWide(Text8ToUtf8(raw.Bytes));
+  if (raw.Kind == TValueType::vaWString) {
+    value = DecodeUtf16LE(raw.Bytes);
+    return true;
+  }
+  // ASCII, the usual caption or name, widens unit by unit without the two passes through UTF-8.
+  if (std::all_of(raw.Bytes.begin(), raw.Bytes.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    value.assign(raw.Bytes.begin(), raw.Bytes.end());
+    return true;
+  }
+  value = Utf8ToWide(Text8ToUtf8(raw.Bytes));
   return true;
 }
 

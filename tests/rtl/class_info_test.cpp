@@ -3,6 +3,7 @@
 #include "rtl/class_info.h"
 
 #include "rtl/class_builder.h"
+#include "rtl/enum_info.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,18 @@ TEST(Properties, TypedAccessByKind) {
   cls.FindProperty("Buddy")->SetObject(&shape, &brush);
   EXPECT_EQ(shape.Buddy(), nullptr);
   EXPECT_FALSE(cls.FindProperty("Caption")->IsDefaultValue(&shape));
+}
+
+TEST(EnumInfo, NamesMatchIgnoringCaseFirstMatchWins) {
+  // Two names that differ only in case, and names of one length.
+  const TEnumInfo info("TSampleKind", {"abc", "ABC", "xyz", "longer"});
+  const struct {
+    const char *name;
+    int value;
+  } cases[] = {{"abc", 0}, {"ABC", 0},   {"aBc", 0}, {"XYZ", 2},  {"Longer", 3},
+               {"ab", -1}, {"abcd", -1}, {"", -1},   {"xy z", -1}};
+  for (const auto &c : cases)
+    EXPECT_EQ(info.Value(c.name), c.value) << c.name;
 }
 
 struct ValueCase {

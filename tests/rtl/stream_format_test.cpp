@@ -367,6 +367,7 @@ TEST(StreamReader, TextsOfEveryStringKind) {
   w.WriteString("caf\xE9"); // Latin-1 from an old code-page stream
   w.WriteUTF8String("caf\xC3\xA9");
   w.WriteWideString(u"caf\u00E9");
+  w.WriteString("Item\t1"); // ASCII, the common case
   w.WriteIdent("True");
   w.WriteIdent("alLeft");
   TStreamFormatReader r(w.Bytes());
@@ -378,6 +379,8 @@ TEST(StreamReader, TextsOfEveryStringKind) {
   EXPECT_EQ(ws, u"caf\u00E9");
   EXPECT_TRUE(r.ReadString(s));
   EXPECT_EQ(s, "caf\xC3\xA9");
+  EXPECT_TRUE(r.ReadWideString(ws));
+  EXPECT_EQ(ws, u"Item\t1");
   EXPECT_FALSE(r.ReadString(s)); // True is no string
   EXPECT_TRUE(r.ReadIdent(s));
   EXPECT_EQ(s, "True");
