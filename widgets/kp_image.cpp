@@ -253,7 +253,14 @@ void TkeImage::DrawPicture(TkpBitmap *picture, bool tile_allowed) {
   if (!canvas || !picture || picture->IsEmpty())
     return;
   const float opacity = GetAbsoluteOpacity();
-  const TkpColorizeParams params = m_colorize->Params();
+  TkpColorizeParams params = m_colorize->Params();
+  if (params.Enabled && picture == m_bitmap.get()) {
+    // The own picture is colourised once and drawn as it is until it or the settings change.
+    if (TkpBitmap *colorized = Colorized(params)) {
+      picture = colorized;
+      params.Enabled = false;
+    }
+  }
   const TkpColorAdjust adjust = ToColorAdjust(params);
   TkpRect paint_rect;
   GetPaintRect(paint_rect);
@@ -308,6 +315,31 @@ void TkeImage::DrawPicture(TkpBitmap *picture, bool tile_allowed) {
       },
       this);
   canvas->RestoreCanvas(state);
+}
+
+TkpBitmap *TkeImage::Colorized(const TkpColorizeParams &params) {
+  const auto same = [](const TkpColorizeParams &a, const TkpColorizeParams &b) {
+    return a.Enabled == b.Enabled && a.Hue == b.Hue && a.Saturation == b.Saturation &&
+           a.Brightness == b.Brightness && a.Contrast == b.Contrast && a.Gamma == b.Gamma;
+  };
+  const TkpBitmap &source = *m_bitmap;
+  if (m_colorized && m_colorized->Width() == source.Width() &&
+      m_colorized->Height() == source.Height() && m_colorized_version == source.PixelsVersion() &&
+      same(m_colorized_params, params))
+    return m_colorized.get();
+  if (!m_colorized)
+    m_colorized = MakeOwned<TkpBitmap>();
+  m_colorized->SetSize(source.Width(), source.Height());
+  m_colorized->Clear(0);
+  TkpCanvas *canvas = m_colorized->IsEmpty() ? nullptr : m_colorized->Canvas();
+  if (!canvas)
+    return nullptr;
+  const TkpRect whole{0, 0, static_cast<float>(source.Width()),
+                      static_cast<float>(source.Height())};
+  canvas->DrawBitmapEx(m_bitmap.get(), whole, whole, 1, ToColorAdjust(params), true);
+  m_colorized_version = source.PixelsVersion();
+  m_colorized_params = params;
+  return m_colorized.get();
 }
 
 TAMSEL_PUBLISH(TkeImage, b) {

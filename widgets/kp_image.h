@@ -111,6 +111,11 @@ private:
   bool m_bitmap_stored = false;
   TOwned<TkpBitmap> m_bitmap;
   TOwned<TkpBitmap> m_mask_target; // the masked composition, kept between paints
+  // The own bitmap colourised, kept until the bitmap's pixels or the colour settings change.
+  TkpBitmap *Colorized(const TkpColorizeParams &params);
+  TOwned<TkpBitmap> m_colorized;
+  uint32_t m_colorized_version = 0;
+  TkpColorizeParams m_colorized_params;
   bool m_enabled_animate_change = false;
   WideString m_link, m_link_param;
   bool m_thumbnail_mode = false;

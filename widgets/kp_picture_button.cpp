@@ -44,12 +44,14 @@ void PaintPicture(TkpControlBase &widget, TkpBitmap *picture, const TkpColorize 
   if (!canvas || !picture || picture->IsEmpty())
     return;
   TkpColorizeParams params = colorize.Params();
-  if (hot != 0 || down != 0)
-    params.Enabled = true;
   if (widget.IsPressed())
     params.Brightness = colorize.Brightness() + down;
   else if (widget.IsMouseOver())
     params.Brightness = colorize.Brightness() + hot;
+  // Brightness settings switch the adjustment on; one that changes nothing is left off, which
+  // draws the same pixels without the colour pass.
+  if ((hot != 0 || down != 0) && params.Brightness != 0)
+    params.Enabled = true;
   const TkpRect source{0, 0, static_cast<float>(picture->Width()),
                        static_cast<float>(picture->Height())};
   canvas->DrawBitmapEx(picture, source, widget.GetLocalRect(), widget.GetAbsoluteOpacity(),
