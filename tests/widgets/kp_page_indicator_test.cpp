@@ -2,6 +2,7 @@
 
 #include "tests/support/expected_failures.h"
 #include "tests/widgets/picture_fixture.h"
+#include "tests/widgets/widget_fixture.h"
 #include "widgets/kp_picture_button.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,17 @@ TEST_F(PageIndicator, PicturesReachEveryPageButton) {
   indicator->SetPageCount(3);
   EXPECT_EQ(indicator->Button(2)->Width(), 12);
   EXPECT_EQ(indicator->Width(), (12 + 5) * 3 + 15);
+}
+
+TEST_F(PageIndicator, AStreamCarriesThePagesAndTheIndicatorMakesItsButtonsAgain) {
+  TkePageIndicator *indicator = Indicator(3);
+  indicator->SetPageIndex(2);
+  const std::string text = widget_test::TextOf(*indicator);
+  EXPECT_EQ(text.find("bt0"), std::string::npos) << text;
+  TLocal<TkePageIndicator> copy(nullptr);
+  ASSERT_TRUE(widget_test::ReadText(text, copy));
+  ASSERT_EQ(copy.ButtonCount(), 3);
+  EXPECT_EQ(Checked(&copy), "2 ");
 }
 
 TEST_F(PageIndicator, FreeingTheIndicatorFreesItsButtons) {

@@ -1,6 +1,7 @@
 #include "widgets/kp_picture_button.h"
 
 #include "tests/widgets/picture_fixture.h"
+#include "tests/widgets/widget_fixture.h"
 #include "vector/graphics/kp_bitmap.h"
 #include "widgets/kp_text.h"
 #include "widgets/kp_widget_animations.h"
@@ -159,6 +160,12 @@ TEST_F(PictureButton, TheCaptionIsAnUnstoredChildText) {
   EXPECT_EQ(caption->Parent(), button);
   EXPECT_FALSE(caption->Stored());
   EXPECT_EQ(button->Src(), u"");
+
+  const std::string text = widget_test::TextOf(*button);
+  EXPECT_EQ(text.find("TkeText"), std::string::npos) << text;
+  TLocal<TkeButton> copy(nullptr);
+  ASSERT_TRUE(widget_test::ReadText(text, copy));
+  EXPECT_EQ(copy.Text(), u"Go");
 }
 
 // --- the check button --------------------------------------------------------------------------
