@@ -234,7 +234,15 @@ inline void TkpAnimation::Tick(double time, double delta_time, bool design_state
   m_current_time += m_inverse ? -delta_time : delta_time;
   if (m_current_time >= m_duration || m_current_time <= 0) [[unlikely]]
     EndOfPass();
-  Guarded([&] { ProcessAnimation(); }, this);
+  {
+    // Guarded's work, spelt out so that it stays inside the walk instead of becoming a call.
+    const TFailureSender held(this);
+    try {
+      ProcessAnimation();
+    } catch (...) {
+      held.ReportCurrent();
+    }
+  }
   if (OnProcess.Assigned() || OnTick.Assigned()) [[unlikely]] {
     bool alive = false;
     Guarded([&] { alive = RunStepHandlers(time, delta_time); }, this);
