@@ -507,7 +507,14 @@ bool TkeText::DrawKept(TkpCanvas *canvas, const TkpRect &r, float opacity) {
   key += '\0';
   key.append(reinterpret_cast<const char *>(m_formated_text.data()),
              m_formated_text.size() * sizeof(char16_t));
-  if (!m_picture || key != m_picture_key) {
+  if (key != m_picture_key) {
+    // A text drawn once may change again at once (a clock, a counter): it is kept only when it
+    // is painted a second time unchanged.
+    m_picture_key = key;
+    m_picture_made = false;
+    return false;
+  }
+  if (!m_picture_made) {
     // Room for glyphs reaching out of the box and for every copy of them.
     const float reach = std::ceil(
         font.Size() * 0.5f + 2 +
@@ -524,7 +531,6 @@ bool TkeText::DrawKept(TkpCanvas *canvas, const TkpRect &r, float opacity) {
       m_picture = MakeOwned<TkpBitmap>();
     m_picture->SetSize(w, h);
     m_picture->Clear(0);
-    m_picture_key.clear();
     {
       const TOwned<TkpCanvasGdiPlus> into = MakeOwned<TkpCanvasGdiPlus>(m_picture.get());
       into->Font()->Assign(&font);
@@ -533,7 +539,7 @@ bool TkeText::DrawKept(TkpCanvas *canvas, const TkpRect &r, float opacity) {
       const TkpRect box{reach + fx, reach + fy, reach + fx + width, reach + fy + height};
       DrawText(into.get(), box, m_word_wrap, m_h_align, m_trimming, opacity);
     }
-    m_picture_key = key;
+    m_picture_made = true;
     m_picture_left = m_picture_top = -static_cast<int>(reach);
   }
   const float left = static_cast<float>(ix - m.m31) + static_cast<float>(m_picture_left);

@@ -175,8 +175,9 @@ private:
   void SettingsAppearanceChanged(TObject *) { AppearanceChanged(); }
   void DrawText(TkpCanvas *canvas, const TkpRect &r, bool word_wrap, TkpTextAlign h,
                 TkpStringTrimming trimming, float opacity);
-  // Draws the text at R from the widget's own picture of it, made when anything it depends on
-  // changed; false (nothing drawn) when the canvas turns or scales or the fill is not solid.
+  // Draws the text at R from the widget's own picture of it, made at the second paint with
+  // nothing changed that the pixels depend on; false (nothing drawn) at a first paint, when the
+  // canvas turns or scales, or when the fill is not solid.
   bool DrawKept(TkpCanvas *canvas, const TkpRect &r, float opacity);
 
   WideString m_text, m_formated_text, m_prefix, m_postfix, m_substitute, m_link, m_link_param;
@@ -210,6 +211,7 @@ private:
   TOwned<TkpBitmap> m_picture;
   std::string m_picture_key;
   int m_picture_left = 0, m_picture_top = 0;
+  bool m_picture_made = false; // m_picture holds the text of m_picture_key
 };
 
 class TkeTextViewer : public TkeText {
