@@ -36,7 +36,14 @@ bool Shown(TkpScrollBar *bar) { return bar && bar->Visible(); }
 
 TkpScrollContent::TkpScrollContent(TComponent *owner) : TkpContent(owner) { SetClipChildren(true); }
 
-TkpScrollBox *TkpScrollContent::Box() const { return dynamic_cast<TkpScrollBox *>(VisualParent()); }
+TkpScrollBox *TkpScrollContent::Box() const {
+  // The box that made this content answers without a cast while it is still the parent (an id
+  // names one object for good, so a freed box is never mistaken for another object).
+  TkpVisualObject *parent = VisualParent();
+  if (TkpScrollBox *owner = m_box.Get(); owner && static_cast<TkpVisualObject *>(owner) == parent)
+    return owner;
+  return dynamic_cast<TkpScrollBox *>(parent);
+}
 
 void TkpScrollContent::AddObject(TkpObject *child) {
   const TWeakRef<TkpScrollContent> self(this);
@@ -76,7 +83,10 @@ void TkpScrollContent::Realign() {
 TkpRect TkpScrollContent::GetClipRect() { return WindowOf(Box()); }
 
 TkpRect TkpScrollContent::WindowOf(TkpScrollBox *box) {
-  TkpVisualObject *viewport = box ? box->Viewport() : nullptr;
+  return WindowOf(box, box ? box->Viewport() : nullptr);
+}
+
+TkpRect TkpScrollContent::WindowOf(TkpScrollBox *box, TkpVisualObject *viewport) {
   if (!viewport)
     return TkpContent::GetClipRect();
   TkpRect r{0, 0, viewport->Width(), viewport->Height()};
@@ -170,11 +180,13 @@ TkpVisualObject *TkpScrollContent::ObjectByPoint(float x, float y) {
   if (!Visible() || !GetAbsoluteEnabled() || AbsoluteMatrixSingular())
     return nullptr;
   TkpScrollBox *box = Box();
-  const TkpPoint p = AbsoluteToLocal({x, y});
-  const TkpRect clip = WindowOf(box);
+  TkpVisualObject *viewport = box ? box->Viewport() : nullptr;
+  const TkpMatrix m = InvertAbsoluteMatrix();
+  const TkpPoint p{x * m.m11 + y * m.m21 + m.m31, x * m.m12 + y * m.m22 + m.m32};
+  const TkpRect clip = WindowOf(box, viewport);
   if (!(p.X >= clip.Left && p.X <= clip.Right && p.Y >= clip.Top && p.Y <= clip.Bottom))
     return nullptr; // outside the visible window nothing is hit
-  const bool listed = box && box->Viewport();
+  const bool listed = viewport != nullptr;
   if (listed)
     RowsMeeting({p.X, p.Y, p.X, p.Y}, m_at_point);
   const int count = listed ? static_cast<int>(m_at_point.size()) : ChildrenCount();

@@ -78,6 +78,7 @@ private:
   bool CollectRows(const TkpRect &window, std::vector<int> &indices);
   // GetClipRect for Box.
   TkpRect WindowOf(TkpScrollBox *box);
+  TkpRect WindowOf(TkpScrollBox *box, TkpVisualObject *viewport);
 
   TKnownRef<TkpScrollBox> m_box;
   std::vector<Row> m_rows;            // ordered by top

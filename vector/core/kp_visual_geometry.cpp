@@ -166,10 +166,13 @@ TkpRect TkpVisualObject::GetParentedRect() {
 }
 
 TkpRect TkpVisualObject::GetAbsoluteRect() {
-  const TkpMatrix m = GetAbsoluteMatrix();
+  // The kept rectangle is answered without copying the matrix: hit tests ask for it per object.
+  if (m_absolute_stale)
+    GetAbsoluteMatrix();
   if (!m_absolute_rect_stale && m_absolute_rect_width == m_width &&
       m_absolute_rect_height == m_height)
     return m_absolute_rect;
+  const TkpMatrix &m = m_absolute;
   const TkpPoint corners[4] = {{0, 0}, {m_width, 0}, {m_width, m_height}, {0, m_height}};
   TkpRect r;
   for (int i = 0; i < 4; ++i) {

@@ -40,16 +40,21 @@ bool TkpVisualObject::PointInObject(float x, float y) {
   const TkpRect bounds = GetAbsoluteRect();
   if (!(x >= bounds.Left && x <= bounds.Right && y >= bounds.Top && y <= bounds.Bottom))
     return false;
-  // A matrix that cannot be inverted (a scale of 0) has no inside.
-  if (AbsoluteMatrixSingular())
+  // A matrix that cannot be inverted (a scale of 0) has no inside. The inverse is read in place:
+  // this runs for every object under the pointer on every move.
+  if (m_absolute_stale || m_inverse_stale)
+    InvertAbsoluteMatrix();
+  if (m_singular)
     return false;
-  const TkpPoint p = AbsoluteToLocal({x, y});
-  return p.X > 0 && p.X < m_width && p.Y > 0 && p.Y < m_height; // edges are outside
+  const TkpMatrix &m = m_inverse;
+  const float px = x * m.m11 + y * m.m21 + m.m31;
+  const float py = x * m.m12 + y * m.m22 + m.m32;
+  return px > 0 && px < m_width && py > 0 && py < m_height; // edges are outside
 }
 
 TkpVisualObject *TkpVisualObject::ObjectByPoint(float x, float y) {
   const bool design = DesignTime(Scene());
-  if (!design && (!m_visible || !GetAbsoluteEnabled()))
+  if (!design && (!m_visible || !(m_enabled_stale ? GetAbsoluteEnabled() : m_absolute_enabled)))
     return nullptr; // the whole branch is hidden from the mouse
   if (m_clip_children && !PointInObject(x, y))
     return nullptr;
