@@ -8,10 +8,13 @@
 #include "forms/application.h"
 #include "forms/form.h"
 #include "forms/message_views.h"
+#include "platform/window.h"
 #include "rtl/failure.h"
 #include "scene3d/dv_canvas.h"
 #include "scene3d/dv_scene_window.h"
 #include "scene3d/dv_visual_object.h"
+#include "vector/core/kp_scene.h"
+#include "vector/core/kp_visual_object.h"
 
 #include <algorithm>
 #include <cmath>
@@ -291,6 +294,38 @@ bool TdvScene::HintShow(THintInfo &Info) {
   return show && !Info.HintStr.empty();
 }
 
+// --- the input method ---------------------------------------------------------------------------
+
+void TdvScene::ImeStartComposition() {
+  Guarded(
+      [&] {
+        TPoint at{0, 0};
+        if (TdvVisualObject *focused = Focused()) {
+          const TdvPoint corner = focused->LocalToAbsolute(
+              {-focused->Width() / 2, -focused->Height() / 2, -focused->Depth() / 2});
+          at = {WholePixel(std::trunc(corner.X)), WholePixel(std::trunc(corner.Y))};
+        }
+        // Keys come to the scene's own window or to its form's, so both learn the place.
+        const TRect client = ClientRect();
+        if (m_window) {
+          plat::ImePlacement placement;
+          placement.spot = {at.X, at.Y};
+          placement.area = {client.Left, client.Top, client.Right, client.Bottom};
+          m_window->set_ime_placement(placement);
+        }
+        TCustomForm *form = GetParentForm(this);
+        if (form && form->Window()) {
+          const TPoint offset = FormOffset();
+          plat::ImePlacement placement;
+          placement.spot = {at.X + offset.X, at.Y + offset.Y};
+          placement.area = {client.Left + offset.X, client.Top + offset.Y, client.Right + offset.X,
+                            client.Bottom + offset.Y};
+          form->Window()->set_ime_placement(placement);
+        }
+      },
+      this);
+}
+
 // --- the owner form -----------------------------------------------------------------------------
 
 void TdvScene::BeginDrag() {
@@ -330,12 +365,18 @@ void TdvScene::MoveFocusByTab(bool forward) {
   TdvVisualObject *root = Root();
   if (!root)
     return;
-  std::vector<TdvVisualObject *> list;
+  std::vector<TObject *> list;
   root->AddVisibleToList(list);
   const int count = static_cast<int>(list.size());
   if (count == 0)
     return;
-  TdvVisualObject *focused = Focused();
+  // Where the focus is: the focused object, or the 2D object focused inside it when it is a
+  // layer.
+  TdvVisualObject *focused_object = Focused();
+  TObject *focused = focused_object;
+  if (focused_object)
+    if (TObject *inner = focused_object->FocusedLayerObject())
+      focused = inner;
   const auto at = std::find(list.begin(), list.end(), focused);
   // Without a focused entry the search starts at the first entry (Tab) or the last (Shift+Tab).
   const int from =
@@ -344,10 +385,25 @@ void TdvScene::MoveFocusByTab(bool forward) {
   // length (a list of two moves forward too).
   for (int step = 1; step <= count; ++step) {
     const int i = ((forward ? from + step : from - step) % count + count) % count;
-    TdvVisualObject *object = list[i];
-    if (object != focused && object->Visible() && object->CanFocused()) {
-      object->SetFocus();
-      return;
+    TObject *entry = list[i];
+    if (entry == focused)
+      continue;
+    if (auto *object = dynamic_cast<TdvVisualObject *>(entry)) {
+      if (object->Visible() && object->CanFocused()) {
+        object->SetFocus();
+        return;
+      }
+    } else if (auto *item = dynamic_cast<TkpVisualObject *>(entry)) {
+      if (item->CheckParentVisible() && item->CanFocused()) {
+        // The layer hosting the object takes the scene's focus first, then the object its own.
+        const TWeakRef<TkpVisualObject> held(item);
+        IplScene *host = item->Scene();
+        if (auto *layer = host ? dynamic_cast<TdvVisualObject *>(host->GetComponent()) : nullptr)
+          layer->SetFocus();
+        if (TkpVisualObject *still = held.Get())
+          still->SetFocus();
+        return;
+      }
     }
   }
 }

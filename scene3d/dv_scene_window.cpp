@@ -329,6 +329,9 @@ int64_t TdvScene::HandleWindowMessage(const plat::Message &message) {
     return 0;
   case plat::msg::EraseBkgnd:
     return 1;
+  case plat::msg::ImeStartComposition:
+    ImeStartComposition();
+    return 1;
   default:
     break;
   }

@@ -217,6 +217,8 @@ protected:
   void KeyUp(uint16_t &Key, TShiftState Shift) override;
   void KeyPress(WideChar &Key) override;
   bool HintShow(THintInfo &Info) override;
+  // The composition window at the focused object's top-left corner, else at the scene's.
+  void ImeStartComposition() override;
   void CreateHandle() override;
   void CreateWnd() override;
   void DestroyWnd() override;

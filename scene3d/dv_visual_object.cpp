@@ -607,7 +607,7 @@ void TdvVisualObject::PaintOn(TdvCanvas &canvas) {
   }
 }
 
-void TdvVisualObject::AddVisibleToList(std::vector<TdvVisualObject *> &list) {
+void TdvVisualObject::AddVisibleToList(std::vector<TObject *> &list) {
   if (!m_visible)
     return;
   list.push_back(this);

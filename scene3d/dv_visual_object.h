@@ -256,8 +256,11 @@ public:
   // calls it for the visible roots): nothing when scaled below 0.01 on X or Y; its states and
   // matrix, BeforePaint, Paint, OnPaint, AfterPaint, PaintChildren, the drag highlight.
   void PaintOn(TdvCanvas &canvas);
-  // Appends the object when Visible, then the same for its visual children.
-  virtual void AddVisibleToList(std::vector<TdvVisualObject *> &list);
+  // The scene's Tab order: appends the object when Visible, then the same for its visual
+  // children. A layer of 2D objects appends those (TkpVisualObject) in its place.
+  virtual void AddVisibleToList(std::vector<TObject *> &list);
+  // The 2D object focused inside this layer, where Tab goes on from; null for 3D objects.
+  virtual TObject *FocusedLayerObject() const { return nullptr; }
 
   // --- picking -------------------------------------------------------------------------------
   // The ray in local space (the direction of unit length); the hit in absolute coordinates.

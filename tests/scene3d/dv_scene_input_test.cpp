@@ -533,4 +533,45 @@ TEST_F(SceneInput, AnObjectFreedDuringItsDragEndsTheDragCleanly) {
   Click(150, 50);
 }
 
+// --- the form's view of the keys, and the input method
+// ---------------------------------------------
+
+TEST_F(SceneInput, KeysAndTheWheelPassTheApplicationAndTheFormsPreviewFirst) {
+  TBox *a = Box("a")->At(50, 50);
+  a->SetCanFocused(true);
+  Click(50, 50);
+  std::vector<uint32_t> seen;
+  app.OnMessage = TMessageEvent::FromFunction([&](const plat::Message &message, bool &) {
+    if (message.id == plat::msg::KeyDown || message.id == plat::msg::MouseWheel)
+      seen.push_back(message.id);
+  });
+  form->SetKeyPreview(true);
+  form->OnKeyDown = TKeyEvent::FromFunction([&](TObject *, uint16_t &key, TShiftState) {
+    log.push_back("form:key " + std::to_string(key));
+  });
+  log.clear();
+  Key(34);
+  screen.wheel(-120, Screen(50, 50));
+  Pump();
+  EXPECT_EQ(seen, (std::vector<uint32_t>{plat::msg::KeyDown, plat::msg::MouseWheel}));
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[0], "form:key 34");
+  EXPECT_EQ(log[1], "a:key 34 0");
+}
+
+TEST_F(SceneInput, TheCompositionStartsAtTheFocusedObjectsCornerAndItsTextComesAsCharacters) {
+  TBox *a = Box("a")->At(50, 60, 40, 20);
+  a->SetCanFocused(true);
+  Click(50, 60);
+  log.clear();
+  screen.ime_start();
+  Pump();
+  const TPoint offset{10, 20}; // the scene on its form
+  EXPECT_EQ(form->Window()->ime_placement().spot, (plat::IntPoint{30 + offset.X, 50 + offset.Y}));
+  EXPECT_EQ(scene->SceneWindow()->ime_placement().spot, (plat::IntPoint{30, 50}));
+  screen.ime_commit(u"한글");
+  Pump();
+  EXPECT_EQ(log, (Log{"a:key 0 54620", "a:key 0 44544"}));
+}
+
 } // namespace
