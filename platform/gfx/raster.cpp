@@ -3,6 +3,7 @@
 #include "platform/gfx/color.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -48,6 +49,14 @@ void fill_rect(MutablePixels target, IntRect rect, uint32_t pixel) {
   const IntRect r = rect.intersected({0, 0, target.width, target.height});
   if (r.empty())
     return;
+  // A pixel of four equal bytes (clearing to transparent, above all) is a byte fill, which the
+  // C library does many pixels at a time.
+  const uint8_t low = static_cast<uint8_t>(pixel);
+  if (pixel == low * 0x01010101u) {
+    for (int y = r.top; y < r.bottom; ++y)
+      std::memset(target.row(y) + r.left, low, static_cast<size_t>(r.width()) * sizeof(uint32_t));
+    return;
+  }
   for (int y = r.top; y < r.bottom; ++y)
     std::fill(target.row(y) + r.left, target.row(y) + r.right, pixel);
 }
