@@ -99,7 +99,11 @@ size_t TkpObject::PositionOf(const TkpObject *child) const {
 namespace {
 // Bumped by every change to an indexed style tree; an index built at another count rebuilds.
 uint64_t g_indexed_tree_generation = 1;
+uint64_t g_hit_tree_generation = 1;
 } // namespace
+
+uint64_t TkpObject::HitTreeGeneration() { return g_hit_tree_generation; }
+void TkpObject::HitTreeChanged() { ++g_hit_tree_generation; }
 
 void TkpObject::TreeChanged() const {
   const TkpObject *top = this;
@@ -132,6 +136,7 @@ void TkpObject::AddObject(TkpObject *child) {
   child->m_index_cache = static_cast<int32_t>(m_children->size());
   m_children->push_back(child);
   child->m_parent = this;
+  ++g_hit_tree_generation;
   child->SetNewScene(m_scene);
   child->ChangeParent();
   ChildAdded(child);

@@ -249,6 +249,14 @@ private:
   // An object of an indexed style tree was added, removed, moved or renamed: the indexes are
   // stale.
   void TreeChanged() const;
+
+protected:
+  // Counts objects joining a tree and hit tests switched on: a branch's kept answer to whether
+  // anything below it takes hits holds while the count stays (leaving only ever removes hits).
+  static uint64_t HitTreeGeneration();
+  static void HitTreeChanged();
+
+private:
   void WaitForAnimation(class TkpAnimation *animation);
 
   // Parent and scene come last, beside the fields of derived classes that animation steps read.

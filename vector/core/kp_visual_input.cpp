@@ -61,12 +61,29 @@ TkpVisualObject *TkpVisualObject::ObjectByPoint(float x, float y) {
   for (int i = ChildrenCount(); i-- > 0;)
     if (TkpObject *object = Children(i); object && object->IsVisual()) {
       auto *child = static_cast<TkpVisualObject *>(object);
-      if (child->m_visible || design)
+      // A branch where nothing takes hits is passed over without a walk; the overrides of
+      // ObjectByPoint, too, only ever answer an object whose hit test is on.
+      if (design || (child->m_visible && (child->m_hit_test || child->TakesHitsBelow())))
         if (TkpVisualObject *found = child->ObjectByPoint(x, y))
           return found;
     }
   const bool hit = design ? !m_locked && !m_design_hide : m_hit_test;
   return hit && PointInObject(x, y) ? this : nullptr;
+}
+
+bool TkpVisualObject::TakesHitsBelow() {
+  const uint64_t now = HitTreeGeneration();
+  if (m_hits_checked_at == now)
+    return m_hits_below;
+  bool found = false;
+  for (int i = 0; i < ChildrenCount() && !found; ++i)
+    if (TkpObject *object = Children(i); object && object->IsVisual()) {
+      auto *child = static_cast<TkpVisualObject *>(object);
+      found = child->m_hit_test || child->TakesHitsBelow();
+    }
+  m_hits_below = found;
+  m_hits_checked_at = now;
+  return found;
 }
 
 TkpVisualObject *TkpVisualObject::FindTarget(const TkpPoint &point, const TkpDragObject &data) {

@@ -360,7 +360,11 @@ public:
 
   // --- plain properties ----------------------------------------------------------------------
   bool HitTest() const { return m_hit_test; }
-  void SetHitTest(bool value) { m_hit_test = value; }
+  void SetHitTest(bool value) {
+    if (value && !m_hit_test)
+      HitTreeChanged();
+    m_hit_test = value;
+  }
   bool ClipChildren() const { return m_clip_children; }
   void SetClipChildren(bool value);
   bool ClipParent() const { return m_clip_parent; }
@@ -546,6 +550,9 @@ private:
   void PaintInto(TkpCanvas *canvas, const TkpRect &rect, TkpVisualObject *parent,
                  const TkpMatrix *base);
   TkpVisualObject *TargetAt(const TkpPoint &point, const TkpDragObject &data);
+  // Whether some visual descendant takes hits (HitTest on), whatever its visibility; kept until
+  // an object joins a tree or a hit test is switched on.
+  bool TakesHitsBelow();
 
   // Hot fields first, next to the tree's parent and scene: what painting, hit testing and the
   // matrices read. The inverse and the absolute rectangle are kept with the absolute matrix they
@@ -561,6 +568,7 @@ private:
   bool m_visible = true;
   bool m_enabled = true;
   bool m_hit_test = true;
+  bool m_hits_below = true; // some visual descendant takes hits, as of m_hits_checked_at
   bool m_clip_children = false;
   bool m_clip_parent = false;
   bool m_can_clipped = true;
@@ -603,6 +611,7 @@ private:
   TkpMatrix m_local;
   TkpMatrix m_absolute;
   TkpMatrix m_inverse;
+  uint64_t m_hits_checked_at = 0;
   TkpAlign m_align = vaNone;
   TkpDragMode m_drag_mode = plDragManual;
   TCursor m_cursor = crDefault;

@@ -74,6 +74,24 @@ INSTANTIATE_TEST_SUITE_P(
                     HitCase{"TurnedSide", {45, 27}, "child", false, true, true, true, 1, 45}),
     [](const auto &case_info) { return std::string(case_info.param.name); });
 
+// A branch where nothing takes hits is passed over; it is searched again once something below it
+// does, whether a part switches its hit test on or a new child joins.
+TEST_F(VisualTest, ABranchTakingNoHitsIsSearchedAgainOnceItDoes) {
+  auto *parent = Box(10, 10, 40, 40);
+  auto *middle = Box(0, 0, 40, 40, 0xFF00FF00u, parent);
+  auto *leaf = Box(0, 0, 40, 40, 0xFF0000FFu, middle);
+  scene->AddObject(parent);
+  for (TkpVisualObject *object : {static_cast<TkpVisualObject *>(parent), middle, leaf})
+    object->SetHitTest(false);
+  EXPECT_EQ(scene->ObjectAt(20, 20), nullptr);
+  leaf->SetHitTest(true);
+  EXPECT_EQ(scene->ObjectAt(20, 20), leaf);
+  leaf->SetHitTest(false);
+  EXPECT_EQ(scene->ObjectAt(20, 20), nullptr);
+  auto *late = Box(0, 0, 40, 40, 0xFFFFFF00u, middle);
+  EXPECT_EQ(scene->ObjectAt(20, 20), late);
+}
+
 TEST_F(VisualTest, ANonVisualRootLastHidesTheOtherRoots) {
   Root(0, 0, 50, 50);
   auto *plain = new TkpObject(nullptr);
