@@ -562,8 +562,11 @@ void TkeText::PaintControl() {
       [&] {
         TkpRect paint;
         GetPaintRect(paint);
-        canvas->IntersectClipWithCorners(paint, Corner()->xRadius(), Corner()->yRadius(),
-                                         Corner()->Corners(), Corner()->CornerType());
+        const bool square = Corner()->xRadius() <= 0 || Corner()->yRadius() <= 0;
+        // Square corners clip to the rectangle itself; the inner rectangle below lies inside it.
+        if (!square || m_stretch)
+          canvas->IntersectClipWithCorners(paint, Corner()->xRadius(), Corner()->yRadius(),
+                                           Corner()->Corners(), Corner()->CornerType());
         const TkpPoint shift = m_text_offset->Point();
         if (m_stretch) {
           TkpRect r{0, 0, 1000, 1000};
