@@ -81,7 +81,7 @@ TEST_F(VisualTest, ABranchTakingNoHitsIsSearchedAgainOnceItDoes) {
   auto *middle = Box(0, 0, 40, 40, 0xFF00FF00u, parent);
   auto *leaf = Box(0, 0, 40, 40, 0xFF0000FFu, middle);
   scene->AddObject(parent);
-  for (TkpVisualObject *object : {static_cast<TkpVisualObject *>(parent), middle, leaf})
+  for (auto *object : {parent, middle, leaf})
     object->SetHitTest(false);
   EXPECT_EQ(scene->ObjectAt(20, 20), nullptr);
   leaf->SetHitTest(true);
