@@ -273,6 +273,22 @@ void TkpBitmapAnimationEx::ComposeFrame(TkpAnimateSwitchStyle style, float t) {
     break;
   }
   canvas->EndScene();
+  // A frame started from an opaque copy, or tiled by two opaque pictures on one shared edge, is
+  // opaque: saying so spares whoever draws it (every frame) a scan of its pixels.
+  bool opaque = false;
+  switch (style) {
+  case xasTurnUp:
+  case xasTurnDown:
+  case xasTurnLeft:
+  case xasTurnRight:
+    opaque = old_picture->IsOpaque() && new_picture->IsOpaque();
+    break;
+  default:
+    opaque = under && under->IsOpaque();
+    break;
+  }
+  if (opaque)
+    m_current->KnowOpaque(true);
 }
 
 void TkpBitmapAnimationEx::ProcessAnimation() {

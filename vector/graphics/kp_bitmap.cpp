@@ -154,6 +154,12 @@ bool TkpBitmap::IsOpaque() const {
   return m_opaque;
 }
 
+void TkpBitmap::KnowOpaque(bool opaque) const {
+  m_opaque = opaque && !m_pixels.empty();
+  m_opaque_data = m_pixels.data();
+  m_opaque_version = m_pixels_version;
+}
+
 uint32_t *TkpBitmap::GetRowBits(int row) {
   ++m_pixels_version;
   if (m_pixels.empty() || row < 0 || row >= m_height)
@@ -233,6 +239,12 @@ void TkpBitmap::CopyFrom(const TkpBitmap &source, bool notify) {
   if (!m_pixels.empty() && m_pixels.size() == source.m_pixels.size())
     std::copy(source.m_pixels.begin(), source.m_pixels.end(), m_pixels.begin());
   MarkWritten();
+  // A copy of pixels whose opacity is known is known as well: a picture copied every frame is
+  // not scanned every frame.
+  if (!m_pixels.empty() && source.m_opaque_data == source.m_pixels.data() &&
+      source.m_opaque_version == source.m_pixels_version &&
+      m_pixels.size() == source.m_pixels.size())
+    KnowOpaque(source.m_opaque);
 }
 
 bool TkpBitmap::Assign(const TPersistent *source) {

@@ -71,6 +71,10 @@ public:
   // Every pixel has alpha 255 (false when empty). The answer is kept until the pixels change, so
   // a picture drawn again unchanged is not scanned again.
   bool IsOpaque() const;
+  // Tells IsOpaque the answer for the pixels as they are now, from whoever just wrote them and
+  // knows it (a frame composed of opaque pictures), so it is not scanned; any later write
+  // forgets it.
+  void KnowOpaque(bool opaque) const;
   // The first word of a row; null outside 0 .. Height - 1.
   uint32_t *GetRowBits(int row);
   // The stored word at (X, Y); 0 outside the bitmap.

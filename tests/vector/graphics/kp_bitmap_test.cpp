@@ -118,6 +118,24 @@ TEST(Bitmap, OpaqueFollowsEveryWrite) {
   EXPECT_FALSE(bitmap.IsOpaque());
 }
 
+// An answer told by the writer, or carried by a copy, holds only until the next write.
+TEST(Bitmap, OpaqueToldOrCopiedIsForgottenOnWrite) {
+  TkpBitmap bitmap(2, 2);
+  bitmap.KnowOpaque(true); // taken on trust: no scan
+  EXPECT_TRUE(bitmap.IsOpaque());
+  bitmap.Bits()[0] = 0;
+  EXPECT_FALSE(bitmap.IsOpaque());
+  bitmap.Clear(0xFF102030u);
+  ASSERT_TRUE(bitmap.IsOpaque());
+  TkpBitmap copy(1, 1);
+  copy.Assign(&bitmap);
+  EXPECT_TRUE(copy.IsOpaque());
+  copy.GetRowBits(1)[1] = 0x80000000u;
+  EXPECT_FALSE(copy.IsOpaque());
+  bitmap.Assign(&copy); // the known answer is false, and copies as such
+  EXPECT_FALSE(bitmap.IsOpaque());
+}
+
 TEST(Bitmap, ClearRectFillsWholePixelsWithoutNotifying) {
   TkpBitmap bitmap(4, 4);
   auto changes = CountChanges(bitmap);
