@@ -11,6 +11,7 @@
 #include "rtl/numbers.h"
 #include "rtl/stream_format_reader.h"
 #include "rtl/stream_format_writer.h"
+#include "scene3d/dv_animation.h"
 #include "scene3d/dv_camera_light.h"
 #include "scene3d/dv_color.h"
 #include "scene3d/dv_dummy_proxy.h"
@@ -101,6 +102,11 @@ void TdvScene::BeforeDestruction() {
     Application->RemoveIdleHandler(TIdleEvent::Bind<&TdvScene::IdleHandler>(this));
   m_idle_installed = false;
   DeleteChildren();
+  // The last scene gone, the shared animation timer goes too, unless it still steps animations
+  // that belong to no scene.
+  if (g_live_scenes == 0)
+    if (TdvAniThread *timer = dvAniThread(); timer && timer->Animations().empty())
+      dvFreeAniThread();
   m_canvas.reset();
   DestroySceneWindow();
   m_physics.reset();

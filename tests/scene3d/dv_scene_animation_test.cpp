@@ -33,7 +33,7 @@ protected:
     Pump();
   }
   ~SceneAnimations() override {
-    form->Free();
+    TObject::Free(form);
     dvFreeAniThread();
     dvSetCanvasDriver(nullptr);
   }
@@ -79,6 +79,23 @@ TEST_F(SceneAnimations, AnimateFloatWaitServesTheFramesOfARealTimeScene) {
   EXPECT_EQ(root->Position()->Y(), 4);
   EXPECT_GT(scene->FrameCount(), frames + 1);
   EXPECT_EQ(root->GetChildrenCount(), 0);
+}
+
+TEST_F(SceneAnimations, TheTimerGoesWithTheLastSceneUnlessAnimationsOutsideScenesRun) {
+  Move()->Start();
+  TObject::Free(form);
+  form = nullptr;
+  EXPECT_EQ(dvAniThread(), nullptr);
+
+  TLocal<TdvDummy> loose(nullptr);
+  auto *animation = new TdvFloatAnimation(&loose);
+  animation->SetParent(&loose);
+  animation->SetDuration(1);
+  animation->Start();
+  TObject::Free(new TdvScene(nullptr));
+  ASSERT_NE(dvAniThread(), nullptr);
+  Advance(plat::Millis(25));
+  EXPECT_NEAR(animation->CurrentTime(), 0.025, 1e-9);
 }
 
 } // namespace
