@@ -10,6 +10,7 @@
 #include "vector/controls/kp_layouts.h"
 #include "vector/controls/kp_picture_buttons.h"
 #include "vector/controls/kp_popup.h"
+#include "vector/controls/kp_popup_box.h"
 #include "vector/controls/kp_progress.h"
 #include "vector/controls/kp_scroll_box.h"
 #include "vector/controls/kp_tab_control.h"
@@ -47,7 +48,9 @@ void RegisterControlsClasses() {
                          &TkpToolButton::StaticClassInfo(), &TkpPathButton::StaticClassInfo(),
                          &TkpToolPathButton::StaticClassInfo()});
   RegisterObjectClasses("Controls", {&TkpPathCheckBox::StaticClassInfo()});
-  RegisterObjectClasses("Controls", {&TkpPopup::StaticClassInfo()});
+  RegisterObjectClasses("Controls", {&TkpPopup::StaticClassInfo(), &TkpPopupBox::StaticClassInfo(),
+                                     &TkpPopupCell::StaticClassInfo()});
+  RegisterObjectClasses("HUD", {&TkpHudPopupBox::StaticClassInfo()});
   RegisterObjectClasses("Controls",
                         {&TkpCheckBox::StaticClassInfo(), &TkpRadioButton::StaticClassInfo(),
                          &TkpCheckCell::StaticClassInfo()});

@@ -7,6 +7,7 @@
 #include "vector/controls/kp_buttons.h"
 #include "vector/controls/kp_check_box.h"
 #include "vector/controls/kp_picture_buttons.h"
+#include "vector/controls/kp_popup_box.h"
 #include "vector/core/kp_control.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,22 @@ INSTANTIATE_TEST_SUITE_P(
                    "checkcellstyle",
                    false,
                    {"background", "checkmark"}}),
+    [](const testing::TestParamInfo<FamilyCase> &case_info) {
+      return std::string(case_info.param.cls->Name().substr(3)) + "_" + case_info.param.style;
+    });
+
+INSTANTIATE_TEST_SUITE_P(
+    PopupBoxes, FamilyStyles,
+    testing::Values(FamilyCase{&TkpPopupBox::StaticClassInfo(),
+                               "popupboxstyle",
+                               false,
+                               {"background", "text", "path"}},
+                    FamilyCase{&TkpHudPopupBox::StaticClassInfo(),
+                               "hudpopupboxstyle",
+                               false,
+                               {"background", "text", "path"}},
+                    FamilyCase{
+                        &TkpPopupCell::StaticClassInfo(), "popupcellstyle", false, {"content"}}),
     [](const testing::TestParamInfo<FamilyCase> &case_info) {
       return std::string(case_info.param.cls->Name().substr(3)) + "_" + case_info.param.style;
     });
