@@ -11,6 +11,7 @@
 #include "vector/controls/kp_picture_buttons.h"
 #include "vector/controls/kp_popup.h"
 #include "vector/controls/kp_popup_box.h"
+#include "vector/controls/kp_popup_item.h"
 #include "vector/controls/kp_progress.h"
 #include "vector/controls/kp_scroll_box.h"
 #include "vector/controls/kp_tab_control.h"
@@ -51,6 +52,8 @@ void RegisterControlsClasses() {
   RegisterObjectClasses("Controls", {&TkpPopup::StaticClassInfo(), &TkpPopupBox::StaticClassInfo(),
                                      &TkpPopupCell::StaticClassInfo()});
   RegisterObjectClasses("HUD", {&TkpHudPopupBox::StaticClassInfo()});
+  RegisterObjectClasses("Controls",
+                        {&TkpPopupItem::StaticClassInfo(), &TkpMessagePopup::StaticClassInfo()});
   RegisterObjectClasses("Controls",
                         {&TkpCheckBox::StaticClassInfo(), &TkpRadioButton::StaticClassInfo(),
                          &TkpCheckCell::StaticClassInfo()});
