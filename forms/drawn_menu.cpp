@@ -18,8 +18,6 @@ namespace {
 namespace gfx = plat::gfx;
 
 constexpr int kBorder = 1;       // the frame
-constexpr int kPad = 2;          // between the frame and the first and last entries
-constexpr int kItemHeight = 22;  // an item's row
 constexpr int kLineHeight = 7;   // a separator's row
 constexpr int kGutter = 26;      // left of the captions: check marks and radio dots
 constexpr int kArrowArea = 20;   // right of the captions and shortcuts: the sub-menu arrow
@@ -29,8 +27,20 @@ constexpr int kOverlap = 3; // a sub-menu overlaps its parent level by this much
 // A menu may hold far more entries than fit on a screen; rows stop growing the window here.
 constexpr int kMaxExtent = 16384;
 
+TMenuLook &InstalledLook() {
+  static TMenuLook look;
+  return look;
+}
+
+// Between the frame and the first and last entries, and an item's row: kept sane whatever a
+// look asks for.
+int Pad() { return std::clamp(MenuLook().Padding, 0, 64); }
+int ItemHeight() { return std::clamp(MenuLook().ItemHeight, 8, 256); }
+
 gfx::FontSpec FontOf(const TMenuEntry &e) {
-  return {"DejaVu Sans", 12, e.Default ? gfx::kFontBold : gfx::kFontRegular};
+  const TMenuLook &look = MenuLook();
+  return {look.FontFamily.empty() ? std::string("DejaVu Sans") : look.FontFamily,
+          float(std::clamp(look.FontSize, 4, 96)), e.Default ? gfx::kFontBold : gfx::kFontRegular};
 }
 
 gfx::TextFormat LineFormat(gfx::TextAlign align = gfx::TextAlign::Near) {
@@ -49,7 +59,7 @@ int TextWidth(const WideString &text, const gfx::FontSpec &font) {
   return static_cast<int>(std::ceil(r.width()));
 }
 
-int RowHeight(const TMenuEntry &e) { return e.Separator ? kLineHeight : kItemHeight; }
+int RowHeight(const TMenuEntry &e) { return e.Separator ? kLineHeight : ItemHeight(); }
 
 bool Selectable(const TMenuEntry &e) { return !e.Separator && e.Enabled; }
 
@@ -161,7 +171,7 @@ TDrawnMenuPresenter::Level *TDrawnMenuPresenter::OpenLevel(const std::vector<TMe
   level->entries = &entries;
 
   // Size: the widest caption and the widest shortcut side by side, rows one under another.
-  int caption_width = 0, shortcut_width = 0, y = kBorder + kPad;
+  int caption_width = 0, shortcut_width = 0, y = kBorder + Pad();
   level->labels.resize(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
     const TMenuEntry &e = entries[i];
@@ -174,7 +184,7 @@ TDrawnMenuPresenter::Level *TDrawnMenuPresenter::OpenLevel(const std::vector<TMe
     label.text = StripHotkey(e.Caption);
     if (!label.text.empty()) {
       const gfx::RectF r = gfx::measure_text(WideToUtf8(label.text), font,
-                                             {0, 0, 0, double(kItemHeight)}, LineFormat());
+                                             {0, 0, 0, double(ItemHeight())}, LineFormat());
       label.width = static_cast<int>(std::ceil(r.width()));
       label.bottom = r.bottom;
     }
@@ -191,7 +201,7 @@ TDrawnMenuPresenter::Level *TDrawnMenuPresenter::OpenLevel(const std::vector<TMe
       std::clamp(kBorder + kGutter + caption_width +
                      (shortcut_width ? kShortcutGap + shortcut_width : 0) + kArrowArea + kBorder,
                  kMinWidth, kMaxExtent);
-  const int height = std::min(y + kPad + kBorder, kMaxExtent);
+  const int height = std::min(y + Pad() + kBorder, kMaxExtent);
 
   // Placement on the monitor of the anchor: the menu to the right of and below its point (a
   // sub-menu beside its item), flipped to the other side where it would leave the work area.
@@ -199,7 +209,7 @@ TDrawnMenuPresenter::Level *TDrawnMenuPresenter::OpenLevel(const std::vector<TMe
   if (Screen)
     area = Screen->MonitorFromPoint({anchor.Left, anchor.Top}).WorkareaRect;
   int left = submenu ? anchor.Right - kOverlap : anchor.Left;
-  int top = submenu ? anchor.Top - kBorder - kPad : anchor.Top;
+  int top = submenu ? anchor.Top - kBorder - Pad() : anchor.Top;
   if (left + width > area.Right)
     left = submenu ? anchor.Left - width + kOverlap : anchor.Left - width;
   if (top + height > area.Bottom)
@@ -247,8 +257,8 @@ void TDrawnMenuPresenter::Paint(int depth) {
   if (level.pixels.width != width || level.pixels.height != height)
     level.pixels = plat::PixelBuffer(width, height);
   TCanvas canvas(plat::gfx::mutable_view(level.pixels));
-  canvas.FillRect({0, 0, width, height}, kBackground);
-  canvas.FrameRect({0, 0, width, height}, kFrame);
+  canvas.FillRect({0, 0, width, height}, MenuLook().Background);
+  canvas.FrameRect({0, 0, width, height}, MenuLook().Frame);
   gfx::Painter *painter = canvas.Painter();
   if (!painter)
     return;
@@ -259,14 +269,16 @@ void TDrawnMenuPresenter::Paint(int depth) {
       break;
     if (e.Separator) {
       const int y = (row.Top + row.Bottom) / 2;
-      canvas.FillRect({row.Left + kGutter - 4, y, row.Right - 4, y + 1}, kSeparator);
+      canvas.FillRect({row.Left + kGutter - 4, y, row.Right - 4, y + 1}, MenuLook().Separator);
       continue;
     }
     const bool lit = static_cast<int>(i) == level.selected;
     if (lit)
       canvas.FillRect({row.Left + 2, row.Top, row.Right - 2, row.Bottom},
-                      e.Enabled ? kHighlight : kDisabledHighlight);
-    const TColor ink = !e.Enabled ? kDisabledText : lit ? kHighlightText : kText;
+                      e.Enabled ? MenuLook().Highlight : MenuLook().DisabledHighlight);
+    const TColor ink = !e.Enabled ? MenuLook().DisabledText
+                       : lit      ? MenuLook().HighlightText
+                                  : MenuLook().Text;
     const gfx::SolidPaint paint{ink};
     const double mid = (row.Top + row.Bottom) / 2.0;
     painter->set_antialias(true);
@@ -543,3 +555,7 @@ void TDrawnMenuPresenter::CharTyped(WideChar c) {
   const auto after = std::upper_bound(matches.begin(), matches.end(), l.selected);
   Select(inner, after == matches.end() ? matches.front() : *after, false, true);
 }
+
+const TMenuLook &MenuLook() { return InstalledLook(); }
+void SetMenuLook(const TMenuLook &look) { InstalledLook() = look; }
+void ResetMenuLook() { InstalledLook() = TMenuLook(); }

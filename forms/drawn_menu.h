@@ -18,6 +18,7 @@
 #include "forms/menus.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace plat {
@@ -86,3 +87,27 @@ private:
   bool m_done = false;
   bool m_armed = false; // the pointer moved over the menu or pressed in it
 };
+
+// The look drawn menus take: colours (0xAARRGGBB), the font, an item's row height and the
+// padding inside the frame. Without a look installed, the presenter's plain one. A toolkit
+// above installs its own at start-up; values out of range are clamped where they are used.
+struct TMenuLook {
+  TColor Background = TDrawnMenuPresenter::kBackground;
+  TColor Frame = TDrawnMenuPresenter::kFrame;
+  TColor Text = TDrawnMenuPresenter::kText;
+  TColor DisabledText = TDrawnMenuPresenter::kDisabledText;
+  TColor Highlight = TDrawnMenuPresenter::kHighlight;
+  TColor HighlightText = TDrawnMenuPresenter::kHighlightText;
+  TColor DisabledHighlight = TDrawnMenuPresenter::kDisabledHighlight;
+  TColor Separator = TDrawnMenuPresenter::kSeparator;
+  std::string FontFamily = "DejaVu Sans";
+  int FontSize = 12;
+  int ItemHeight = 22;
+  int Padding = 2;
+};
+
+const TMenuLook &MenuLook();
+// Menus opened from now on take Look.
+void SetMenuLook(const TMenuLook &look);
+// Back to the plain look.
+void ResetMenuLook();

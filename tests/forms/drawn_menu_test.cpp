@@ -210,6 +210,37 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(case_info.param.name);
     });
 
+TEST_F(DrawnMenuTest, AnInstalledLookColoursAndSizesTheMenu) {
+  TMenuLook look;
+  look.Background = 0xFF202428u;
+  look.Frame = 0xFF505560u;
+  look.Highlight = 0xFF2A8040u;
+  look.ItemHeight = 30;
+  look.Padding = 4;
+  SetMenuLook(look);
+  struct PlainAgain {
+    ~PlainAgain() { ResetMenuLook(); } // also when an assertion ends the test early
+  } plain_again;
+  Run({100, 100}, {[&] {
+                     const plat::PixelBuffer &p = Shown(0);
+                     ASSERT_FALSE(p.empty());
+                     EXPECT_EQ(p.at(0, 0), look.Frame);
+                     EXPECT_EQ(p.at(p.width - 2, 2), look.Background);
+                     const TRect view = Row(0, kView);
+                     EXPECT_EQ(view.Bottom - view.Top, 30);
+                     EXPECT_EQ(view.Top, 1 + 4);
+                     Press(plat::key::Down);
+                   },
+                   [&] {
+                     const TRect view = Row(0, kView);
+                     EXPECT_EQ(Shown(0).at(view.Left + 3, (view.Top + view.Bottom) / 2),
+                               look.Highlight);
+                     Press(plat::key::Escape);
+                   }});
+  ResetMenuLook();
+  EXPECT_EQ(MenuLook().Background, TDrawnMenuPresenter::kBackground);
+}
+
 TEST_F(DrawnMenuTest, KeysAlreadyRoutedToAClosingSubMenuStillCount) {
   Run({100, 100}, {[&] {
                      Press(key::Down);
