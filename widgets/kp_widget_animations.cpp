@@ -129,11 +129,24 @@ void TkpBitmapAnimationEx::ComposeFrame(TkpAnimateSwitchStyle style, float t) {
   default:
     break;
   }
+  // Two opaque pictures turning share one edge and copy over every pixel of the frame, so the
+  // frame needs no clearing first.
+  bool tiled = false;
+  switch (style) {
+  case xasTurnUp:
+  case xasTurnDown:
+  case xasTurnLeft:
+  case xasTurnRight:
+    tiled = old_picture->IsOpaque() && new_picture->IsOpaque();
+    break;
+  default:
+    break;
+  }
   if (under)
     m_current->AssignNoChange(under);
   else if (m_current->Width() != width || m_current->Height() != height)
     m_current->SetSize(width, height);
-  else
+  else if (!tiled)
     m_current->Clear(0);
   TkpCanvas *canvas = m_current->Canvas();
   if (!canvas || !canvas->BeginScene())
@@ -273,20 +286,9 @@ void TkpBitmapAnimationEx::ComposeFrame(TkpAnimateSwitchStyle style, float t) {
     break;
   }
   canvas->EndScene();
-  // A frame started from an opaque copy, or tiled by two opaque pictures on one shared edge, is
-  // opaque: saying so spares whoever draws it (every frame) a scan of its pixels.
-  bool opaque = false;
-  switch (style) {
-  case xasTurnUp:
-  case xasTurnDown:
-  case xasTurnLeft:
-  case xasTurnRight:
-    opaque = old_picture->IsOpaque() && new_picture->IsOpaque();
-    break;
-  default:
-    opaque = under && under->IsOpaque();
-    break;
-  }
+  // A frame started from an opaque copy, or tiled by two opaque pictures, is opaque: saying so
+  // spares whoever draws it (every frame) a scan of its pixels.
+  const bool opaque = tiled || (under && under->IsOpaque());
   if (opaque)
     m_current->KnowOpaque(true);
 }

@@ -175,6 +175,19 @@ TEST_F(SwitchStyles, EveryDrawingStyleGoesFromTheOldPictureToTheNewOne) {
   }
 }
 
+// A turn of two opaque pictures overwrites every pixel of the last frame and is opaque; with a
+// see-through picture nothing of the last frame shows through.
+TEST_F(SwitchStyles, ATurnLeavesNothingOfTheLastFrame) {
+  for (const uint32_t old_colour : {kOld, 0x80800000u}) {
+    animation->StartValue()->Clear(old_colour);
+    animation->ComposeFrame(xasFadeOutIn, 0.5f); // mixed and see-through
+    animation->ComposeFrame(xasTurnUp, 0.5f);
+    EXPECT_EQ(animation->Current()->Pixels(4, 1), animation->StartValue()->Pixels(0, 0));
+    EXPECT_EQ(animation->Current()->Pixels(4, 6), kNew);
+    EXPECT_EQ(animation->Current()->IsOpaque(), old_colour == kOld);
+  }
+}
+
 TEST_F(SwitchStyles, FlipXAtTheMiddleIsEmpty) {
   animation->ComposeFrame(xasFlipX, 0.5f);
   for (int y = 0; y < 8; ++y)
