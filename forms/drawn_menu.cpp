@@ -32,6 +32,11 @@ TMenuLook &InstalledLook() {
   return look;
 }
 
+TMenuLookSource *&LookSource() {
+  static TMenuLookSource *source = nullptr;
+  return source;
+}
+
 // Between the frame and the first and last entries, and an item's row: kept sane whatever a
 // look asks for.
 int Pad() { return std::clamp(MenuLook().Padding, 0, 64); }
@@ -135,6 +140,11 @@ TWeakRef<TMenuItem> TDrawnMenuPresenter::Run(TPopupMenu &, const std::vector<TMe
   if (m_running || entries.empty() || !app || !app->Loop() || !app->WindowSystem())
     return {};
   const TWeakRef<TApplication> app_ref(app);
+  if (TMenuLookSource *source = LookSource()) {
+    TMenuLook look = MenuLook();
+    if (source->ReadMenuLook(look))
+      SetMenuLook(look);
+  }
   m_system = app->WindowSystem();
   // The window with the keyboard focus owns the menu and routes its keys here.
   plat::Window *owner = m_system->find_window(m_system->foreground_window());
@@ -559,3 +569,4 @@ void TDrawnMenuPresenter::CharTyped(WideChar c) {
 const TMenuLook &MenuLook() { return InstalledLook(); }
 void SetMenuLook(const TMenuLook &look) { InstalledLook() = look; }
 void ResetMenuLook() { InstalledLook() = TMenuLook(); }
+void SetMenuLookSource(TMenuLookSource *source) { LookSource() = source; }

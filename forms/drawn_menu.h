@@ -111,3 +111,16 @@ const TMenuLook &MenuLook();
 void SetMenuLook(const TMenuLook &look);
 // Back to the plain look.
 void ResetMenuLook();
+
+// Where a toolkit's look comes from: asked each time a drawn menu opens, so the toolkit reads
+// its style only once menus are used. False leaves the look as it is.
+class TMenuLookSource {
+public:
+  virtual bool ReadMenuLook(TMenuLook &look) = 0;
+
+protected:
+  ~TMenuLookSource() = default;
+};
+
+// Not owned; null for none (the plain look stays).
+void SetMenuLookSource(TMenuLookSource *source);

@@ -8,6 +8,7 @@
 #include "vector/controls/kp_ellipses.h"
 #include "vector/controls/kp_image_control.h"
 #include "vector/controls/kp_layouts.h"
+#include "vector/controls/kp_menu_look.h"
 #include "vector/controls/kp_picture_buttons.h"
 #include "vector/controls/kp_popup.h"
 #include "vector/controls/kp_popup_box.h"
@@ -104,4 +105,6 @@ void RegisterControlsToolkit() {
     return;
   added = true;
   AddToolkitStartup(TkpStartupStage::Palette, RegisterControlsClasses);
+  AddToolkitStartup(TkpStartupStage::Palette, InstallToolkitMenuLook);
+  AddToolkitShutdown(RemoveToolkitMenuLook);
 }
