@@ -66,7 +66,7 @@ TEST_F(DefaultStyleTest, TheEmbeddedStreamIsOneWholeStyleTree) {
     EXPECT_FALSE(name.empty()) << record.ClassName;
     EXPECT_TRUE(names.insert(LowerCase(name)).second) << name << " twice";
   }
-  EXPECT_EQ(names.size(), 125u);
+  EXPECT_EQ(names.size(), 126u);
   for (const char *name : {"buttonstyle", "backgroundstyle", "hudwindowstyle", "grad",
                            "CloseButtonStyle", "gridstyle", "iconerror"})
     EXPECT_TRUE(names.count(LowerCase(name))) << name;
@@ -130,7 +130,7 @@ TEST_F(DefaultStyleTest, EveryTemplateWhoseClassesExistIsFoundAndApplied) {
       EXPECT_NE(FindClass(cls), nullptr) << cls;
     }
   // All but "grad" and the templates with controls' shapes or controls as parts.
-  EXPECT_EQ(applied, 90);
+  EXPECT_EQ(applied, 91);
 }
 
 // The direct children of Parent that are of class T, in order.
