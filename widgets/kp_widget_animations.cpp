@@ -129,8 +129,9 @@ void TkpBitmapAnimationEx::ComposeFrame(TkpAnimateSwitchStyle style, float t) {
   default:
     break;
   }
-  // Two opaque pictures turning share one edge and copy over every pixel of the frame, so the
-  // frame needs no clearing first.
+  // Two opaque pictures turning share one edge and copy over every pixel of the frame. The
+  // frame is cleared all the same: drawing over a cleared frame measured faster than over the
+  // last one.
   bool tiled = false;
   switch (style) {
   case xasTurnUp:
@@ -146,7 +147,7 @@ void TkpBitmapAnimationEx::ComposeFrame(TkpAnimateSwitchStyle style, float t) {
     m_current->AssignNoChange(under);
   else if (m_current->Width() != width || m_current->Height() != height)
     m_current->SetSize(width, height);
-  else if (!tiled)
+  else
     m_current->Clear(0);
   TkpCanvas *canvas = m_current->Canvas();
   if (!canvas || !canvas->BeginScene())
