@@ -361,3 +361,25 @@ TEST_F(PopupTest, FollowTimerPlacesOnlyWhenTheTargetMoved) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PopupTest, RightClickOpensTheObjectsPopupModally) {
+  TkpPopup *popup = NewPopup(1);
+  popup->SetStaysOpen(true);
+  target->SetHitTest(true);
+  target->SetPopup(popup);
+  bool was_open = false;
+  loop.post_task([&] {
+    was_open = popup->IsOpen();
+    popup->ClosePopup();
+  });
+  host->MouseDown(mbRight, {ssRight}, 30, 45);
+  host->MouseUp(mbRight, {}, 30, 45);
+  EXPECT_TRUE(was_open);
+  EXPECT_FALSE(popup->StaysOpen());
+  EXPECT_FALSE(popup->IsOpen());
+  EXPECT_EQ(log, (std::vector<std::string>{"closed p"}));
+}
+
+} // namespace
