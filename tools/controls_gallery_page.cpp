@@ -11,6 +11,7 @@
 #include "vector/controls/kp_image_control.h"
 #include "vector/controls/kp_layouts.h"
 #include "vector/controls/kp_picture_buttons.h"
+#include "vector/controls/kp_popup_box.h"
 #include "vector/controls/kp_progress.h"
 #include "vector/controls/kp_scroll_box.h"
 #include "vector/controls/kp_tab_control.h"
@@ -25,6 +26,7 @@
 #include "vector/graphics/kp_brush.h"
 #include "vector/graphics/kp_font.h"
 #include "vector/graphics/kp_path_data.h"
+#include "vector/graphics/kp_wide_strings.h"
 
 #include <functional>
 #include <string>
@@ -184,6 +186,14 @@ TkpVisualObject *Grid() {
   return grid;
 }
 
+// A popup box showing the second of three strings.
+template <class T> TkpVisualObject *Chooser() {
+  auto *box = new T(nullptr);
+  box->Items()->SetTextStr(u"First\nSecond\nThird");
+  box->SetItemIndex(1);
+  return box;
+}
+
 const std::vector<Row> &Rows() {
   static const std::vector<Row> rows = {
       {"TkpLabel", [] { return Captioned<TkpLabel>(u"Label"); }},
@@ -249,6 +259,9 @@ const std::vector<Row> &Rows() {
       {"TkpScrollBox", [] { return Scrolled<TkpScrollBox, TkpLabel>(); }},
       {"TkpFramedScrollBox", [] { return Scrolled<TkpFramedScrollBox, TkpLabel>(); }},
       {"TkpGridLayout", [] { return Grid(); }},
+      {"TkpPopupBox", [] { return Chooser<TkpPopupBox>(); }},
+      {"TkpHudPopupBox", [] { return Chooser<TkpHudPopupBox>(); }},
+      {"TkpPopupCell", [] { return Chooser<TkpPopupCell>(); }},
       {"TkpColorButton",
        [] {
          auto *button = new TkpColorButton(nullptr);
