@@ -340,10 +340,13 @@ void TkpPopup::PlaceWindow(TkpVisualObject *target) {
     left = Rounded(point.X);
     top = Rounded(point.Y);
   }
+  // An unmoved target places nothing (and asks no monitor).
+  if (m_last_raw == TPoint{left, top} && form->Left() == m_last_place.X &&
+      form->Top() == m_last_place.Y)
+    return;
+  m_last_raw = {left, top};
   if (clamp)
     ClampToMonitor(left, top, width, height);
-  if (m_last_place == TPoint{left, top} && form->Left() == left && form->Top() == top)
-    return; // an unmoved target places nothing
   m_last_place = {left, top};
   form->SetBounds(left, top, width, height);
 }
@@ -411,7 +414,7 @@ void TkpPopup::OpenInWindow(TkpVisualObject *target) {
   form->SetPopup(this);
   form->SetBounds(form->Left(), form->Top(), width, height);
   m_form = TWeakRef<TkpPopupForm>(form);
-  m_last_place = {INT32_MIN, INT32_MIN};
+  m_last_place = m_last_raw = {INT32_MIN, INT32_MIN};
   Scale()->SetPoint(scale);
   ApplyPlacement();
 

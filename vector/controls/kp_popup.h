@@ -152,7 +152,8 @@ private:
   TWeakRef<TkpObject> m_saved_focus;
   TkpTimer *m_follow = nullptr; // owned through the component tree
   TkpPoint m_saved_scale{1, 1};
-  TPoint m_last_place{INT32_MIN, INT32_MIN};
+  TPoint m_last_place{INT32_MIN, INT32_MIN}; // where the window was put
+  TPoint m_last_raw{INT32_MIN, INT32_MIN};   // the same before the monitor clamp
   TkpPlacement m_placement = plPlacementBottom;
   float m_horizontal_offset = 0;
   float m_vertical_offset = 0;
