@@ -5,6 +5,7 @@
 #include "tests/vector/controls/controls_fixture.h"
 #include "vector/controls/kp_buttons.h"
 #include "vector/controls/kp_popup.h"
+#include "vector/core/kp_animations.h"
 #include "vector/core/kp_background.h"
 #include "vector/core/kp_custom_scene.h"
 #include "vector/graphics/kp_bounds.h"
@@ -224,6 +225,65 @@ TEST_F(PopupTest, ForeignActivationClosesEveryNonStayingPopupNewestFirst) {
   Pump();
   EXPECT_EQ(log, (std::vector<std::string>{"closed b", "closed a"}));
   EXPECT_TRUE(staying->IsOpen());
+}
+
+// Closing popups that fade out over 0.2 s on the manual clock; each close waits for its fade.
+class ClosingAnimations : public PopupTest {
+protected:
+  TkpPopup *FadingPopup(int placement_scene, const std::string &name) {
+    TkpPopup *popup = NewPopup(placement_scene, name);
+    auto *fade = new TkpFloatAnimation(nullptr);
+    fade->SetPropertyName("Opacity");
+    fade->SetStartValue(1);
+    fade->SetStopValue(0);
+    fade->SetDuration(0.2f);
+    fade->SetTrigger("IsOpen=false");
+    popup->AddObject(fade);
+    return popup;
+  }
+  void ExpectClosedOnce(std::vector<std::string> expected) {
+    EXPECT_EQ(log, expected);
+    for (TkpPopup *popup : {a, b}) {
+      EXPECT_FALSE(popup->IsOpen());
+      EXPECT_EQ(popup->Parent(), root);
+      EXPECT_EQ(popup->PopupForm(), nullptr);
+    }
+    EXPECT_EQ(OpenPopupCount(), 0);
+  }
+
+  TkpPopup *a = FadingPopup(0, "a");
+  TkpPopup *b = FadingPopup(1, "b");
+};
+
+TEST_F(ClosingAnimations, ForeignActivationClosesBothNewestFirst) {
+  a->Popup();
+  b->Popup();
+  Pump();
+  const int64_t began = NowMs();
+  screen.activate_foreign(0x4242);
+  Pump();
+  EXPECT_GE(NowMs() - began, 400); // one fade after the other
+  ExpectClosedOnce({"closed b", "closed a"});
+}
+
+TEST_F(ClosingAnimations, ClosesArrivingDuringAFadeEndCleanly) {
+  a->Popup();
+  b->Popup();
+  Pump();
+  // While b fades: b is closed again, and a starts its own fade inside b's.
+  bool mid_fade = false;
+  loop.start_one_shot(plat::Millis(50), [&] {
+    mid_fade = b->Opacity() > 0 && b->Opacity() < 1;
+    b->ClosePopup();
+    a->ClosePopup();
+    b->ClosePopup();
+  });
+  screen.activate_foreign(0x4242);
+  Pump();
+  EXPECT_TRUE(mid_fade);
+  a->ClosePopup();
+  b->ClosePopup();
+  ExpectClosedOnce({"closed a", "closed b"});
 }
 
 TEST_F(PopupTest, PressOnAnotherWindowClosesTheDropDown) {
