@@ -1,5 +1,6 @@
 #include "tools/controls_gallery_page.h"
 
+#include "forms/drawn_menu.h"
 #include "forms/form.h"
 #include "vector/core/kp_custom_scene.h"
 
@@ -10,6 +11,7 @@
 #include "vector/controls/kp_ellipses.h"
 #include "vector/controls/kp_image_control.h"
 #include "vector/controls/kp_layouts.h"
+#include "vector/controls/kp_menu_look.h"
 #include "vector/controls/kp_picture_buttons.h"
 #include "vector/controls/kp_popup_box.h"
 #include "vector/controls/kp_progress.h"
@@ -194,6 +196,43 @@ template <class T> TkpVisualObject *Chooser() {
   return box;
 }
 
+// An open menu as the drawn menus show it in the toolkit's look: a frame round two items, the
+// second under the pointer.
+TkpVisualObject *OpenMenu() {
+  TMenuLook look; // the plain look when the template cannot be read
+  ReadToolkitMenuLook(look);
+  constexpr float kWidth = kGalleryCellW - 10;
+  const float pad = static_cast<float>(look.Padding);
+  const float row = static_cast<float>(look.ItemHeight);
+  auto *menu = new TkpRectangle(nullptr);
+  menu->Fill()->SetSolidColor(look.Background);
+  menu->Stroke()->SetSolidColor(look.Frame);
+  const char16_t *captions[] = {u"First", u"Second"};
+  for (int i = 0; i < 2; ++i) {
+    const float top = pad + static_cast<float>(i) * row;
+    const bool highlighted = i == 1;
+    if (highlighted) {
+      auto *bar = new TkpRectangle(nullptr);
+      bar->SetBounds(pad, top, kWidth - 2 * pad, row);
+      bar->Fill()->SetSolidColor(look.Highlight);
+      bar->Stroke()->SetStyle(plBrushNone);
+      bar->SetHitTest(false);
+      menu->AddObject(bar);
+    }
+    auto *text = new TkpText(nullptr);
+    text->SetBounds(pad + 8, top, kWidth - 2 * pad - 16, row);
+    text->SetText(captions[i]);
+    text->Font()->SetFamily(look.FontFamily);
+    text->Font()->SetSize(static_cast<float>(look.FontSize));
+    text->Fill()->SetSolidColor(highlighted ? look.HighlightText : look.Text);
+    text->SetHorzTextAlign(plTextAlignNear);
+    text->SetWordWrap(false);
+    text->SetHitTest(false);
+    menu->AddObject(text);
+  }
+  return menu;
+}
+
 const std::vector<Row> &Rows() {
   static const std::vector<Row> rows = {
       {"TkpLabel", [] { return Captioned<TkpLabel>(u"Label"); }},
@@ -262,6 +301,7 @@ const std::vector<Row> &Rows() {
       {"TkpPopupBox", [] { return Chooser<TkpPopupBox>(); }},
       {"TkpHudPopupBox", [] { return Chooser<TkpHudPopupBox>(); }},
       {"TkpPopupCell", [] { return Chooser<TkpPopupCell>(); }},
+      {"Open menu", [] { return OpenMenu(); }},
       {"TkpColorButton",
        [] {
          auto *button = new TkpColorButton(nullptr);
