@@ -15,6 +15,18 @@ namespace {
 // A release with no point that hits anything: far outside every object.
 constexpr float kNowhere = 65535;
 
+// Runs Object's "IsMouseOver" triggers and redraws it, unless a trigger freed it.
+void ShowHoverChange(TdvVisualObject *object) {
+  Guarded(
+      [&] {
+        const TWeakRef<TdvVisualObject> self(object);
+        object->StartTriggerAnimation(object, "IsMouseOver");
+        if (self)
+          object->Repaint();
+      },
+      object);
+}
+
 } // namespace
 
 void TdvVisualObject::MouseDown(TMouseButton button, TShiftState shift, float x, float y,
@@ -109,26 +121,12 @@ void TdvVisualObject::KeyUp(uint16_t &key, char16_t &key_char, TShiftState shift
 
 void TdvVisualObject::MouseEnter() {
   m_is_mouse_over = true;
-  Guarded(
-      [&] {
-        const TWeakRef<TdvVisualObject> self(this);
-        StartTriggerAnimation(this, "IsMouseOver");
-        if (self)
-          Repaint();
-      },
-      this);
+  ShowHoverChange(this);
 }
 
 void TdvVisualObject::MouseLeave() {
   m_is_mouse_over = false;
-  Guarded(
-      [&] {
-        const TWeakRef<TdvVisualObject> self(this);
-        StartTriggerAnimation(this, "IsMouseOver");
-        if (self)
-          Repaint();
-      },
-      this);
+  ShowHoverChange(this);
 }
 
 void TdvVisualObject::EnterFocus() {

@@ -37,6 +37,22 @@ void CutStrip(const WideString &file, std::initializer_list<TkpBitmap *> cells) 
     canvas->LoadListPicFormFile(targets, static_cast<int32_t>(targets.size()), WideToUtf8(file));
 }
 
+// With AutoSize, Widget takes Picture's size; Realigning keeps the resize from re-entering.
+void SizeToPicture(TkpControlAdv &widget, const TkpBitmap *picture, bool &realigning) {
+  if (realigning)
+    return;
+  realigning = true;
+  Guarded(
+      [&] {
+        if (widget.AutoSize() && IsBitmapUsable(picture)) {
+          widget.SetWidth(static_cast<float>(picture->Width()));
+          widget.SetHeight(static_cast<float>(picture->Height()));
+        }
+      },
+      &widget);
+  realigning = false;
+}
+
 // Draws Picture whole into Widget's local rectangle, brightened while hovered or pressed.
 void PaintPicture(TkpControlBase &widget, TkpBitmap *picture, const TkpColorize &colorize,
                   int32_t hot, int32_t down) {
@@ -354,18 +370,7 @@ float TkeButtonBase::GetAbsoluteOpacity() {
 
 void TkeButtonBase::Realign() {
   TkpControlAdv::Realign();
-  if (m_realigning)
-    return;
-  m_realigning = true;
-  Guarded(
-      [&] {
-        if (AutoSize() && IsBitmapUsable(m_bitmap.get())) {
-          SetWidth(static_cast<float>(m_bitmap->Width()));
-          SetHeight(static_cast<float>(m_bitmap->Height()));
-        }
-      },
-      this);
-  m_realigning = false;
+  SizeToPicture(*this, m_bitmap.get(), m_realigning);
 }
 
 void TkeButtonBase::PaintControl() {
@@ -550,18 +555,7 @@ void TkeCheckButton::Loaded() {
 
 void TkeCheckButton::Realign() {
   TkpControlAdv::Realign();
-  if (m_realigning)
-    return;
-  m_realigning = true;
-  Guarded(
-      [&] {
-        if (AutoSize() && IsBitmapUsable(m_bitmap.get())) {
-          SetWidth(static_cast<float>(m_bitmap->Width()));
-          SetHeight(static_cast<float>(m_bitmap->Height()));
-        }
-      },
-      this);
-  m_realigning = false;
+  SizeToPicture(*this, m_bitmap.get(), m_realigning);
 }
 
 void TkeCheckButton::PaintControl() {
