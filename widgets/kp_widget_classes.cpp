@@ -4,6 +4,7 @@
 #include "vector/graphics/kp_registry.h"
 #include "vector/graphics/kp_toolkit.h"
 #include "widgets/kp_appearance.h"
+#include "widgets/kp_badge.h"
 #include "widgets/kp_control_base.h"
 #include "widgets/kp_image.h"
 #include "widgets/kp_page_indicator.h"
@@ -23,7 +24,7 @@ void RegisterStreamingClasses() {
         &TkpFadeIn::StaticClassInfo(), &TkpGlowIn::StaticClassInfo(),
         &TkpControlAnimation::StaticClassInfo(), &TkpColorize::StaticClassInfo(),
         &TkpMask::StaticClassInfo(), &XOutline::StaticClassInfo(), &XTextFrame::StaticClassInfo(),
-        &TkpTextFlatStyle::StaticClassInfo()})
+        &TkpTextFlatStyle::StaticClassInfo(), &TkpHotImage::StaticClassInfo()})
     RegisterClass(*cls);
   // The widget bases: known by name to streams and class lookups, kept off the palette.
   RegisterClass(TkpControlBase::StaticClassInfo());
@@ -37,7 +38,8 @@ void RegisterPalette() {
                         {&TkeImage::StaticClassInfo(), &TkeNumbImage::StaticClassInfo(),
                          &TkePopOverImage::StaticClassInfo(), &TkeText::StaticClassInfo(),
                          &TkeTextViewer::StaticClassInfo(), &TkeButton::StaticClassInfo(),
-                         &TkeCheckButton::StaticClassInfo(), &TkePageIndicator::StaticClassInfo()});
+                         &TkeCheckButton::StaticClassInfo(), &TkePageIndicator::StaticClassInfo(),
+                         &TkeBadge::StaticClassInfo()});
   RegisterObjectClasses("Animations", {&TkpBitmapAnimationEx::StaticClassInfo()});
 }
 
