@@ -6,6 +6,7 @@
 #include "widgets/kp_appearance.h"
 #include "widgets/kp_badge.h"
 #include "widgets/kp_control_base.h"
+#include "widgets/kp_gif.h"
 #include "widgets/kp_image.h"
 #include "widgets/kp_page_indicator.h"
 #include "widgets/kp_picture_button.h"
@@ -30,6 +31,7 @@ void RegisterStreamingClasses() {
   RegisterClass(TkpControlBase::StaticClassInfo());
   RegisterClass(TkpControlAdv::StaticClassInfo());
   RegisterClass(TkeButtonBase::StaticClassInfo());
+  RegisterClass(TkeGifBase::StaticClassInfo());
 }
 
 // The widgets under "KestleVCL" join here as they are written.
@@ -39,7 +41,7 @@ void RegisterPalette() {
                          &TkePopOverImage::StaticClassInfo(), &TkeText::StaticClassInfo(),
                          &TkeTextViewer::StaticClassInfo(), &TkeButton::StaticClassInfo(),
                          &TkeCheckButton::StaticClassInfo(), &TkePageIndicator::StaticClassInfo(),
-                         &TkeBadge::StaticClassInfo()});
+                         &TkeBadge::StaticClassInfo(), &TkeGif::StaticClassInfo()});
   RegisterObjectClasses("Animations", {&TkpBitmapAnimationEx::StaticClassInfo()});
 }
 
