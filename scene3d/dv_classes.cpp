@@ -12,6 +12,7 @@
 #include "scene3d/dv_filter.h"
 #include "scene3d/dv_font.h"
 #include "scene3d/dv_grid.h"
+#include "scene3d/dv_layer.h"
 #include "scene3d/dv_material.h"
 #include "scene3d/dv_mesh_data.h"
 #include "scene3d/dv_named_bitmaps.h"
@@ -43,6 +44,7 @@ void RegisterScene3DClasses() {
            &TdvBitmapList::StaticClassInfo(),
            &TdvDirectXCanvas::StaticClassInfo(),
            &TdvGrid::StaticClassInfo(),
+           &TdvBufferLayer::StaticClassInfo(),
            // the scene windows
            &TdvScene::StaticClassInfo(),
            &TKEBrimMain::StaticClassInfo(),
