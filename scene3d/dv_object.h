@@ -140,7 +140,7 @@ private:
   bool m_is_visual = false;
 
 protected:
-  // The visual object's "absolute matrix is stale" flag, next to the links a walk over the
-  // branch reads, so that marking a branch dirty touches one cache line of each object.
+  // The visual object's "own absolute matrix is stale" flag (its local matrix or its place in
+  // the tree changed), next to the links a matrix check reads.
   bool m_absolute_dirty = true;
 };

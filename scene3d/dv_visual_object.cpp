@@ -147,11 +147,6 @@ void TdvVisualObject::Loaded() {
     Realign();
 }
 
-TdvVisualObject *TdvVisualObject::VisualParent() const {
-  TdvObject *parent = Parent();
-  return parent && parent->IsVisual() ? static_cast<TdvVisualObject *>(parent) : nullptr;
-}
-
 // --- streams -------------------------------------------------------------------------------
 
 void TdvVisualObject::DefineProperties(TFiler &filer) {
@@ -215,23 +210,31 @@ void TdvVisualObject::MatrixChanged(TObject *) {
   Repaint();
 }
 
-void TdvVisualObject::RecalcAbsolute() { MarkBranchDirty(); }
-
-void TdvVisualObject::MarkBranchDirty() {
-  // A dirty object's branch is dirty already (a matrix is only rebuilt after its parent's), so
-  // the walk stops there.
-  if (m_absolute_dirty)
-    return;
+void TdvVisualObject::RecalcAbsolute() {
   m_absolute_dirty = true;
-  if (const auto *children = ChildList())
-    for (TdvObject *child : *children)
-      if (child->IsVisual())
-        static_cast<TdvVisualObject *>(child)->MarkBranchDirty();
+  ++s_geometry_changes;
 }
 
-void TdvVisualObject::UpdateAbsolute() {
-  if (TdvVisualObject *parent = VisualParent()) {
+void TdvVisualObject::CheckAbsolute() {
+  // Stamped with the count it started in: a change made while rebuilding (a handler, a body)
+  // leaves the matrix to be checked again.
+  const std::uint64_t now = s_geometry_changes;
+  TdvVisualObject *parent = VisualParent();
+  if (parent)
+    parent->CurrentAbsolute();
+  if (m_absolute_dirty || parent != m_built_under || (parent && parent->m_revision != m_built_from))
+    UpdateAbsolute(parent);
+  m_checked_at = now;
+}
+
+void TdvVisualObject::UpdateAbsolute(TdvVisualObject *parent) {
+  m_absolute_dirty = false; // first: a change made by what follows stays marked
+  ++m_revision;
+  m_built_under = parent;
+  m_built_from = 0;
+  if (parent) {
     const TdvMatrix &above = parent->CurrentAbsolute();
+    m_built_from = parent->m_revision;
     if (m_local_affine && IsAffine(above)) {
       if (!MultiplyAffine(m_local, above, m_absolute))
         KeepFinite(m_absolute);
@@ -244,7 +247,6 @@ void TdvVisualObject::UpdateAbsolute() {
   }
   if (m_collider && m_body && WithPhysics())
     Scene()->Physics()->SetBodyMatrix(m_body, m_absolute);
-  m_absolute_dirty = false;
   // The frame being drawn uses the new matrix already: no second frame for it.
   if (IdvScene *scene = Scene(); scene && !scene->IsDrawing())
     Repaint(); // without a scene there is nobody to ask
@@ -432,9 +434,15 @@ void TdvVisualObject::ChildAdded(TdvObject *object) {
     Realign();
 }
 
-void TdvVisualObject::ChildRemoved(TdvObject *) {
+void TdvVisualObject::ChildRemoved(TdvObject *object) {
   if (IsFreeing() || HasState(csDestroying))
     return;
+  // The branch left on its own no longer moves nor fades with this object.
+  if (object->IsVisual()) {
+    auto *child = static_cast<TdvVisualObject *>(object);
+    child->RecalcAbsolute();
+    child->RecalcOpacity();
+  }
   Realign();
   Repaint();
 }

@@ -80,7 +80,14 @@ struct TdvVisualEvents {
 class TdvVisualObject : public TdvObject, public IdvCanvasObject {
   TAMSEL_CLASS(TdvVisualObject, TdvObject)
   // The matrix work's fields come first, right after the tree's links, ahead of the events: the
-  // cached matrix (all a clean read touches), then what a rebuild reads.
+  // cache's stamps and matrix (all a clean read touches), then what a rebuild reads.
+  // A cached absolute matrix is checked against a count of geometry changes in the process: in
+  // the same count it is clean at once; after a change it is compared with its parent's
+  // revision, so moving a root marks nothing below it, however large the branch.
+  std::uint64_t m_checked_at = 0;
+  std::uint64_t m_revision = 0;   // bumped at each rebuild
+  std::uint64_t m_built_from = 0; // the parent's revision the matrix was built from
+  const TdvVisualObject *m_built_under = nullptr;
   TdvMatrix m_absolute, m_local;
   TdvPhysicsHandle m_body = 0;
   bool m_local_affine = true; // the last column is (0, 0, 0, 1)
@@ -97,7 +104,10 @@ public:
   void ProcessTick(float time, float delta_time) override;
 
   // The visual parent, null for a root or a parent that is not visual.
-  TdvVisualObject *VisualParent() const;
+  TdvVisualObject *VisualParent() const {
+    TdvObject *parent = Parent();
+    return parent && parent->IsVisual() ? static_cast<TdvVisualObject *>(parent) : nullptr;
+  }
 
   // --- geometry ------------------------------------------------------------------------------
   TdvPosition *Position() const { return m_position.get(); }
@@ -152,7 +162,7 @@ public:
   // The local matrix from Position, Scale and Rotation; the branch's absolute matrices become
   // dirty; Repaint.
   virtual void MatrixChanged(TObject *sender = nullptr);
-  // Marks the absolute matrix of the object and of its visual branch dirty.
+  // Marks the absolute matrix of the object, and so of its visual branch, stale.
   virtual void RecalcAbsolute();
 
   bool ScreenPixel() const { return m_screen_pixel; }
@@ -350,14 +360,16 @@ private:
   TdvBounds &MadePadding() const;
   bool WithPhysics() const;
   const TdvMatrix &CurrentAbsolute() {
-    if (m_absolute_dirty)
-      UpdateAbsolute();
+    if (m_checked_at != s_geometry_changes)
+      CheckAbsolute();
     return m_absolute;
   }
-  // Rebuilds the stale absolute matrix from the parent's.
-  void UpdateAbsolute();
-  // RecalcAbsolute's walk over the branch, without a virtual call for each object.
-  void MarkBranchDirty();
+  // Brings the parent's matrix up to date, then rebuilds this one if it is stale.
+  void CheckAbsolute();
+  // Rebuilds the absolute matrix from the parent's (the visual parent, or null).
+  void UpdateAbsolute(TdvVisualObject *parent);
+  // Counts RecalcAbsolute calls in the process (the objects live on the UI thread).
+  static inline std::uint64_t s_geometry_changes = 1;
 
   TOwned<TdvPosition> m_position, m_scale;
   // Null until first asked for: rotation angles and velocity of 0, no margins or padding.

@@ -135,6 +135,33 @@ TEST_F(ObjectTree, TheAbsoluteMatrixIsTheProductDownTheTree) {
   EXPECT_FLOAT_EQ(child->AbsolutePosition().X, 2);
 }
 
+TEST_F(ObjectTree, CachedMatricesAndOpacitiesFollowEveryChangeAboveThem) {
+  auto *first = Root<TdvVisualObject>();
+  auto *second = Root<TdvVisualObject>();
+  first->Position()->SetX(10);
+  second->Position()->SetX(20);
+  auto *middle = Child<TdvVisualObject>(first);
+  auto *leaf = Child<TdvVisualObject>(middle);
+  EXPECT_FLOAT_EQ(leaf->AbsolutePosition().X, 10);
+  // Both roots were built as often: the move under the other one is still seen.
+  EXPECT_FLOAT_EQ(second->AbsolutePosition().X, 20);
+  middle->SetParent(second);
+  EXPECT_FLOAT_EQ(leaf->AbsolutePosition().X, 20);
+  // Two moves of the root, read first from the bottom of the branch.
+  second->Position()->SetX(1);
+  second->Position()->SetX(3);
+  EXPECT_FLOAT_EQ(leaf->AbsolutePosition().X, 3);
+  EXPECT_FLOAT_EQ(middle->AbsolutePosition().X, 3);
+  // Out of the tree, the branch's top is its own root again, and no longer fades with it.
+  second->SetOpacity(0.5f);
+  EXPECT_FLOAT_EQ(leaf->GetAbsoluteOpacity(), 0.5f);
+  middle->SetParent(nullptr);
+  EXPECT_FLOAT_EQ(leaf->AbsolutePosition().X, 0);
+  EXPECT_FLOAT_EQ(leaf->GetAbsoluteOpacity(), 1);
+  first->AddObject(middle);
+  EXPECT_FLOAT_EQ(leaf->AbsolutePosition().X, 10);
+}
+
 TEST_F(ObjectTree, ZeroNonFiniteScalesAndSizesGiveFiniteMatricesAndInverses) {
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
