@@ -8,6 +8,7 @@
 #include "vector/controls/kp_ellipses.h"
 #include "vector/controls/kp_image_control.h"
 #include "vector/controls/kp_layouts.h"
+#include "vector/controls/kp_list_box.h"
 #include "vector/controls/kp_menu_look.h"
 #include "vector/controls/kp_picture_buttons.h"
 #include "vector/controls/kp_popup.h"
@@ -15,6 +16,7 @@
 #include "vector/controls/kp_popup_item.h"
 #include "vector/controls/kp_progress.h"
 #include "vector/controls/kp_scroll_box.h"
+#include "vector/controls/kp_string_list_box.h"
 #include "vector/controls/kp_tab_control.h"
 #include "vector/controls/kp_text_control.h"
 #include "vector/controls/kp_track.h"
@@ -89,6 +91,13 @@ void RegisterControlsClasses() {
                         {&TkpScrollBox::StaticClassInfo(), &TkpVertScrollBox::StaticClassInfo(),
                          &TkpFramedScrollBox::StaticClassInfo(),
                          &TkpFramedVertScrollBox::StaticClassInfo()});
+  RegisterObjectClasses("Lists",
+                        {&TkpListBox::StaticClassInfo(), &TkpStringListBox::StaticClassInfo(),
+                         &TkpHorzListBox::StaticClassInfo()});
+  RegisterObjectClasses("Items", {&TkpListBoxItem::StaticClassInfo()});
+  RegisterObjectClasses(
+      "HUD", {&TkpHudListBox::StaticClassInfo(), &TkpHudHorzListBox::StaticClassInfo(),
+              &TkpHudStringListBox::StaticClassInfo(), &TkpHudListBoxItem::StaticClassInfo()});
   RegisterClass(TkpScrollContent::StaticClassInfo());
   // For streaming only: the base of every captioned control and the grid's image cell.
   RegisterClass(TkpTextControl::StaticClassInfo());
