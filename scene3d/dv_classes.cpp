@@ -15,10 +15,12 @@
 #include "scene3d/dv_layer.h"
 #include "scene3d/dv_material.h"
 #include "scene3d/dv_mesh_data.h"
+#include "scene3d/dv_mesh_shapes.h"
 #include "scene3d/dv_named_bitmaps.h"
 #include "scene3d/dv_object_categories.h"
 #include "scene3d/dv_position.h"
 #include "scene3d/dv_scene_window.h"
+#include "scene3d/dv_shape.h"
 #include "scene3d/dv_visual_object.h"
 #include "vector/graphics/kp_toolkit.h"
 
@@ -29,6 +31,7 @@ void RegisterScene3DClasses() {
            &TdvBounds::StaticClassInfo(),
            &TdvBitmapRect::StaticClassInfo(),
            &TdvMaterial::StaticClassInfo(),
+           &TdvUnlitMaterial::StaticClassInfo(),
            &TdvFont::StaticClassInfo(),
            &TdvMeshData::StaticClassInfo(),
            &TdvBitmap::StaticClassInfo(),
@@ -45,6 +48,7 @@ void RegisterScene3DClasses() {
            &TdvDirectXCanvas::StaticClassInfo(),
            &TdvGrid::StaticClassInfo(),
            &TdvBufferLayer::StaticClassInfo(),
+           &TdvShape::StaticClassInfo(),
            // the scene windows
            &TdvScene::StaticClassInfo(),
            &TKEBrimMain::StaticClassInfo(),
@@ -52,6 +56,12 @@ void RegisterScene3DClasses() {
     RegisterClass(*cls);
   // The device canvas is the class scenes make their canvases of.
   dvSetDefaultCanvasClass(&dvNewDirectXCanvas);
+  dvRegisterObjectClasses("Shapes",
+                          {&TdvPlane::StaticClassInfo(), &TdvCube::StaticClassInfo(),
+                           &TdvMesh::StaticClassInfo(), &TdvSphere::StaticClassInfo(),
+                           &TdvCylinder::StaticClassInfo(), &TdvRoundCube::StaticClassInfo(),
+                           &TdvCone::StaticClassInfo(), &TdvGrid::StaticClassInfo(),
+                           &TdvStrokeCube::StaticClassInfo()});
   dvRegisterObjectClasses("Animations", {&TdvColorAnimation::StaticClassInfo(),
                                          &TdvFloatAnimation::StaticClassInfo(),
                                          &TdvPositionAnimation::StaticClassInfo()});

@@ -471,7 +471,7 @@ void TdvVisualObject::CreateBody() {
   if (!scene->Physics() && !scene->InvisibleAtRuntime())
     scene->CreatePhysics();
   if ((m_collider || m_dynamic) && WithPhysics())
-    m_body = scene->Physics()->CreateBoxBody(this, {m_width, m_height, m_depth, 1});
+    m_body = MakeBody(*scene->Physics(), {m_width, m_height, m_depth, 1});
 }
 
 void TdvVisualObject::FreeBody() {

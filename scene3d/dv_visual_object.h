@@ -337,6 +337,10 @@ public:
   const TdvVisualEvents &AssignedEvents() const;
 
 protected:
+  // The body CreateBody makes for the object's size: a box here; round shapes make their own.
+  virtual TdvPhysicsHandle MakeBody(TdvPhysics &physics, const TdvVector &size) {
+    return physics.CreateBoxBody(this, size);
+  }
   void ChildAdded(TdvObject *object) override;
   void ChildRemoved(TdvObject *object) override;
   virtual void RotateXChanged(TObject *sender);
