@@ -270,7 +270,8 @@ TkpListBoxItem *TkpListBox::ItemByPoint(float x, float y) {
 
 void TkpListBox::AddObject(TkpObject *child) {
   TkpScrollContent *content = Content();
-  if (content && (dynamic_cast<TkpListBoxItem *>(child) || dynamic_cast<TkpSelectionItem *>(child))) {
+  if (content &&
+      (dynamic_cast<TkpListBoxItem *>(child) || dynamic_cast<TkpSelectionItem *>(child))) {
     content->AddObject(child);
     return;
   }
@@ -386,8 +387,8 @@ void TkpListBox::ScrollIntoView(TkpListBoxItem *item) {
   auto viewport_at = [&] { return AbsoluteToLocal(viewport->LocalToAbsolute({0, 0})); };
   if (TkpScrollBar *bar = VScrollBar()) {
     const TkpPoint v = viewport_at();
-    const float bottom = content->Position()->Y() + item->Position()->Y() + pad.top + pad.bottom +
-                         item->Height();
+    const float bottom =
+        content->Position()->Y() + item->Position()->Y() + pad.top + pad.bottom + item->Height();
     if (v.Y + viewport->Height() < bottom)
       bar->SetValue(bar->Value() + bottom - v.Y - viewport->Height());
     if (!self.Get() || !target.Get())
@@ -400,8 +401,8 @@ void TkpListBox::ScrollIntoView(TkpListBoxItem *item) {
     return;
   if (TkpScrollBar *bar = HScrollBar()) {
     const TkpPoint v = viewport_at();
-    const float right = content->Position()->X() + item->Position()->X() + pad.left + pad.right +
-                        item->Width();
+    const float right =
+        content->Position()->X() + item->Position()->X() + pad.left + pad.right + item->Width();
     if (v.X + viewport->Width() < right)
       bar->SetValue(bar->Value() + right - v.X - viewport->Width());
     if (!self.Get() || !target.Get())

@@ -27,8 +27,7 @@ TAMSEL_ENUM(TkpListStyle, plListVertical, plListHorizontal);
 // (Item1, Item2): below 0 when Item1 goes first, 0 when equal, above 0 otherwise.
 using TkpListCompareEvent = TDelegate<int(TObject *Item1, TObject *Item2)>;
 // Before two items are exchanged by a drop; Allow false cancels the exchange.
-using TkpListDragChangeEvent =
-    TDelegate<void(TObject *SourceItem, TObject *DestItem, bool &Allow)>;
+using TkpListDragChangeEvent = TDelegate<void(TObject *SourceItem, TObject *DestItem, bool &Allow)>;
 
 // A control that shows a list box of its own somewhere else (a combo box's drop-down): items
 // below it belong to that list box, and stream as the control's children.

@@ -104,12 +104,13 @@ TEST_P(ListBoxKeys, MoveTheCurrentItemWithinTheItems) {
   EXPECT_EQ(key, 0) << "the key is consumed";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, ListBoxKeys,
-    testing::Values(KeyCase{3, 0, kEnd, 7}, KeyCase{1, 0, kEnd, 9}, KeyCase{20, 0, kEnd, 0},
-                    KeyCase{3, 8, kHome, 0}, KeyCase{1, 0, kLeft, 0}, KeyCase{1, 4, kLeft, 3},
-                    KeyCase{3, 1, kUp, 0}, KeyCase{3, 5, kUp, 2}, KeyCase{1, 9, kRight, 9},
-                    KeyCase{3, 8, kDown, 9}, KeyCase{3, 2, kDown, 5}, KeyCase{1, -1, kRight, 0}));
+INSTANTIATE_TEST_SUITE_P(Keys, ListBoxKeys,
+                         testing::Values(KeyCase{3, 0, kEnd, 7}, KeyCase{1, 0, kEnd, 9},
+                                         KeyCase{20, 0, kEnd, 0}, KeyCase{3, 8, kHome, 0},
+                                         KeyCase{1, 0, kLeft, 0}, KeyCase{1, 4, kLeft, 3},
+                                         KeyCase{3, 1, kUp, 0}, KeyCase{3, 5, kUp, 2},
+                                         KeyCase{1, 9, kRight, 9}, KeyCase{3, 8, kDown, 9},
+                                         KeyCase{3, 2, kDown, 5}, KeyCase{1, -1, kRight, 0}));
 
 TEST_F(ListBoxTest, CountAndIndexesCoverListItemsOnly) {
   Numbered(3);
@@ -336,8 +337,10 @@ TEST_F(ListBoxTest, DropsOnTheCurrentItemOrFromAnotherBoxAreRefused) {
   TkpListBox *second = Numbered(2);
   box = first;
   bool vetoed = false;
-  first->OnDragChange = TkpListDragChangeEvent::FromFunction(
-      [&](TObject *, TObject *dest, bool &allow) { allow = vetoed = dest != first->ItemByIndex(0); });
+  first->OnDragChange =
+      TkpListDragChangeEvent::FromFunction([&](TObject *, TObject *dest, bool &allow) {
+        allow = vetoed = dest != first->ItemByIndex(0);
+      });
   struct Drop {
     TObject *source;
     int onto;
