@@ -53,6 +53,7 @@ std::vector<std::string_view> Closure(std::string_view layer) {
 constexpr std::string_view kPlatform = "platform/";
 constexpr std::string_view kCairo = "platform/gfx/cairo/";
 constexpr std::string_view kX11 = "platform/x11/";
+constexpr std::string_view kPhysics = "platform/physics/";
 
 // Header names of the OS-facing libraries: a name ending in "/" or "-" is a prefix, any other a
 // whole header name.
@@ -96,6 +97,15 @@ constexpr OsHeader kOsHeaders[] = {
     {"KHR/", {"EGL", kPlatform}},
     {"epoxy/", {"libepoxy", kPlatform}},
     {"pulse/", {"PulseAudio", kPlatform}},
+    {"btBulletDynamicsCommon.h", {"Bullet", kPhysics}},
+    {"btBulletCollisionCommon.h", {"Bullet", kPhysics}},
+    {"BulletCollision/", {"Bullet", kPhysics}},
+    {"BulletDynamics/", {"Bullet", kPhysics}},
+    {"BulletSoftBody/", {"Bullet", kPhysics}},
+    {"LinearMath/", {"Bullet", kPhysics}},
+    {"Bullet3Common/", {"Bullet", kPhysics}},
+    {"Bullet3Collision/", {"Bullet", kPhysics}},
+    {"Bullet3Dynamics/", {"Bullet", kPhysics}},
 };
 
 bool Under(std::string_view path, std::string_view folder) {

@@ -109,6 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"platform/gpu/a.cpp", "", "epoxy/gl.h", "", Broken::None},
         RuleCase{"platform/x11/a.cpp", "", "X11/Xlib.h", "", Broken::None},
         RuleCase{"tests/platform/a_x11_test.cpp", "", "X11/Xlib.h", "", Broken::None},
+        RuleCase{"scene3d/a.cpp", "", "btBulletDynamicsCommon.h", "", Broken::OsHeader},
+        RuleCase{"platform/gpu/a.cpp", "", "LinearMath/btScalar.h", "", Broken::OsHeader},
+        RuleCase{"platform/physics/bullet/a.cpp", "", "BulletCollision/a.h", "", Broken::None},
         // Internal headers.
         RuleCase{"platform/dialogs/a.cpp", "platform/x11/x11_internal.h", "", "platform/x11/",
                  Broken::Internal},
