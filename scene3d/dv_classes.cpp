@@ -10,6 +10,7 @@
 #include "scene3d/dv_directx_canvas.h"
 #include "scene3d/dv_dummy_proxy.h"
 #include "scene3d/dv_filter.h"
+#include "scene3d/dv_flat_text.h"
 #include "scene3d/dv_font.h"
 #include "scene3d/dv_grid.h"
 #include "scene3d/dv_layer.h"
@@ -60,7 +61,8 @@ void RegisterScene3DClasses() {
                           {&TdvPlane::StaticClassInfo(), &TdvCube::StaticClassInfo(),
                            &TdvMesh::StaticClassInfo(), &TdvSphere::StaticClassInfo(),
                            &TdvCylinder::StaticClassInfo(), &TdvRoundCube::StaticClassInfo(),
-                           &TdvCone::StaticClassInfo(), &TdvGrid::StaticClassInfo(),
+                           &TdvCone::StaticClassInfo(), &TdvText::StaticClassInfo(),
+                           &TdvImage::StaticClassInfo(), &TdvGrid::StaticClassInfo(),
                            &TdvStrokeCube::StaticClassInfo()});
   dvRegisterObjectClasses("Animations", {&TdvColorAnimation::StaticClassInfo(),
                                          &TdvFloatAnimation::StaticClassInfo(),

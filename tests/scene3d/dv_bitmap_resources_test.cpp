@@ -95,7 +95,7 @@ TEST(ObjectCategories, TheNewestRegistrationComesFirstAndShutdownEmptiesThem) {
   RegisterScene3DClasses();
   RegisterScene3DClasses(); // a second registration adds nothing
   const auto &entries = dvObjectCategories();
-  ASSERT_EQ(entries.size(), 17u); // the shapes come first, so last in the list
+  ASSERT_EQ(entries.size(), 19u); // the shapes come first, so last in the list
   EXPECT_EQ(entries[0].category, "Resources");
   EXPECT_EQ(entries[0].cls, &TdvBitmapObject::StaticClassInfo());
   EXPECT_EQ(entries[1].cls, &TdvProxyObject::StaticClassInfo());
@@ -112,7 +112,7 @@ TEST(Scene3DStartup, TheToolkitRegistersTheClassesAndItsShutdownEmptiesTheRegist
   RegisterScene3DToolkit(); // adds nothing twice
   ASSERT_TRUE(InitToolkit());
   EXPECT_NE(FindClass("TdvProxyObject"), nullptr);
-  EXPECT_EQ(dvObjectCategories().size(), 17u);
+  EXPECT_EQ(dvObjectCategories().size(), 19u);
   TLocal<TdvBitmapObject> object(nullptr);
   object.SetResourceName("Kept");
   DoneToolkit();
