@@ -17,6 +17,7 @@
 #include "vector/controls/kp_progress.h"
 #include "vector/controls/kp_scroll_box.h"
 #include "vector/controls/kp_tab_control.h"
+#include "vector/controls/kp_text_box.h"
 #include "vector/controls/kp_text_control.h"
 #include "vector/controls/kp_track.h"
 #include "vector/controls/kp_window.h"
@@ -39,6 +40,7 @@ namespace {
 // The height the check family's styles are drawn for: taller, their box would stretch.
 constexpr float kCheckHeight = 22.0f;
 constexpr float kBarHeight = 10.0f;
+constexpr float kEditHeight = 24.0f;
 
 struct Row {
   const char *name;
@@ -150,6 +152,13 @@ template <class T> TkpVisualObject *Track(float value, float viewport) {
   if (viewport > 0)
     track->SetViewportSize(viewport);
   return track;
+}
+
+template <class T> TkpVisualObject *Edit(const char16_t *text, bool password) {
+  auto *box = new T(nullptr);
+  box->SetText(text);
+  box->SetPassword(password);
+  return box;
 }
 
 template <class T> TkpVisualObject *Knob() {
@@ -308,6 +317,12 @@ const std::vector<Row> &Rows() {
          button->SetColor("#FF4D9FFF");
          return button;
        }},
+      {"TkpTextBox", [] { return Edit<TkpTextBox>(u"Text box", false); }},
+      {"TkpRoundTextBox", [] { return Edit<TkpRoundTextBox>(u"Round text box", false); }},
+      {"TkpHudTextBox", [] { return Edit<TkpHudTextBox>(u"HUD text box", false); }},
+      {"TkpHudRoundTextBox", [] { return Edit<TkpHudRoundTextBox>(u"HUD round", false); }},
+      {"TkpTextBoxClearBtn", [] { return Edit<TkpTextBoxClearBtn>(u"Search", false); }},
+      {"Password", [] { return Edit<TkpTextBox>(u"secret", true); }},
   };
   return rows;
 }
@@ -364,7 +379,10 @@ void BuildControlsGallery(TkpObject *root) {
                            control->Height()); // small controls keep their own size
       else if (dynamic_cast<TkpCustomTrack *>(control) || dynamic_cast<TkpScrollBar *>(control))
         control->SetBounds(0, (kGalleryCellH - 8 - control->Height()) / 2.0f, kGalleryCellW - 10,
-                           control->Height());          // tracks keep their thickness
+                           control->Height());            // tracks keep their thickness
+      else if (dynamic_cast<TkpCustomTextBox *>(control)) // one line of text
+        control->SetBounds(0, (kGalleryCellH - 8 - kEditHeight) / 2.0f, kGalleryCellW - 10,
+                           kEditHeight);
       else if (dynamic_cast<TkpProgressBar *>(control)) // a bar as thin as its style is drawn
         control->SetBounds(0, (kGalleryCellH - 8 - kBarHeight) / 2.0f, kGalleryCellW - 10,
                            kBarHeight);

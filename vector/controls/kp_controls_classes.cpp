@@ -18,6 +18,7 @@
 #include "vector/controls/kp_scroll_box.h"
 #include "vector/controls/kp_string_list_box.h"
 #include "vector/controls/kp_tab_control.h"
+#include "vector/controls/kp_text_box.h"
 #include "vector/controls/kp_text_control.h"
 #include "vector/controls/kp_track.h"
 #include "vector/controls/kp_window.h"
@@ -98,6 +99,11 @@ void RegisterControlsClasses() {
   RegisterObjectClasses(
       "HUD", {&TkpHudListBox::StaticClassInfo(), &TkpHudHorzListBox::StaticClassInfo(),
               &TkpHudStringListBox::StaticClassInfo(), &TkpHudListBoxItem::StaticClassInfo()});
+  RegisterObjectClasses("Controls",
+                        {&TkpTextBox::StaticClassInfo(), &TkpRoundTextBox::StaticClassInfo(),
+                         &TkpTextBoxClearBtn::StaticClassInfo(), &TkpTextCell::StaticClassInfo()});
+  RegisterObjectClasses(
+      "HUD", {&TkpHudTextBox::StaticClassInfo(), &TkpHudRoundTextBox::StaticClassInfo()});
   RegisterClass(TkpScrollContent::StaticClassInfo());
   // For streaming only: the base of every captioned control and the grid's image cell.
   RegisterClass(TkpTextControl::StaticClassInfo());
@@ -106,6 +112,7 @@ void RegisterControlsClasses() {
   RegisterClass(TkpImageCell::StaticClassInfo());
   RegisterClass(TkpProgressCell::StaticClassInfo());
   RegisterClass(TkpCustomTrack::StaticClassInfo());
+  RegisterClass(TkpCustomTextBox::StaticClassInfo());
 }
 
 void RegisterControlsToolkit() {

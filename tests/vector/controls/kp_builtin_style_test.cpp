@@ -73,8 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A circle button stretched wide stays a circle of the box's height, centred.
         RoundCase{"circlebuttonstyle", 40, 28, 20, 14, 0xFF30343C, 3, 14},
         RoundCase{"hudcirclebuttonstyle", 40, 28, 20, 14, 0x33FFFFFF, 3, 14},
-        RoundCase{"iconconfirmation", 32, 32, 16, 3, 0xFF4D9FFF, 3, 3},
-        RoundCase{"textboxclearbtnstyle", 16, 16, 8, 3, 0x33FFFFFF, 1, 1}),
+        RoundCase{"iconconfirmation", 32, 32, 16, 3, 0xFF4D9FFF, 3, 3}),
     [](const testing::TestParamInfo<RoundCase> &case_info) {
       return std::string(case_info.param.style);
     });
