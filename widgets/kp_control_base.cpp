@@ -10,6 +10,7 @@
 #include "vector/graphics/kp_bitmap.h"
 #include "vector/graphics/kp_picture_helpers.h"
 #include "widgets/kp_widget_animations.h"
+#include "widgets/kp_widget_scroll_box.h"
 
 #include <cmath>
 #include <numbers>
@@ -20,11 +21,15 @@ namespace {
 // negative or NaN time ends the animation at once instead of running it backwards or forever.
 float Seconds(float value) { return value > 0 ? value : 0; }
 
-// The scroll box is the class registered as "TkeScrollBox" (or one derived from it); nothing
-// is one while no such class is registered.
-bool IsScrollBox(const TkpObject *object) {
-  const TClassInfo *scroll_box = object ? FindClass("TkeScrollBox") : nullptr;
-  return scroll_box && object->InheritsFrom(*scroll_box);
+// The path of the opacity a widget's fades change: a widget in a scroll box, its child or in
+// its content layer, fades the box.
+const char *FadePath(const TkpObject *parent) {
+  if (dynamic_cast<const TkeScrollBox *>(parent))
+    return "Parent.Opacity";
+  if (dynamic_cast<const ScrollLayout *>(parent) &&
+      dynamic_cast<const TkeScrollBox *>(parent->Parent()))
+    return "Parent.Parent.Opacity";
+  return "Opacity";
 }
 
 // Points a paused (or finished) animation at Path from Owner afresh: the path it resolved
@@ -94,7 +99,9 @@ TkpFloatAnimation *TkpControlBase::MakeOwnAnimation(float duration) {
 TkpFloatAnimation *TkpControlBase::FadeAnimation() const { return m_fade.Get(); }
 TkpBitmapAnimationEx *TkpControlBase::AnimateChange() const { return m_animate_change.Get(); }
 
-bool TkpControlBase::UnderScrollBox() const { return IsScrollBox(Parent()); }
+bool TkpControlBase::UnderScrollBox() const {
+  return dynamic_cast<const TkeScrollBox *>(Parent()) != nullptr;
+}
 
 // --- hooks -------------------------------------------------------------------------------------
 
@@ -191,7 +198,7 @@ void TkpControlBase::AnimateOpacity(float target, float duration, float delay) {
         fade->SetDuration(Seconds(duration));
         fade->SetDelay(Seconds(delay));
         fade->OnFinish = TNotifyEvent::Bind<&TkpControlBase::AnimationFinished>(this);
-        Retarget(*fade, this, UnderScrollBox() ? "Parent.Opacity" : "Opacity");
+        Retarget(*fade, this, FadePath(Parent()));
         SetOpacity(remembered);
         fade->Start();
       },

@@ -77,7 +77,7 @@ public:
   // The paint rectangle with the corner shape, in whole surface pixels, when the corners are
   // rounded or cut; else the inherited rectangle.
   TkpRegionHandle getShapeRGN() override;
-  // Fades Opacity (a scroll box parent's, under one) to Target with the widget's own fade
+  // Fades Opacity (that of the scroll box it lies in, in one) to Target with the widget's own fade
   // animation; AnimationFinished runs at its end. Without a scene, in design time, with
   // animations off or with a duration under 1 ms it ends at once at Target.
   void AnimateOpacity(float target, float duration, float delay) override;
@@ -141,20 +141,21 @@ protected:
   virtual void BeforePaintControl() {}
   virtual void PaintControl() {}
   virtual void AfterPaintControl() {}
-  // The parent is the widget library's scroll box, whose opacity the hover fades change.
+  // The parent is the widget library's scroll box, whose glow the hover glow changes.
   bool UnderScrollBox() const;
   // Makes an animation owned by the widget, its child, not stored, finishing into
   // AnimationFinished.
   TkpFloatAnimation *MakeOwnAnimation(float duration);
-
-private:
-  void SettingsChanged(TObject *) { AppearanceChanged(); }
-  void PaintGrid(TkpCanvas *canvas);
+  // The border in R, when on and not fully transparent at Opacity.
   void PaintBorder(TkpCanvas *canvas, const TkpRect &r, float opacity);
   // Draws the highlight through a picture of the widget's size at its absolute scale, made
   // again only when what it shows changed: clipping the canvas of a whole scene to the corners
   // for each widget costs a mask of the scene's size.
   void PaintHighlight(TkpCanvas *canvas, const TkpRect &r, float opacity);
+
+private:
+  void SettingsChanged(TObject *) { AppearanceChanged(); }
+  void PaintGrid(TkpCanvas *canvas);
   void DrawHighlight(TkpCanvas *canvas, const TkpRect &r, float opacity);
   void PaintCenterPoint(TkpCanvas *canvas);
   bool TransitionShown() const;

@@ -12,6 +12,8 @@
 #include "widgets/kp_picture_button.h"
 #include "widgets/kp_text.h"
 #include "widgets/kp_widget_animations.h"
+#include "widgets/kp_widget_layer.h"
+#include "widgets/kp_widget_scroll_box.h"
 
 namespace {
 
@@ -41,7 +43,9 @@ void RegisterPalette() {
                          &TkePopOverImage::StaticClassInfo(), &TkeText::StaticClassInfo(),
                          &TkeTextViewer::StaticClassInfo(), &TkeButton::StaticClassInfo(),
                          &TkeCheckButton::StaticClassInfo(), &TkePageIndicator::StaticClassInfo(),
-                         &TkeBadge::StaticClassInfo(), &TkeGif::StaticClassInfo()});
+                         &TkeBadge::StaticClassInfo(), &TkeGif::StaticClassInfo(),
+                         &TkeLayer::StaticClassInfo(), &TkeScrollBox::StaticClassInfo(),
+                         &TkeSlideLayer::StaticClassInfo(), &TkeSlidePanel::StaticClassInfo()});
   RegisterObjectClasses("Animations", {&TkpBitmapAnimationEx::StaticClassInfo()});
 }
 

@@ -175,6 +175,9 @@ struct AppliedLater {
 };
 constexpr AppliedLater kAppliedLater[] = {
     {"TForm", "Visible"}, // a form read from a stream shows itself once its creation ends
+    // Stored hands itself down to every child: stored again, the scroll box's own content
+    // layer, bars and scroll animation would be written as children and read as new content.
+    {"TkeScrollBox", "Stored"},
 };
 
 bool IsAppliedLater(const TObject &object, const TPropInfo &prop) {

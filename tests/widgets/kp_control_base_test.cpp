@@ -11,6 +11,7 @@
 #include "vector/graphics/kp_brush.h"
 #include "widgets/kp_widget_animations.h"
 #include "widgets/kp_widget_classes.h"
+#include "widgets/kp_widget_scroll_box.h"
 
 #include <gtest/gtest.h>
 
@@ -48,14 +49,7 @@ public:
   bool fail_paint = false;
 };
 
-// Stands in for the widget library's scroll box, under its registered name.
-class TkeScrollBox : public TkpControlBase {
-  TAMSEL_CLASS(TkeScrollBox, TkpControlBase)
-public:
-  using TkpControlBase::TkpControlBase;
-};
 TAMSEL_PUBLISH(TProbeWidget, b) {}
-TAMSEL_PUBLISH(TkeScrollBox, b) {}
 
 // A form whose published method the settings' change events name in streams.
 class TSettingsForm : public TTestForm {
@@ -71,11 +65,7 @@ int Alpha(TkpColor c) { return static_cast<int>(c >> 24); }
 
 class ControlBase : public VisualTest {
 protected:
-  ControlBase() {
-    RegisterWidgetClasses();
-    RegisterClass(TkeScrollBox::StaticClassInfo());
-  }
-  ~ControlBase() override { UnRegisterClass(TkeScrollBox::StaticClassInfo()); }
+  ControlBase() { RegisterWidgetClasses(); }
 
   // A widget of the given size at (X, Y) under a transparent root that fills the scene.
   TProbeWidget *Widget(float x, float y, float w, float h) {
@@ -389,7 +379,6 @@ TEST_F(ControlBase, UnderAScrollBoxTheHoverFadesTheBox) {
   EXPECT_FLOAT_EQ(box->Opacity(), 0.8f);
   EXPECT_FLOAT_EQ(widget->Opacity(), 1);
   // Out of the box, the widget fades itself again.
-  box->RemoveObject(widget);
   root->AddObject(widget);
   widget->AnimateOpacity(0.5f, 0.2f, 0);
   Ticks(10);
