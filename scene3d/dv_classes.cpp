@@ -19,6 +19,7 @@
 #include "scene3d/dv_mesh_shapes.h"
 #include "scene3d/dv_named_bitmaps.h"
 #include "scene3d/dv_object_categories.h"
+#include "scene3d/dv_object_layer.h"
 #include "scene3d/dv_position.h"
 #include "scene3d/dv_scene_window.h"
 #include "scene3d/dv_shape.h"
@@ -50,6 +51,8 @@ void RegisterScene3DClasses() {
            &TdvGrid::StaticClassInfo(),
            &TdvBufferLayer::StaticClassInfo(),
            &TdvShape::StaticClassInfo(),
+           &TdvVGLayer::StaticClassInfo(),
+           &TdvScreenVGLayer::StaticClassInfo(),
            // the scene windows
            &TdvScene::StaticClassInfo(),
            &TKEBrimMain::StaticClassInfo(),
@@ -71,6 +74,8 @@ void RegisterScene3DClasses() {
                           {&TdvCamera::StaticClassInfo(), &TdvLight::StaticClassInfo(),
                            &TdvDummy::StaticClassInfo(), &TdvProxyObject::StaticClassInfo()});
   dvRegisterObjectClasses("Resources", {&TdvBitmapObject::StaticClassInfo()});
+  dvRegisterObjectClasses("Shapes", {&TdvObjectLayer::StaticClassInfo()});
+  dvRegisterObjectClasses("GUI", {&TdvGUIObjectLayer::StaticClassInfo()});
 }
 
 void RegisterScene3DToolkit() {

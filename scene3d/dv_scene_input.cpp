@@ -280,15 +280,8 @@ bool TdvScene::HintShow(THintInfo &Info) {
       [&] {
         const float x = static_cast<float>(Info.CursorPos.X);
         const float y = static_cast<float>(Info.CursorPos.Y);
-        TdvVisualObject *object = ObjectByPoint(x, y);
-        if (!object || !object->ShowHint())
-          return;
-        const TWeakRef<TdvVisualObject> target(object);
-        if (object->HintShow() || !target)
-          return;
-        Info.HintStr = object->Hint();
-        Info.CursorRect = {Info.CursorPos.X - 10, Info.CursorPos.Y - 10, Info.CursorPos.X + 10,
-                           Info.CursorPos.Y + 10};
+        if (TdvVisualObject *object = ObjectByPoint(x, y))
+          object->HintShow(Info);
       },
       this);
   return show && !Info.HintStr.empty();

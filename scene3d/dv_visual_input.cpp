@@ -3,6 +3,7 @@
 // what the object does with them. Every handler may free the object (or the scene): after each
 // one the object is looked up again through a weak reference before anything else of it is read.
 
+#include "forms/control.h"
 #include "forms/menus.h"
 #include "rtl/failure.h"
 #include "scene3d/dv_scene.h"
@@ -184,13 +185,17 @@ void TdvVisualObject::ContextMenu(const TdvPoint &screen_point) {
     scene->EndWidgetDrag();
 }
 
-void TdvVisualObject::DragEnter(const TdvDragObject *data, const TdvPoint &point) {
+bool TdvVisualObject::ChangeDragOver(bool over) {
   const TWeakRef<TdvVisualObject> self(this);
-  m_is_drag_over = true;
+  m_is_drag_over = over;
   Repaint();
   if (self)
     StartTriggerAnimation(this, "IsDragOver");
-  if (!self)
+  return static_cast<bool>(self);
+}
+
+void TdvVisualObject::DragEnter(const TdvDragObject *data, const TdvPoint &point) {
+  if (!ChangeDragOver(true))
     return;
   if (const auto handler = AssignedEvents().OnDragEnter; handler.Assigned()) {
     TdvPoint p = point;
@@ -199,12 +204,7 @@ void TdvVisualObject::DragEnter(const TdvDragObject *data, const TdvPoint &point
 }
 
 void TdvVisualObject::DragDrop(const TdvDragObject *data, const TdvPoint &point) {
-  const TWeakRef<TdvVisualObject> self(this);
-  m_is_drag_over = false;
-  Repaint();
-  if (self)
-    StartTriggerAnimation(this, "IsDragOver");
-  if (!self)
+  if (!ChangeDragOver(false))
     return;
   if (const auto handler = AssignedEvents().OnDragDrop; handler.Assigned()) {
     TdvPoint p = point;
@@ -213,15 +213,19 @@ void TdvVisualObject::DragDrop(const TdvDragObject *data, const TdvPoint &point)
 }
 
 void TdvVisualObject::DragLeave() {
-  const TWeakRef<TdvVisualObject> self(this);
-  m_is_drag_over = false;
-  Repaint();
-  if (self)
-    StartTriggerAnimation(this, "IsDragOver");
-  if (!self)
+  if (!ChangeDragOver(false))
     return;
   if (const auto handler = AssignedEvents().OnDragLeave; handler.Assigned())
     handler(this);
+}
+
+bool TdvVisualObject::HintShow(THintInfo &info) {
+  if (!m_show_hint)
+    return false;
+  const TPoint at = info.CursorPos;
+  info.HintStr = m_hint;
+  info.CursorRect = {at.X - 10, at.Y - 10, at.X + 10, at.Y + 10};
+  return true;
 }
 
 void TdvVisualObject::DragEnd() {

@@ -33,6 +33,7 @@ class TdvBounds;
 class TdvCanvas;
 struct TdvDragObject;
 class TdvPosition;
+struct THintInfo;
 class TPopupMenu;
 
 // How a parent lays a child out in its box (dv_visual_align.cpp).
@@ -322,8 +323,10 @@ public:
   virtual void DragLeave();
   // An automatic drag first releases the press it began with; then OnDragEnd.
   virtual void DragEnd();
-  // Whether the object shows its hint itself; false: the scene shows Hint.
-  virtual bool HintShow() { return false; }
+  // The hint for the pointer at Info.CursorPos (window pixels): with ShowHint on, the object's
+  // Hint in a box of 20 pixels around the pointer (a layer of 2D objects gives the hint of the
+  // one under the pointer). False, with Info unchanged, when there is none.
+  virtual bool HintShow(THintInfo &info);
   // The scene's captured object and the window's capture; nothing without a scene.
   void Capture();
   void ReleaseCapture();
@@ -349,6 +352,9 @@ protected:
   // The pick search over the branch (dv_visual_pick.cpp).
   TdvVisualObject *Find(struct TdvPickQuery &query);
   void SetDragOverState(bool value) { m_is_drag_over = value; }
+  // The drag-over state becomes Over: a redraw and the "IsDragOver" triggers. False when they
+  // freed the object.
+  bool ChangeDragOver(bool over);
 
 private:
   friend class TdvVisualAlign;
