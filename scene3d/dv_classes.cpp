@@ -67,6 +67,8 @@ void RegisterScene3DClasses() {
                            &TdvCone::StaticClassInfo(), &TdvText::StaticClassInfo(),
                            &TdvImage::StaticClassInfo(), &TdvGrid::StaticClassInfo(),
                            &TdvStrokeCube::StaticClassInfo()});
+  dvRegisterObjectClasses("Shapes", {&TdvObjectLayer::StaticClassInfo()});
+  dvRegisterObjectClasses("GUI", {&TdvGUIObjectLayer::StaticClassInfo()});
   dvRegisterObjectClasses("Animations", {&TdvColorAnimation::StaticClassInfo(),
                                          &TdvFloatAnimation::StaticClassInfo(),
                                          &TdvPositionAnimation::StaticClassInfo()});
@@ -74,8 +76,6 @@ void RegisterScene3DClasses() {
                           {&TdvCamera::StaticClassInfo(), &TdvLight::StaticClassInfo(),
                            &TdvDummy::StaticClassInfo(), &TdvProxyObject::StaticClassInfo()});
   dvRegisterObjectClasses("Resources", {&TdvBitmapObject::StaticClassInfo()});
-  dvRegisterObjectClasses("Shapes", {&TdvObjectLayer::StaticClassInfo()});
-  dvRegisterObjectClasses("GUI", {&TdvGUIObjectLayer::StaticClassInfo()});
 }
 
 void RegisterScene3DToolkit() {

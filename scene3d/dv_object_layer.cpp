@@ -304,9 +304,9 @@ void TdvCustomObjectLayer::PaintBackground(TkpCanvas &canvas) {
   const TkpBrushStyle style = m_fill->Style();
   if (style != plBrushNone && (style != plBrushSolid || (m_fill->SolidColor() >> 24) != 0)) {
     canvas.Fill()->Assign(m_fill.get());
-    canvas.FillRect({-1, -1, static_cast<float>(BufferWidth() + 1),
-                     static_cast<float>(BufferHeight() + 1)},
-                    0, 0, AllCorners, 1, plCornerRound);
+    canvas.FillRect(
+        {-1, -1, static_cast<float>(BufferWidth() + 1), static_cast<float>(BufferHeight() + 1)}, 0,
+        0, AllCorners, 1, plCornerRound);
     return;
   }
   // Transparent: a colour with alpha 0 is no colour in premultiplied pixels.

@@ -152,8 +152,7 @@ void TdvCustomObjectLayer::LayerMouseMove(TShiftState shift, float x, float y) {
   SetCursor(cursor);
 }
 
-void TdvCustomObjectLayer::LayerMouseUp(TMouseButton button, TShiftState shift, float x,
-                                        float y) {
+void TdvCustomObjectLayer::LayerMouseUp(TMouseButton button, TShiftState shift, float x, float y) {
   const TWeakRef<TdvCustomObjectLayer> self(this);
   Super::LayerMouseUp(button, shift, x, y);
   if (!self)

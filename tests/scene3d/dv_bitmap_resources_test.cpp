@@ -10,6 +10,7 @@
 #include "scene3d/dv_dummy_proxy.h"
 #include "scene3d/dv_material.h"
 #include "scene3d/dv_object_categories.h"
+#include "scene3d/dv_object_layer.h"
 #include "tests/support/recording_canvas.h"
 
 #include "vector/graphics/kp_toolkit.h"
@@ -95,12 +96,14 @@ TEST(ObjectCategories, TheNewestRegistrationComesFirstAndShutdownEmptiesThem) {
   RegisterScene3DClasses();
   RegisterScene3DClasses(); // a second registration adds nothing
   const auto &entries = dvObjectCategories();
-  ASSERT_EQ(entries.size(), 19u); // the shapes come first, so last in the list
+  ASSERT_EQ(entries.size(), 21u); // the shapes and GUI layers come first, so last
   EXPECT_EQ(entries[0].category, "Resources");
   EXPECT_EQ(entries[0].cls, &TdvBitmapObject::StaticClassInfo());
   EXPECT_EQ(entries[1].cls, &TdvProxyObject::StaticClassInfo());
   EXPECT_EQ(entries[4].cls, &TdvCamera::StaticClassInfo());
   EXPECT_EQ(entries[7].category, "Animations");
+  EXPECT_EQ(entries[8].cls, &TdvGUIObjectLayer::StaticClassInfo());
+  EXPECT_EQ(entries[9].cls, &TdvObjectLayer::StaticClassInfo());
   EXPECT_NE(FindClass("TdvDummy"), nullptr);
   EXPECT_NE(FindClass("TdvBitmapList"), nullptr);
   dvFreeObjectCategories();
@@ -112,7 +115,7 @@ TEST(Scene3DStartup, TheToolkitRegistersTheClassesAndItsShutdownEmptiesTheRegist
   RegisterScene3DToolkit(); // adds nothing twice
   ASSERT_TRUE(InitToolkit());
   EXPECT_NE(FindClass("TdvProxyObject"), nullptr);
-  EXPECT_EQ(dvObjectCategories().size(), 19u);
+  EXPECT_EQ(dvObjectCategories().size(), 21u);
   TLocal<TdvBitmapObject> object(nullptr);
   object.SetResourceName("Kept");
   DoneToolkit();

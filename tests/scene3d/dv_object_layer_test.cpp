@@ -139,9 +139,9 @@ TEST_F(ObjectLayer, RectanglesThatAreNoPlaceAreDropped) {
   Frame();
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
-  for (const TkpRect &r : {TkpRect{nan, 0, 10, 10}, TkpRect{0, 0, inf, 10},
-                           TkpRect{-1e30f, 0, 10, 10}, TkpRect{20, 0, 10, 10},
-                           TkpRect{0, 20, 10, 10}})
+  for (const TkpRect &r :
+       {TkpRect{nan, 0, 10, 10}, TkpRect{0, 0, inf, 10}, TkpRect{-1e30f, 0, 10, 10},
+        TkpRect{20, 0, 10, 10}, TkpRect{0, 20, 10, 10}})
     layer->AddUpdateRect(r);
   EXPECT_EQ(layer->GetUpdateRectsCount(), 0);
 }
@@ -279,7 +279,7 @@ TEST_F(ObjectLayer, AnEmptySpotLetsTheMouseThroughUnlessTheLayerAllowsDragging) 
     TdvVector hit;
     return layer->RayCastIntersect({20, 20, -100, 1}, {0, 0, 1, 0}, hit);
   };
-  EXPECT_FALSE(hits()); // no roots
+  EXPECT_FALSE(hits());            // no roots
   Box("box")->At(120, 50, 10, 10); // at local (20, 20)
   EXPECT_FALSE(hits());
   Box("box2")->At(160, 60, 10, 10);
