@@ -36,7 +36,9 @@ bool XSolidColor::Assign(const TPersistent *source) {
 }
 
 TAMSEL_PUBLISH(XSolidColor, b) {
-  b.Bool("Enabled", &Self::Enabled, &Self::SetEnabled).Default(false);
+  b.Bool("Enabled", &Self::Enabled, &Self::SetEnabled).Stored([](const Self &o) {
+    return o.Enabled() != o.DefaultEnabled();
+  });
   b.Integer("Color", &Self::Color, &Self::SetColor).Default(0xFFFFFFFFu);
 }
 
@@ -168,8 +170,9 @@ bool XBackGround::Assign(const TPersistent *source) {
 }
 
 TAMSEL_PUBLISH(XBackGround, b) {
+  // Also when switched off against its owner's default, so that the stream keeps it off.
   b.Object("SolidColor", &Self::SolidColor, &Self::SetSolidColor).Stored([](const Self &o) {
-    return o.SolidColor()->Enabled();
+    return o.SolidColor()->Enabled() || o.SolidColor()->DefaultEnabled();
   });
   b.Object("Texture", &Self::Texture, &Self::SetTexture).Stored([](const Self &o) {
     return o.Texture()->Enabled();

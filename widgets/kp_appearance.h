@@ -35,10 +35,15 @@ public:
   void SetEnabled(bool value) { Store(m_enabled, value); }
   TkpColor Color() const { return m_color; }
   void SetColor(TkpColor value) { Store(m_color, value); }
+  // The Enabled an owner constructs it with (off unless set): streams write Enabled only when it
+  // differs. Not copied by Assign.
+  bool DefaultEnabled() const { return m_default_enabled; }
+  void SetDefaultEnabled(bool value) { m_default_enabled = value; }
   bool Assign(const TPersistent *source) override;
 
 private:
   bool m_enabled = false;
+  bool m_default_enabled = false;
   TkpColor m_color = 0xFFFFFFFFu;
 };
 

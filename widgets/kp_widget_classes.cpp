@@ -10,6 +10,7 @@
 #include "widgets/kp_image.h"
 #include "widgets/kp_page_indicator.h"
 #include "widgets/kp_picture_button.h"
+#include "widgets/kp_progress_bar.h"
 #include "widgets/kp_text.h"
 #include "widgets/kp_widget_animations.h"
 #include "widgets/kp_widget_layer.h"
@@ -29,6 +30,7 @@ void RegisterStreamingClasses() {
         &TkpMask::StaticClassInfo(), &XOutline::StaticClassInfo(), &XTextFrame::StaticClassInfo(),
         &TkpTextFlatStyle::StaticClassInfo(), &TkpHotImage::StaticClassInfo()})
     RegisterClass(*cls);
+  RegisterClass(TkpBarLayer::StaticClassInfo()); // the progress bar's two parts
   // The widget bases: known by name to streams and class lookups, kept off the palette.
   RegisterClass(TkpControlBase::StaticClassInfo());
   RegisterClass(TkpControlAdv::StaticClassInfo());
@@ -45,7 +47,8 @@ void RegisterPalette() {
                          &TkeCheckButton::StaticClassInfo(), &TkePageIndicator::StaticClassInfo(),
                          &TkeBadge::StaticClassInfo(), &TkeGif::StaticClassInfo(),
                          &TkeLayer::StaticClassInfo(), &TkeScrollBox::StaticClassInfo(),
-                         &TkeSlideLayer::StaticClassInfo(), &TkeSlidePanel::StaticClassInfo()});
+                         &TkeSlideLayer::StaticClassInfo(), &TkeSlidePanel::StaticClassInfo(),
+                         &TkeProgressBar::StaticClassInfo(), &TkeTrackBar::StaticClassInfo()});
   RegisterObjectClasses("Animations", {&TkpBitmapAnimationEx::StaticClassInfo()});
 }
 
