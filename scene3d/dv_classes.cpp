@@ -9,6 +9,7 @@
 #include "scene3d/dv_canvas.h"
 #include "scene3d/dv_directx_canvas.h"
 #include "scene3d/dv_dummy_proxy.h"
+#include "scene3d/dv_extruded.h"
 #include "scene3d/dv_filter.h"
 #include "scene3d/dv_flat_text.h"
 #include "scene3d/dv_font.h"
@@ -53,6 +54,7 @@ void RegisterScene3DClasses() {
            &TdvShape::StaticClassInfo(),
            &TdvVGLayer::StaticClassInfo(),
            &TdvScreenVGLayer::StaticClassInfo(),
+           &TdvShape3D::StaticClassInfo(),
            // the scene windows
            &TdvScene::StaticClassInfo(),
            &TKEBrimMain::StaticClassInfo(),
@@ -67,6 +69,9 @@ void RegisterScene3DClasses() {
                            &TdvCone::StaticClassInfo(), &TdvText::StaticClassInfo(),
                            &TdvImage::StaticClassInfo(), &TdvGrid::StaticClassInfo(),
                            &TdvStrokeCube::StaticClassInfo()});
+  dvRegisterObjectClasses("3D",
+                          {&TdvText3D::StaticClassInfo(), &TdvPath3D::StaticClassInfo(),
+                           &TdvRectangle3D::StaticClassInfo(), &TdvEllipse3D::StaticClassInfo()});
   dvRegisterObjectClasses("Shapes", {&TdvObjectLayer::StaticClassInfo()});
   dvRegisterObjectClasses("GUI", {&TdvGUIObjectLayer::StaticClassInfo()});
   dvRegisterObjectClasses("Animations", {&TdvColorAnimation::StaticClassInfo(),
