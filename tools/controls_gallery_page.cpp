@@ -11,6 +11,7 @@
 #include "vector/controls/kp_ellipses.h"
 #include "vector/controls/kp_image_control.h"
 #include "vector/controls/kp_layouts.h"
+#include "vector/controls/kp_memo.h"
 #include "vector/controls/kp_menu_look.h"
 #include "vector/controls/kp_picture_buttons.h"
 #include "vector/controls/kp_popup_box.h"
@@ -182,6 +183,16 @@ template <class Box, class Caption> TkpVisualObject *Scrolled() {
   return box;
 }
 
+// Three lines, the middle word selected and shown without the focus.
+template <class T> TkpVisualObject *Memo() {
+  auto *memo = new T(nullptr);
+  memo->SetText(u"A memo holds\r\nseveral lines\r\nof text");
+  memo->SetHideSelection(false);
+  memo->SetCaretPosition({1, 8});
+  memo->SelectWord();
+  return memo;
+}
+
 // Six coloured cells of 20 x 20, three to a row.
 TkpVisualObject *Grid() {
   auto *grid = new TkpGridLayout(nullptr);
@@ -323,6 +334,8 @@ const std::vector<Row> &Rows() {
       {"TkpHudRoundTextBox", [] { return Edit<TkpHudRoundTextBox>(u"HUD round", false); }},
       {"TkpTextBoxClearBtn", [] { return Edit<TkpTextBoxClearBtn>(u"Search", false); }},
       {"Password", [] { return Edit<TkpTextBox>(u"secret", true); }},
+      {"TkpMemo", [] { return Memo<TkpMemo>(); }},
+      {"TkpHudMemo", [] { return Memo<TkpHudMemo>(); }},
   };
   return rows;
 }

@@ -9,6 +9,7 @@
 #include "vector/controls/kp_image_control.h"
 #include "vector/controls/kp_layouts.h"
 #include "vector/controls/kp_list_box.h"
+#include "vector/controls/kp_memo.h"
 #include "vector/controls/kp_menu_look.h"
 #include "vector/controls/kp_picture_buttons.h"
 #include "vector/controls/kp_popup.h"
@@ -104,6 +105,9 @@ void RegisterControlsClasses() {
                          &TkpTextBoxClearBtn::StaticClassInfo(), &TkpTextCell::StaticClassInfo()});
   RegisterObjectClasses(
       "HUD", {&TkpHudTextBox::StaticClassInfo(), &TkpHudRoundTextBox::StaticClassInfo()});
+  RegisterObjectClasses("Controls", {&TkpMemo::StaticClassInfo()});
+  RegisterObjectClasses("HUD", {&TkpHudMemo::StaticClassInfo()});
+  RegisterClass(TkpMemoLines::StaticClassInfo()); // the value of a memo's Lines
   RegisterClass(TkpScrollContent::StaticClassInfo());
   // For streaming only: the base of every captioned control and the grid's image cell.
   RegisterClass(TkpTextControl::StaticClassInfo());
