@@ -388,13 +388,8 @@ void TdvScene::MoveFocusByTab(bool forward) {
       }
     } else if (auto *item = dynamic_cast<TkpVisualObject *>(entry)) {
       if (item->CheckParentVisible() && item->CanFocused()) {
-        // The layer hosting the object takes the scene's focus first, then the object its own.
-        const TWeakRef<TkpVisualObject> held(item);
-        IplScene *host = item->Scene();
-        if (auto *layer = host ? dynamic_cast<TdvVisualObject *>(host->GetComponent()) : nullptr)
-          layer->SetFocus();
-        if (TkpVisualObject *still = held.Get())
-          still->SetFocus();
+        // The layer hosting the object takes the scene's focus for it.
+        item->SetFocus();
         return;
       }
     }
