@@ -271,6 +271,17 @@ TkpHotImage::~TkpHotImage() {
 
 TkeImage *TkpHotImage::Img() const { return m_img.Get(); }
 
+bool TkpHotImage::Assign(const TPersistent *source) {
+  auto *from = dynamic_cast<const TkpHotImage *>(source);
+  if (!from)
+    return TPersistent::Assign(source);
+  m_opacity = from->m_opacity;
+  m_duration = from->m_duration;
+  SetSrc(from->m_src);
+  SetEnabled(from->m_enabled);
+  return true;
+}
+
 void TkpHotImage::SetEnabled(bool value) {
   if (value == m_enabled)
     return;

@@ -93,6 +93,8 @@ public:
   const WideString &Src() const { return m_src; }
   void SetSrc(const WideString &value);
   TkeImage *Img() const;
+  // From another hot image: Enabled, Opacity, Duration and Src.
+  bool Assign(const TPersistent *source) override;
   // Called when Src or Enabled changes; the bar leaves it unassigned.
   TNotifyEvent OnChange;
 

@@ -76,6 +76,23 @@ void TkpBarLayer::Changed() {
     OnChange(this);
 }
 
+bool TkpBarLayer::Assign(const TPersistent *source) {
+  auto *from = dynamic_cast<const TkpBarLayer *>(source);
+  if (!from)
+    return TPersistent::Assign(source);
+  m_draw->Assign(from->m_draw.get());
+  m_stretch_margins->Assign(from->m_stretch_margins.get());
+  m_stretch_margin_mode = from->m_stretch_margin_mode;
+  m_clipped = from->m_clipped;
+  m_bitmap_stored = from->m_bitmap_stored;
+  SetSrc(from->m_src);
+  SetStyle(from->m_style);
+  if (m_style == xfsGraphic)
+    m_bitmap->Assign(from->m_bitmap.get());
+  Changed();
+  return true;
+}
+
 void TkpBarLayer::SetDraw(const XBackGround *value) { m_draw->Assign(value); }
 
 void TkpBarLayer::SetBitmap(const TkpBitmap *value) {

@@ -42,6 +42,8 @@ public:
 
   // Raises OnChange.
   virtual void Changed();
+  // From another layer: its settings, Src and Style (the GIF or picture loads again).
+  bool Assign(const TPersistent *source) override;
   TNotifyEvent OnChange;
 
   TkpFillStyle Style() const { return m_style; }

@@ -118,6 +118,25 @@ TEST_F(Bar, AClippedPictureShowsItsPartASqueezedOneIsScaled) {
   }
 }
 
+TEST_F(Bar, LayersAndHoverPicturesCopyTheirSettings) {
+  const WideString picture = WriteSolid("layer.png", 30, 20, kRed);
+  TkeProgressBar *from = Make();
+  from->Fore()->SetSrc(picture);
+  from->Fore()->SetStyle(xfsGraphic);
+  from->Fore()->SetClipped(true);
+  from->HotImage()->SetSrc(picture);
+  from->HotImage()->SetEnabled(true);
+  TkeProgressBar *to = Make(0, 30);
+  to->SetFore(from->Fore());
+  to->SetHotImage(from->HotImage());
+  EXPECT_EQ(to->Fore()->Style(), xfsGraphic);
+  EXPECT_EQ(to->Fore()->Src(), picture);
+  EXPECT_TRUE(to->Fore()->Clipped());
+  EXPECT_EQ(to->Fore()->Bitmap()->Width(), 30);
+  EXPECT_TRUE(to->HotImage()->Enabled());
+  EXPECT_EQ(to->HotImage()->Img()->Bitmap()->Width(), 30);
+}
+
 TEST_F(Bar, DrawnLayersFillTheirPartsInOrder) {
   TkeProgressBar *bar = Make();
   bar->Fore()->Draw()->SolidColor()->SetColor(kGreen);
