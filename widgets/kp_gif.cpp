@@ -162,8 +162,9 @@ TkeGif::TkeGif(TComponent *owner)
 TkeGif::~TkeGif() = default;
 
 void TkeGif::BeforeDestruction() {
+  FrameTimer()->SetEnabled(false);
+  FreePicture(); // while the scene's canvas is still at hand
   TkeGifBase::BeforeDestruction();
-  FreePicture();
 }
 
 TkpCanvas *TkeGif::GifCanvas() {
