@@ -21,6 +21,7 @@
 #include "scene3d/dv_named_bitmaps.h"
 #include "scene3d/dv_object_categories.h"
 #include "scene3d/dv_object_layer.h"
+#include "scene3d/dv_physics_newton.h"
 #include "scene3d/dv_position.h"
 #include "scene3d/dv_scene_window.h"
 #include "scene3d/dv_shape.h"
@@ -62,6 +63,8 @@ void RegisterScene3DClasses() {
     RegisterClass(*cls);
   // The device canvas is the class scenes make their canvases of.
   dvSetDefaultCanvasClass(&dvNewDirectXCanvas);
+  // Scenes make their physics on Bullet (inert when its module is missing).
+  dvSetPhysicsFactory(&dvNewNewtonPhysics);
   dvRegisterObjectClasses("Shapes",
                           {&TdvPlane::StaticClassInfo(), &TdvCube::StaticClassInfo(),
                            &TdvMesh::StaticClassInfo(), &TdvSphere::StaticClassInfo(),

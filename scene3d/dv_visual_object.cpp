@@ -470,7 +470,9 @@ void TdvVisualObject::CreateBody() {
     return;
   if (!scene->Physics() && !scene->InvisibleAtRuntime())
     scene->CreatePhysics();
-  if ((m_collider || m_dynamic) && WithPhysics())
+  // An object that has a body keeps it: the physics makes no second one, and dropping the handle
+  // would leave the first in the simulation for good.
+  if ((m_collider || m_dynamic) && !m_body && WithPhysics())
     m_body = MakeBody(*scene->Physics(), {m_width, m_height, m_depth, 1});
 }
 
@@ -502,32 +504,44 @@ void TdvVisualObject::DoCollision(TdvVisualObject *object, const TdvVector &poin
     m_events->OnCollision(this, object, p, n);
 }
 
+void TdvVisualObject::ReadBodyBack() {
+  TdvMatrix body;
+  Scene()->Physics()->GetBodyMatrix(m_body, body);
+  KeepFinite(body);
+  // The body's matrix is absolute: the parent's inverse brings it into the parent's space (a
+  // root's is the identity).
+  TdvMatrix local = body;
+  if (TdvVisualObject *parent = VisualParent())
+    local = dvMatrixMultiply(body, parent->GetInverseAbsoluteMatrix());
+  // The engine keeps rotation and place only; the object's own Scale stays on its axes.
+  TdvMatrix axes;
+  const float scale[3] = {FiniteOrZero(m_scale->X()), FiniteOrZero(m_scale->Y()),
+                          FiniteOrZero(m_scale->Z())};
+  for (int row = 0; row < 3; ++row) {
+    TdvVector axis = Row(local, row);
+    axis.W = 0;
+    axis = dvVectorNormalize(axis);
+    axes.m[row][0] = axis.X, axes.m[row][1] = axis.Y, axes.m[row][2] = axis.Z;
+    m_local.m[row][0] = axis.X * scale[row], m_local.m[row][1] = axis.Y * scale[row];
+    m_local.m[row][2] = axis.Z * scale[row], m_local.m[row][3] = 0;
+  }
+  m_local.m[3][0] = local.m[3][0], m_local.m[3][1] = local.m[3][1];
+  m_local.m[3][2] = local.m[3][2], m_local.m[3][3] = 1;
+  KeepFinite(m_local);
+  m_local_affine = true;
+  m_rotation = dvQuaternionFromMatrix(axes);
+  m_position->SetPointNoChange({local.m[3][0], local.m[3][1], local.m[3][2], 1});
+  RecalcAbsolute();
+}
+
 void TdvVisualObject::ProcessTick(float time, float delta_time) {
   TWeakRef<TdvVisualObject> self(this);
   Super::ProcessTick(time, delta_time);
   IdvScene *scene = Scene();
   if (!self || (scene && scene->InvisibleAtRuntime()))
     return;
-  if (m_dynamic && m_body && WithPhysics()) {
-    TdvMatrix m;
-    scene->Physics()->GetBodyMatrix(m_body, m);
-    m_local = m;
-    KeepFinite(m_local);
-    m_local_affine = IsAffine(m_local);
-    TdvMatrix axes;
-    for (int row = 0; row < 3; ++row) {
-      TdvVector v = Row(m, row);
-      v.W = 0;
-      v = AbsoluteToLocalVector(v);
-      axes.m[row][0] = v.X, axes.m[row][1] = v.Y, axes.m[row][2] = v.Z;
-    }
-    m_rotation = dvQuaternionFromMatrix(axes);
-    TdvVector at = Row(m, 3);
-    at.W = 0;
-    m_position->SetPointNoChange(AbsoluteToLocalVector(at));
-    m_absolute_dirty = false;
-    RecalcAbsolute();
-  }
+  if (m_dynamic && m_body && WithPhysics())
+    ReadBodyBack();
   if (!m_velocity || m_velocity->Empty())
     return;
   TdvVector velocity = m_velocity->Vector();

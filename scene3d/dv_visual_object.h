@@ -369,6 +369,8 @@ private:
   TdvBounds &MadeMargins() const;
   TdvBounds &MadePadding() const;
   bool WithPhysics() const;
+  // The body's place and rotation become the object's, in its parent's space.
+  void ReadBodyBack();
   const TdvMatrix &CurrentAbsolute() {
     if (m_checked_at != s_geometry_changes)
       CheckAbsolute();

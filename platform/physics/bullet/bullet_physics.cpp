@@ -288,11 +288,11 @@ void SetMatrix(Body b, const float *matrix) {
   b->body.setWorldTransform(t);
   b->body.setInterpolationWorldTransform(t);
   PlaceInWorld(b);
-  if (!b->in_world)
+  // Only a real move wakes the body and refiles it: a matrix handed back unchanged every step
+  // would keep it from ever falling asleep.
+  if (!b->in_world || !moved)
     return;
-  // Only a real move wakes the body: a matrix handed back unchanged every frame would keep it
-  // from ever falling asleep.
-  if (moved && b->dynamic)
+  if (b->dynamic)
     b->body.activate(true);
   b->world->world.updateSingleAabb(&b->body);
 }
