@@ -13,6 +13,7 @@
 #include "vector/controls/kp_layouts.h"
 #include "vector/controls/kp_memo.h"
 #include "vector/controls/kp_menu_look.h"
+#include "vector/controls/kp_number_box.h"
 #include "vector/controls/kp_picture_buttons.h"
 #include "vector/controls/kp_popup_box.h"
 #include "vector/controls/kp_progress.h"
@@ -159,6 +160,12 @@ template <class T> TkpVisualObject *Edit(const char16_t *text, bool password) {
   auto *box = new T(nullptr);
   box->SetText(text);
   box->SetPassword(password);
+  return box;
+}
+
+template <class T> TkpVisualObject *Number(float value) {
+  auto *box = new T(nullptr);
+  box->SetValue(value);
   return box;
 }
 
@@ -336,6 +343,10 @@ const std::vector<Row> &Rows() {
       {"Password", [] { return Edit<TkpTextBox>(u"secret", true); }},
       {"TkpMemo", [] { return Memo<TkpMemo>(); }},
       {"TkpHudMemo", [] { return Memo<TkpHudMemo>(); }},
+      {"TkpNumberBox", [] { return Number<TkpNumberBox>(7); }},
+      {"TkpHudNumberBox", [] { return Number<TkpHudNumberBox>(7); }},
+      {"TkpSpinBox", [] { return Number<TkpSpinBox>(3); }},
+      {"TkpHudSpinBox", [] { return Number<TkpHudSpinBox>(3); }},
   };
   return rows;
 }

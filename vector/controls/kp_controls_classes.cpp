@@ -11,6 +11,7 @@
 #include "vector/controls/kp_list_box.h"
 #include "vector/controls/kp_memo.h"
 #include "vector/controls/kp_menu_look.h"
+#include "vector/controls/kp_number_box.h"
 #include "vector/controls/kp_picture_buttons.h"
 #include "vector/controls/kp_popup.h"
 #include "vector/controls/kp_popup_box.h"
@@ -108,6 +109,10 @@ void RegisterControlsClasses() {
   RegisterObjectClasses("Controls", {&TkpMemo::StaticClassInfo()});
   RegisterObjectClasses("HUD", {&TkpHudMemo::StaticClassInfo()});
   RegisterClass(TkpMemoLines::StaticClassInfo()); // the value of a memo's Lines
+  RegisterObjectClasses("Controls",
+                        {&TkpNumberBox::StaticClassInfo(), &TkpSpinBox::StaticClassInfo()});
+  RegisterObjectClasses("HUD",
+                        {&TkpHudNumberBox::StaticClassInfo(), &TkpHudSpinBox::StaticClassInfo()});
   RegisterClass(TkpScrollContent::StaticClassInfo());
   // For streaming only: the base of every captioned control and the grid's image cell.
   RegisterClass(TkpTextControl::StaticClassInfo());
