@@ -25,6 +25,7 @@
 #include "scene3d/dv_position.h"
 #include "scene3d/dv_scene_window.h"
 #include "scene3d/dv_shape.h"
+#include "scene3d/dv_text_box3d.h"
 #include "scene3d/dv_visual_object.h"
 #include "vector/graphics/kp_toolkit.h"
 
@@ -75,6 +76,7 @@ void RegisterScene3DClasses() {
   dvRegisterObjectClasses("3D",
                           {&TdvText3D::StaticClassInfo(), &TdvPath3D::StaticClassInfo(),
                            &TdvRectangle3D::StaticClassInfo(), &TdvEllipse3D::StaticClassInfo()});
+  dvRegisterObjectClasses("Controls", {&TdvTextBox3D::StaticClassInfo()});
   dvRegisterObjectClasses("Shapes", {&TdvObjectLayer::StaticClassInfo()});
   dvRegisterObjectClasses("GUI", {&TdvGUIObjectLayer::StaticClassInfo()});
   dvRegisterObjectClasses("Animations", {&TdvColorAnimation::StaticClassInfo(),
