@@ -4,6 +4,7 @@
 #include "tests/support/expected_failures.h"
 #include "tests/vector/controls/controls_fixture.h"
 
+#include "forms/menus.h"
 #include "platform/messages.h"
 #include "vector/controls/kp_memo.h"
 #include "vector/controls/kp_track.h"
@@ -201,6 +202,42 @@ TEST_F(MemoTest, AFocusedReadOnlyMemoKeepsItsTextOnEnter) {
   Key(k::Back);
   Type("v", TShiftState{ssCtrl});
   EXPECT_EQ(Text(), "Credits\r\nTranslators");
+}
+
+TEST_F(MemoTest, TheContextMenuEnablesWhatApplies) {
+  auto enabled = [&] {
+    memo->UpdatePopupMenuItems();
+    std::string out;
+    TMenuItem *root = memo->MemoMenu()->Items();
+    for (int i = 0; i < root->Count(); ++i)
+      if (!root->Items(i)->IsLine())
+        out += root->Items(i)->Enabled() ? '1' : '0';
+    return out; // Undo, Cut, Copy, Paste, Delete, Select All
+  };
+  SetText("abc");
+  EXPECT_EQ(enabled().substr(0, 3), "000");
+  Select(0, 2);
+  Type("c", TShiftState{ssCtrl});
+  EXPECT_EQ(enabled(), "011111");
+  Type("x");
+  EXPECT_EQ(enabled(), "100101");
+  memo->SetReadOnly(true);
+  memo->SelectAll();
+  EXPECT_EQ(enabled(), "001000");
+}
+
+TEST_F(MemoTest, ChangeFiresOnFocusLossAfterAnEdit) {
+  int changes = 0, tracked = 0;
+  memo->OnChange = TNotifyEvent::FromFunction([&](TObject *) { ++changes; });
+  memo->OnChangeTracking = TNotifyEvent::FromFunction([&](TObject *) { ++tracked; });
+  memo->SetFocus();
+  Type("ab");
+  EXPECT_EQ(tracked, 2);
+  scene->SetFocused(nullptr);
+  EXPECT_EQ(changes, 1);
+  memo->SetFocus();
+  scene->SetFocused(nullptr);
+  EXPECT_EQ(changes, 1); // nothing changed since the focus came back
 }
 
 TEST_F(MemoTest, LinesInsertAndDelete) {
