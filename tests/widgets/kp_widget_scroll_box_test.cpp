@@ -5,7 +5,9 @@
 #include "tests/support/expected_failures.h"
 #include "tests/vector/core/visual_fixture.h"
 #include "tests/widgets/widget_fixture.h"
+#include "vector/controls/kp_controls_classes.h"
 #include "vector/controls/kp_track.h"
+#include "vector/core/kp_default_style.h"
 #include "vector/core/kp_position_animation.h"
 #include "vector/graphics/kp_position.h"
 #include "vector/graphics/kp_registry.h"
@@ -136,12 +138,29 @@ TEST_F(ScrollBoxTest, ANotchOfTheWheelMovesTwentyFourUnits) {
     Child(box, 0, 0, 50, 400);
     box->SetScrollBarStyle(c.style);
     box->SetDisableMouseWheel(c.disabled);
+    // No style is loaded: the bars have no template and still keep their values.
+    ASSERT_EQ(box->VScrollBar()->StyleObject(), nullptr);
     scene->MouseMove({}, 40, 40);
     scene->MouseWheel({}, -120);
     EXPECT_EQ(box->VScrollBar()->Value(), c.moved);
     EXPECT_EQ(box->ScrollTop(), -c.moved);
     box->Free();
   }
+}
+
+TEST_F(ScrollBoxTest, WithTheBuiltInStyleTheBarsTakeTheirTemplateAndScrollAlike) {
+  RegisterControlsClasses();
+  ASSERT_NE(LoadDefaultStyle(), nullptr);
+  TkeScrollBox *box = Make();
+  Child(box, 0, 0, 300, 400);
+  DrawAll();
+  EXPECT_NE(box->VScrollBar()->StyleObject(), nullptr);
+  scene->MouseMove({}, 40, 40);
+  scene->MouseWheel({}, -120);
+  EXPECT_EQ(box->VScrollBar()->Value(), 24);
+  EXPECT_EQ(box->ScrollTop(), -24);
+  DrawAll();
+  FreeDefaultStyle();
 }
 
 TEST_F(ScrollBoxTest, ScrollingGlidesAndTheSamePlaceStartsNothing) {
