@@ -3,6 +3,7 @@
 //
 //   tamsel-scene3d-demo [--transparent] --png FILE     draws one frame headless into a PNG
 //   tamsel-scene3d-demo [--transparent] [--screenshot FILE] [--exit-after MS]
+//   tamsel-scene3d-demo --shapes ...                  the page of shapes instead
 //
 // With --transparent the scene clears to half-transparent red and shows as the picture of its
 // layered form.
@@ -20,6 +21,7 @@
 #include "scene3d/dv_visual_object.h"
 #include "tools/demo_options.h"
 #include "tools/scene3d_demo_page.h"
+#include "tools/scene3d_shapes_page.h"
 #include "vector/graphics/kp_toolkit.h"
 
 #include <cstdio>
@@ -58,11 +60,13 @@ bool DiffersFromFill(uint32_t pixel, int margin) {
 
 int main(int argc, char **argv) {
   const TDemoOptions options = ParseDemoOptions(argc, argv);
-  bool transparent = false;
+  bool transparent = false, shapes = false;
   std::string png;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--transparent"))
       transparent = true;
+    else if (!std::strcmp(argv[i], "--shapes"))
+      shapes = true;
     else if (!std::strcmp(argv[i], "--png") && i + 1 < argc)
       png = argv[++i];
   }
@@ -88,15 +92,21 @@ int main(int argc, char **argv) {
     if (!form)
       return 1;
     TScene3DDemoPage page;
-    BuildScene3DDemoPage(form, page, transparent);
-    // The cube turns about its upright axis once every eight seconds.
-    auto *turn = new TdvFloatAnimation(page.cube);
-    turn->SetParent(page.cube);
-    turn->SetPropertyName("RotateAngle.z");
-    turn->SetStopValue(360);
-    turn->SetDuration(8);
-    turn->SetLoop(true);
-    turn->Start();
+    if (shapes) {
+      TScene3DShapesPage shapes_page;
+      BuildScene3DShapesPage(form, shapes_page);
+      page.scene = shapes_page.scene;
+    } else {
+      BuildScene3DDemoPage(form, page, transparent);
+      // The cube turns about its upright axis once every eight seconds.
+      auto *turn = new TdvFloatAnimation(page.cube);
+      turn->SetParent(page.cube);
+      turn->SetPropertyName("RotateAngle.z");
+      turn->SetStopValue(360);
+      turn->SetDuration(8);
+      turn->SetLoop(true);
+      turn->Start();
+    }
     form->Show();
 
     if (!png.empty()) {
