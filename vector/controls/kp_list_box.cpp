@@ -34,6 +34,15 @@ struct Pad {
   float left, top, right, bottom;
 };
 
+// Class tests through the class tables: cheaper than dynamic_cast on every row of a long list.
+TkpListBoxItem *AsItem(TkpObject *object) {
+  return object && object->Is<TkpListBoxItem>() ? static_cast<TkpListBoxItem *>(object) : nullptr;
+}
+
+TkpListBox *AsListBox(TkpObject *object) {
+  return object && object->Is<TkpListBox>() ? static_cast<TkpListBox *>(object) : nullptr;
+}
+
 Pad PaddingOf(TkpVisualObject *object) {
   const TkpBounds &p = *object->Padding();
   return {p.Left(), p.Top(), p.Right(), p.Bottom()};
@@ -64,8 +73,7 @@ private:
 
 TkpListBoxItem::TkpListBoxItem(TComponent *owner) : TkpTextControl(owner) {
   SetSizeWithoutChange(19, 19);
-  Position()->SetX(5000);
-  Position()->SetY(5000);
+  Position()->SetPoint({5000, 5000}); // out of sight until its list lays it out
   SetTextAlign(plTextAlignNear);
   SetAutoTranslate(true);
   SetHitTest(false); // the list box takes the mouse
@@ -74,8 +82,12 @@ TkpListBoxItem::TkpListBoxItem(TComponent *owner) : TkpTextControl(owner) {
 TkpCheckBox *TkpListBoxItem::CheckBox() const { return m_check_box.Get(); }
 
 TkpListBox *TkpListBoxItem::ListBox() const {
+  // The common case first: a row of a list box's content.
+  if (TkpObject *parent = Parent(); parent && parent->Is<TkpScrollContent>())
+    if (TkpListBox *box = AsListBox(static_cast<TkpScrollContent *>(parent)->Box()))
+      return box;
   for (TkpObject *o = Parent(); o; o = o->Parent()) {
-    if (auto *box = dynamic_cast<TkpListBox *>(o))
+    if (TkpListBox *box = AsListBox(o))
       return box;
     if (auto *host = dynamic_cast<IkpListBoxHost *>(o))
       return host->HostedListBox();
@@ -159,7 +171,7 @@ void TkpListBoxItem::UpdateCheckBoxVisible() {
     check->SetVisible(box && box->ShowCheckboxes());
   }
   for (int i = 0; i < ChildrenCount(); ++i)
-    if (auto *item = dynamic_cast<TkpListBoxItem *>(Children(i)))
+    if (TkpListBoxItem *item = AsItem(Children(i)))
       item->UpdateCheckBoxVisible();
 }
 
@@ -237,7 +249,7 @@ TkpListBoxItem *TkpListBox::ItemByIndex(int index) const {
   TkpScrollContent *content = Content();
   if (!content || index < 0 || index >= m_item_count)
     return nullptr;
-  return dynamic_cast<TkpListBoxItem *>(content->Children(index));
+  return AsItem(content->Children(index));
 }
 
 int TkpListBox::IndexOfItem(const TkpListBoxItem *item) const {
@@ -256,7 +268,7 @@ TkpListBoxItem *TkpListBox::ItemByPoint(float x, float y) {
   // Rows are passed over by their rectangles in the content before their matrices are asked.
   const TkpPoint in = content->AbsoluteToLocal(at);
   for (int i = 0; i < m_item_count; ++i) {
-    auto *item = dynamic_cast<TkpListBoxItem *>(content->Children(i));
+    auto *item = AsItem(content->Children(i));
     if (!item)
       continue;
     const TkpPoint p = item->Position()->Point();
@@ -270,8 +282,7 @@ TkpListBoxItem *TkpListBox::ItemByPoint(float x, float y) {
 
 void TkpListBox::AddObject(TkpObject *child) {
   TkpScrollContent *content = Content();
-  if (content &&
-      (dynamic_cast<TkpListBoxItem *>(child) || dynamic_cast<TkpSelectionItem *>(child))) {
+  if (content && (AsItem(child) || dynamic_cast<TkpSelectionItem *>(child))) {
     content->AddObject(child);
     return;
   }
@@ -280,7 +291,7 @@ void TkpListBox::AddObject(TkpObject *child) {
 }
 
 void TkpListBox::ContentAddObject(TkpObject *child) {
-  auto *item = dynamic_cast<TkpListBoxItem *>(child);
+  auto *item = AsItem(child);
   if (!item)
     return;
   ++m_item_count;
@@ -292,7 +303,7 @@ void TkpListBox::ContentAddObject(TkpObject *child) {
 }
 
 void TkpListBox::ContentBeforeRemoveObject(TkpObject *child) {
-  auto *item = dynamic_cast<TkpListBoxItem *>(child);
+  auto *item = AsItem(child);
   const int index = IndexOfItem(item);
   if (index < 0)
     return;
@@ -304,7 +315,7 @@ void TkpListBox::ContentBeforeRemoveObject(TkpObject *child) {
 }
 
 void TkpListBox::ContentRemoveObject(TkpObject *child) {
-  auto *item = dynamic_cast<TkpListBoxItem *>(child);
+  auto *item = AsItem(child);
   if (!item)
     return;
   m_item_count = std::max(0, m_item_count - 1);
@@ -325,7 +336,7 @@ void TkpListBox::Clear() {
   {
     SelectionBatch batch(this);
     for (int i = content->ChildrenCount(); i-- > 0 && self.Get();)
-      if (auto *item = dynamic_cast<TkpListBoxItem *>(content->Children(i)))
+      if (auto *item = AsItem(content->Children(i)))
         item->Free();
   }
   if (!self.Get())
@@ -437,27 +448,34 @@ void TkpListBox::SelectRange(TkpListBoxItem *item1, TkpListBoxItem *item2) {
     return;
   if (a > b)
     std::swap(a, b);
-  const TWeakRef<TkpListBox> self(this);
-  SelectionBatch batch(this);
-  for (int i = 0; i < m_item_count && self.Get(); ++i)
-    if (TkpListBoxItem *item = ItemByIndex(i))
-      item->SetIsSelected(i >= a && i <= b);
+  SelectEach([a, b](int i) { return i >= a && i <= b; });
 }
 
 void TkpListBox::ClearSelection() {
-  const TWeakRef<TkpListBox> self(this);
-  SelectionBatch batch(this);
-  for (int i = 0; i < m_item_count && self.Get(); ++i)
-    if (TkpListBoxItem *item = ItemByIndex(i))
-      item->SetIsSelected(false);
+  SelectEach([](int) { return false; });
 }
 
 void TkpListBox::SelectAll() {
+  SelectEach([](int) { return true; });
+}
+
+void TkpListBox::SelectEach(const std::function<bool(int)> &wanted) {
   const TWeakRef<TkpListBox> self(this);
   SelectionBatch batch(this);
-  for (int i = 0; i < m_item_count && self.Get(); ++i)
-    if (TkpListBoxItem *item = ItemByIndex(i))
-      item->SetIsSelected(true);
+  for (int i = 0; i < m_item_count && self.Get(); ++i) {
+    TkpListBoxItem *item = ItemByIndex(i);
+    const bool value = wanted(i);
+    if (!item || item->IsSelected() == value)
+      continue;
+    if (!m_multi_select) {
+      item->SetIsSelected(value); // the current item follows
+      continue;
+    }
+    const TWeakRef<TkpListBoxItem> held(item);
+    item->StoreSelected(value); // what the item would tell this box: refresh the highlight
+    if (held.Get())
+      RequestSelectionUpdate();
+  }
 }
 
 int TkpListBox::SelectedCount() const {
@@ -502,13 +520,23 @@ TkpVisualObject *TkpListBox::Highlight(int index) const {
 void TkpListBox::UpdateSelection() {
   TkpVisualObject *templ = m_selection.Get();
   TkpVisualObject *parent = templ ? templ->VisualParent() : nullptr;
-  if (!templ || !parent)
+  if (!templ || !parent || !Content())
     return;
   std::vector<TkpRect> rects;
   const TkpRect area = GetUpdateRect();
+  // The same area, with room for the rows' effects, around the content's rows: rows far from
+  // it are passed over by their own rectangles (the box only ever moves its content).
+  TkpScrollContent *content = Content();
+  const TkpPoint a = content->AbsoluteToLocal({area.Left, area.Top});
+  const TkpPoint b = content->AbsoluteToLocal({area.Right, area.Bottom});
+  constexpr float kEffectRoom = 64;
+  const TkpRect near{std::min(a.X, b.X) - kEffectRoom, std::min(a.Y, b.Y) - kEffectRoom,
+                     std::max(a.X, b.X) + kEffectRoom, std::max(a.Y, b.Y) + kEffectRoom};
   bool joined = false; // the previous item is part of the last rectangle
   for (int i = 0; i < m_item_count; ++i) {
     TkpListBoxItem *item = ItemByIndex(i);
+    if (item && item->IsSelected() && !plIntersectRect(item->GetParentedRect(), near))
+      item = nullptr;
     if (!item || !item->IsSelected() || !plIntersectRect(item->GetUpdateRect(), area)) {
       joined = false;
       continue;
@@ -760,8 +788,8 @@ void TkpListBox::SortItems() {
         for (size_t i = 0; i < items.size(); ++i)
           items[i]->m_sort_rank = static_cast<int>(i);
         content->SortChildren([](TkpObject *a, TkpObject *b) {
-          auto *x = dynamic_cast<TkpListBoxItem *>(a);
-          auto *y = dynamic_cast<TkpListBoxItem *>(b);
+          auto *x = AsItem(a);
+          auto *y = AsItem(b);
           const int64_t ra = x ? x->m_sort_rank : INT_MAX, rb = y ? y->m_sort_rank : INT_MAX;
           return ra < rb ? -1 : ra > rb ? 1 : 0;
         });
@@ -789,14 +817,45 @@ void TkpListBox::GetContentBounds(TkpRect &bounds) {
     if (!m_multi_select)
       if (TkpListBoxItem *current = Selected())
         current->StoreSelected(true);
-    if (m_list_style == plListHorizontal)
-      LayOutHorizontal(bounds);
-    else
-      LayOutVertical(bounds);
+    // Items are placed without asking for a repaint each; the content is drawn again once.
+    TkpScrollContent *content = Content();
+    m_laying_out = true;
+    content->BeginUpdate();
+    Guarded(
+        [&] {
+          if (m_list_style == plListHorizontal)
+            LayOutHorizontal(bounds);
+          else
+            LayOutVertical(bounds);
+        },
+        this);
+    if (!self.Get())
+      return;
+    content->EndUpdate();
+    if (!self.Get())
+      return;
+    m_laying_out = false;
+    content->Repaint();
   }
 }
 
+void TkpListBox::EndUpdate() {
+  if (UpdateCount() != 1 || m_ending_update) {
+    TkpScrollBox::EndUpdate();
+    return;
+  }
+  const TWeakRef<TkpListBox> self(this);
+  m_ending_update = true;
+  TkpScrollBox::EndUpdate();
+  if (!self.Get())
+    return;
+  m_ending_update = false;
+  Realign();
+}
+
 void TkpListBox::Realign() {
+  if (m_ending_update || m_laying_out)
+    return;
   const TWeakRef<TkpListBox> self(this);
   TkpScrollBox::Realign();
   if (self.Get() && UpdateCount() == 0 && !HasState(csLoading))

@@ -174,6 +174,8 @@ public:
   void GetContentBounds(TkpRect &bounds) override;
   // The scroll box's layout, then the highlight over the items where they now are.
   void Realign() override;
+  // The last update's end lays the box out once (not once more for its content).
+  void EndUpdate() override;
 
   TNotifyEvent OnChange;
   TNotifyEvent OnChangeCheck;
@@ -197,6 +199,8 @@ private:
   // Highlight refreshes wait while one is open, and happen once when the last one closes.
   class SelectionBatch;
   void RequestSelectionUpdate();
+  // Sets each item's selection to Wanted(its index), refreshing the highlight once.
+  void SelectEach(const std::function<bool(int)> &wanted);
   int CompareItems(TkpListBoxItem *a, TkpListBoxItem *b);
   void LayOutVertical(TkpRect &r);
   void LayOutHorizontal(TkpRect &r);
@@ -231,6 +235,8 @@ private:
   bool m_enabled_selection = true;
   bool m_mouse_selecting = false;
   bool m_sorting = false;
+  bool m_ending_update = false;
+  bool m_laying_out = false;
 };
 
 class TkpHudListBoxItem : public TkpListBoxItem {

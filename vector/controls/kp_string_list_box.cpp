@@ -46,6 +46,8 @@ int TkpStringListBox::ItemIndex() const {
 }
 
 void TkpStringListBox::ItemsChanged(TObject *) {
+  if (!m_rebuilding)
+    m_known_ordered = false;
   if (UpdateCount() > 0) {
     m_rebuild_pending = true;
     return;
@@ -93,7 +95,10 @@ void TkpStringListBox::RebuildItems() {
         if (!self.Get())
           return;
         for (int i = 0; i < m_items->GetCount(); ++i) {
-          auto *item = new TkpListBoxItem(this);
+          // Parented, not owned: the box's children free them, and 10,000 owned controls would
+          // each hear of every later one made.
+          auto *item = new TkpListBoxItem(nullptr);
+          AddObject(item); // first: inside the box's update, its style waits for a paint
           item->SetAutoTranslate(AutoTranslate());
           item->SetHeight(ItemHeight());
           item->SetStored(false);
@@ -102,7 +107,6 @@ void TkpStringListBox::RebuildItems() {
           item->SetFont(m_font.get());
           item->SetResource(m_item_style);
           item->SetTextAlign(m_text_align);
-          AddObject(item);
         }
         SetItemIndex(current);
         if (!self.Get())
@@ -122,7 +126,7 @@ void TkpStringListBox::RebuildItems() {
 
 void TkpStringListBox::SortItems() {
   const int count = m_items->GetCount();
-  if (!Sorted() || count < 2)
+  if (!Sorted() || count < 2 || m_known_ordered)
     return;
   std::vector<WideString> strings(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i)
@@ -130,12 +134,18 @@ void TkpStringListBox::SortItems() {
   bool ordered = true;
   for (size_t i = 1; i < strings.size() && ordered; ++i)
     ordered = WideCompareText(strings[i], strings[i - 1]) >= 0;
-  if (ordered)
+  if (ordered) {
+    m_known_ordered = true;
     return; // a sort that moves nothing changes nothing, and makes no items again
+  }
+  // Each string folded once: comparing folded texts unit by unit is WideCompareText's order.
+  std::vector<WideString> folded(strings.size());
+  for (size_t i = 0; i < strings.size(); ++i)
+    folded[i] = WideLowerCase(strings[i]);
   std::vector<int> order(static_cast<size_t>(count));
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    return WideCompareText(strings[static_cast<size_t>(a)], strings[static_cast<size_t>(b)]) < 0;
+    return folded[static_cast<size_t>(a)] < folded[static_cast<size_t>(b)];
   });
   std::vector<TObject *> objects(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i)
@@ -154,6 +164,7 @@ void TkpStringListBox::SortItems() {
   }
   m_items->EndUpdate();
   m_rebuilding = was_rebuilding;
+  m_known_ordered = true;
   if (moved_current != current)
     SetItemIndex(moved_current);
   if (!was_rebuilding)
