@@ -4,9 +4,11 @@
 //   tamsel-scene3d-demo [--transparent] --png FILE     draws one frame headless into a PNG
 //   tamsel-scene3d-demo [--transparent] [--screenshot FILE] [--exit-after MS]
 //   tamsel-scene3d-demo --shapes ...                  the page of shapes instead
+//   tamsel-scene3d-demo --physics ...                 boxes falling on a floor instead
 //
 // With --transparent the scene clears to half-transparent red and shows as the picture of its
-// layered form.
+// layered form. With --physics it shows boxes falling on a floor instead (the PNG after a
+// second of falling).
 
 #include "forms/application.h"
 #include "forms/form.h"
@@ -60,13 +62,15 @@ bool DiffersFromFill(uint32_t pixel, int margin) {
 
 int main(int argc, char **argv) {
   const TDemoOptions options = ParseDemoOptions(argc, argv);
-  bool transparent = false, shapes = false;
+  bool transparent = false, shapes = false, physics = false;
   std::string png;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--transparent"))
       transparent = true;
     else if (!std::strcmp(argv[i], "--shapes"))
       shapes = true;
+    else if (!std::strcmp(argv[i], "--physics"))
+      physics = true;
     else if (!std::strcmp(argv[i], "--png") && i + 1 < argc)
       png = argv[++i];
   }
@@ -96,6 +100,8 @@ int main(int argc, char **argv) {
       TScene3DShapesPage shapes_page;
       BuildScene3DShapesPage(form, shapes_page);
       page.scene = shapes_page.scene;
+    } else if (physics) {
+      BuildScene3DPhysicsPage(form, page);
     } else {
       BuildScene3DDemoPage(form, page, transparent);
       // The cube turns about its upright axis once every eight seconds.
@@ -111,6 +117,11 @@ int main(int argc, char **argv) {
 
     if (!png.empty()) {
       loop.process_messages();
+      if (physics) {
+        page.scene->SetRealTimeSleep(10);
+        for (int frame = 0; frame < 100; ++frame)
+          app.Idle();
+      }
       page.scene->Draw();
       if (page.scene->FrameCount() > 0 && SaveFrame(*page.scene, png)) {
         std::printf("%s: frame saved to %s\n", kProgram, png.c_str());

@@ -12,14 +12,18 @@ namespace {
 // A solid cube of its size in one colour, lit.
 class TDemoCube : public TdvVisualObject {
 public:
-  using TdvVisualObject::TdvVisualObject;
+  explicit TDemoCube(TComponent *owner, uint32_t color = kScene3DDemoCube)
+      : TdvVisualObject(owner), m_color(color) {}
   void Paint() override {
     TdvCanvas *canvas = Canvas();
-    canvas->Material()->SetDiffuseColor(kScene3DDemoCube);
+    canvas->Material()->SetDiffuseColor(m_color);
     canvas->Material()->SetLighting(true);
     canvas->Material()->SetBitmap("");
     canvas->FillCube({0, 0, 0}, {Width(), Height(), Depth()}, GetAbsoluteOpacity());
   }
+
+private:
+  uint32_t m_color;
 };
 
 // A caption in screen pixels, its top-left corner at the object's position.
@@ -89,4 +93,54 @@ void BuildScene3DDemoPage(TForm *form, TScene3DDemoPage &page, bool transparent)
   scene->AddObject(caption);
 
   scene->SetParent(form);
+}
+
+void BuildScene3DPhysicsPage(TForm *form, TScene3DDemoPage &page) {
+  form->SetBorderStyle(bsNone);
+  form->SetClientWidth(kScene3DDemoWidth);
+  form->SetClientHeight(kScene3DDemoHeight);
+
+  auto *scene = new TdvScene(form);
+  scene->SetName("Scene");
+  scene->SetUsingDesignCamera(false);
+  scene->SetBounds(0, 0, kScene3DDemoWidth, kScene3DDemoHeight);
+  page.scene = scene;
+
+  auto *light = new TdvLight(scene);
+  light->RotateAngle()->SetX(35);
+  light->RotateAngle()->SetZ(-25);
+  scene->AddObject(light);
+
+  // The floor: a static collider, its top at Z = 0.
+  auto *floor = new TDemoCube(scene, kScene3DPhysicsFloor);
+  floor->SetWidth(12);
+  floor->SetHeight(12);
+  floor->SetDepth(1);
+  floor->Position()->SetZ(-0.5f);
+  scene->AddObject(floor);
+  floor->SetCollider(true);
+  page.cube = floor;
+
+  // Nine boxes in three layers, a little apart and turned, dropped from above the floor.
+  constexpr uint32_t kColors[] = {0xFF3C8CE6u, 0xFFE6A03Cu, 0xFF5AC878u};
+  for (int i = 0; i < 9; ++i) {
+    auto *box = new TDemoCube(scene, kColors[i % 3]);
+    box->SetWidth(1.2f);
+    box->SetHeight(1.2f);
+    box->SetDepth(1.2f);
+    box->Position()->SetPoint({-2.0f + 2.0f * (i % 3), -1.5f + 1.5f * (i / 3), 2.0f + 1.5f * i});
+    box->RotateAngle()->SetZ(15.0f * i);
+    box->RotateAngle()->SetX(10.0f * (i % 2));
+    scene->AddObject(box);
+    box->SetDynamic(true);
+  }
+
+  auto *camera = new TdvCamera(scene);
+  camera->Position()->SetPoint({7, -13, 8});
+  camera->SetTarget(floor);
+  scene->AddObject(camera);
+  scene->SetCamera(camera);
+
+  scene->SetParent(form);
+  scene->SetRealTime(true);
 }

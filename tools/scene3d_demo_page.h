@@ -26,3 +26,7 @@ constexpr int kScene3DDemoCubeX = 240, kScene3DDemoCubeY = 200;
 
 // Builds the page into Form (sized to the page); a transparent page makes the form layered.
 void BuildScene3DDemoPage(TForm *form, TScene3DDemoPage &page, bool transparent = false);
+
+// The physics page: nine boxes falling on a floor (Page.cube) in a RealTime scene.
+constexpr uint32_t kScene3DPhysicsFloor = 0xFF8C8C96u;
+void BuildScene3DPhysicsPage(TForm *form, TScene3DDemoPage &page);

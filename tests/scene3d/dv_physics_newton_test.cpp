@@ -11,6 +11,7 @@
 #include "scene3d/dv_scene_window.h"
 #include "tests/forms/forms_fixture.h"
 #include "tests/scene3d/dv_scene_fixture.h"
+#include "tools/scene3d_demo_page.h"
 
 #include <gtest/gtest.h>
 
@@ -333,4 +334,26 @@ TEST_F(ScenePhysics, NonFinitePlacesAndSizesMakeNoBody) {
   Physics()->SetBodyMatrix(body, bad);
   EXPECT_EQ(BodyMatrix(box), dvIdentityMatrix);
   EXPECT_EQ(Physics()->CreateBoxBody(box, {1, 1, 1, 1}), 0) << "it has a body already";
+}
+
+TEST_F(ScenePhysics, TheDemosBoxesComeToRestOnItsFloor) {
+  TForm *demo = ShowForm({0, 0, 480, 360}, "Demo");
+  TScene3DDemoPage page;
+  BuildScene3DPhysicsPage(demo, page);
+  Pump();
+  std::vector<TdvVisualObject *> boxes;
+  for (int i = 0; i < page.scene->Count(); ++i)
+    if (auto *box = dynamic_cast<TdvVisualObject *>(page.scene->Objects(i)); box && box->Dynamic())
+      boxes.push_back(box);
+  ASSERT_EQ(boxes.size(), 9u);
+  // Frames of 16 ms: in steps of 1/30 s Bullet may lose a box's edge contact with the floor.
+  for (int frame = 0; frame < 300; ++frame) {
+    clock.advance(plat::Millis(16));
+    app.Idle();
+  }
+  for (TdvVisualObject *box : boxes) {
+    EXPECT_GT(box->Position()->Z(), 0.4f) << "fell through the floor";
+    EXPECT_LT(box->Position()->Z(), 4.0f) << "still falling";
+  }
+  demo->Free();
 }

@@ -35,7 +35,8 @@ struct BodyRecord {
   int reported_state = -1;
   bool dynamic = false;
   bool in_world = false;
-  size_t index = 0; // in the world's body list
+  bool placed = false; // false until first given a matrix or stepped
+  size_t index = 0;    // in the world's body list
 };
 
 struct WorldRecord {
@@ -114,6 +115,7 @@ bool InsideBox(const WorldRecord &w, const btVector3 &p) {
 // A body whose centre is outside its world's box takes no part in the simulation, the
 // collisions or the box queries until it is moved back.
 void PlaceInWorld(BodyRecord *b) {
+  b->placed = true;
   const bool inside = InsideBox(*b->world, b->body.getWorldTransform().getOrigin());
   if (inside && !b->in_world)
     b->world->world.addRigidBody(&b->body);
@@ -147,6 +149,14 @@ void DropBody(BodyRecord *b) {
 
 // --- worlds --------------------------------------------------------------------------------
 
+// A new body joins its world when it is first given a place (or at the next step or query): made
+// at the identity, a thousand bodies would first all overlap at the origin.
+void PlaceNewBodies(WorldRecord *w) {
+  for (size_t i = 0; i < w->bodies.size(); ++i)
+    if (!w->bodies[i]->placed)
+      PlaceInWorld(w->bodies[i]);
+}
+
 World CreateWorld() { return new WorldRecord; }
 
 void DestroyWorld(World w) {
@@ -163,6 +173,7 @@ void Update(World w, float time_step) {
   // One step of exactly the frame's time: Bullet's fixed 1/60 s substeps would move nothing in
   // frames of a millisecond.
   time_step = time_step >= 0.001f ? std::min(time_step, 1.0f / 30) : 0.001f;
+  PlaceNewBodies(w);
   for (size_t i = 0; i < w->bodies.size(); ++i) {
     BodyRecord *b = w->bodies[i];
     if (b->force_callback && b->dynamic && b->in_world && b->body.isActive())
@@ -193,7 +204,8 @@ void SetWorldSize(World w, Vec3 min, Vec3 max) {
   w->box_min = ToBullet(min);
   w->box_max = ToBullet(max);
   for (size_t i = w->bodies.size(); i-- > 0;)
-    PlaceInWorld(w->bodies[i]);
+    if (w->bodies[i]->placed)
+      PlaceInWorld(w->bodies[i]);
 }
 
 struct BoxCollector : btBroadphaseAabbCallback {
@@ -210,6 +222,7 @@ void ForEachBodyInBox(World w, Vec3 min, Vec3 max, BodyVisitor visitor, void *co
   if (!w || !visitor || !Finite({min.x, min.y, min.z, max.x, max.y, max.z}))
     return;
   const btVector3 lo = ToBullet(min), hi = ToBullet(max);
+  PlaceNewBodies(w);
   BoxCollector collector;
   w->broadphase.aabbTest(lo, hi, collector);
   // The broadphase keeps enlarged boxes: only bodies whose own box meets the query count. The
@@ -264,7 +277,6 @@ Body CreateBody(World w, Shape shape) {
   b->body.setUserPointer(b);
   b->index = w->bodies.size();
   w->bodies.push_back(b);
-  PlaceInWorld(b);
   return b;
 }
 
@@ -417,6 +429,8 @@ int Collide(World w, int max_contacts, Shape a, const float *matrix_a, Shape b,
 }
 
 void AddImpulse(Body b, Vec3 impulse, Vec3 point) {
+  if (b && !b->placed)
+    PlaceInWorld(b);
   if (!b || !b->dynamic || !b->in_world ||
       !Finite({impulse.x, impulse.y, impulse.z, point.x, point.y, point.z}))
     return;
