@@ -11,6 +11,7 @@
 #include "vector/controls/kp_ellipses.h"
 #include "vector/controls/kp_image_control.h"
 #include "vector/controls/kp_layouts.h"
+#include "vector/controls/kp_list_box.h"
 #include "vector/controls/kp_memo.h"
 #include "vector/controls/kp_menu_look.h"
 #include "vector/controls/kp_number_box.h"
@@ -18,6 +19,7 @@
 #include "vector/controls/kp_popup_box.h"
 #include "vector/controls/kp_progress.h"
 #include "vector/controls/kp_scroll_box.h"
+#include "vector/controls/kp_string_list_box.h"
 #include "vector/controls/kp_tab_control.h"
 #include "vector/controls/kp_text_box.h"
 #include "vector/controls/kp_text_control.h"
@@ -223,6 +225,36 @@ template <class T> TkpVisualObject *Chooser() {
   return box;
 }
 
+// Five items, the first two selected under one highlight, every second row shaded; horizontal
+// boxes give their items a width.
+template <class Box, class Item> TkpVisualObject *Listed() {
+  auto *box = new Box(nullptr);
+  box->SetAnimated(false);
+  box->SetMultiSelect(true);
+  box->SetHideSelectionUnfocused(false);
+  box->SetAlternatingRowBackground(true);
+  if (box->ListStyle() == plListHorizontal)
+    box->SetItemWidth(64);
+  for (int i = 0; i < 5; ++i) {
+    auto *item = new Item(nullptr);
+    item->SetText(Utf8ToWide("Item " + std::to_string(i + 1)));
+    box->AddObject(item);
+  }
+  box->SetItemIndex(0);
+  box->ItemByIndex(1)->SetIsSelected(true);
+  return box;
+}
+
+// Four strings, the second one current.
+template <class Box> TkpVisualObject *StringList() {
+  auto *box = new Box(nullptr);
+  box->SetAnimated(false);
+  box->SetHideSelectionUnfocused(false);
+  box->Items()->SetTextStr(u"First\nSecond\nThird\nFourth");
+  box->SetItemIndex(1);
+  return box;
+}
+
 // An open menu as the drawn menus show it in the toolkit's look: a frame round two items, the
 // second under the pointer.
 TkpVisualObject *OpenMenu() {
@@ -347,6 +379,12 @@ const std::vector<Row> &Rows() {
       {"TkpHudNumberBox", [] { return Number<TkpHudNumberBox>(7); }},
       {"TkpSpinBox", [] { return Number<TkpSpinBox>(3); }},
       {"TkpHudSpinBox", [] { return Number<TkpHudSpinBox>(3); }},
+      {"TkpListBox", [] { return Listed<TkpListBox, TkpListBoxItem>(); }},
+      {"TkpHudListBox", [] { return Listed<TkpHudListBox, TkpHudListBoxItem>(); }},
+      {"TkpHorzListBox", [] { return Listed<TkpHorzListBox, TkpListBoxItem>(); }},
+      {"TkpHudHorzListBox", [] { return Listed<TkpHudHorzListBox, TkpHudListBoxItem>(); }},
+      {"TkpStringListBox", [] { return StringList<TkpStringListBox>(); }},
+      {"TkpHudStringListBox", [] { return StringList<TkpHudStringListBox>(); }},
   };
   return rows;
 }

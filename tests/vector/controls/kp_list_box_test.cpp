@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -227,6 +228,68 @@ TEST_F(ListBoxTest, ItemWidthSetsTheColumnsFromTheViewport) {
   box->SetItemWidth(0);
   box->SetColumns(0);
   EXPECT_EQ(box->Columns(), 1);
+}
+
+TEST_F(ListBoxTest, TheHorizontalStyleStacksItemsInColumns) {
+  TkpListBox *horz = Add<TkpHorzListBox>(10, 10, 150, 100);
+  horz->ApplyResource();
+  for (int i = 0; i < 5; ++i)
+    horz->AddObject(new TkpListBoxItem(nullptr));
+  box = horz;
+  horz->SetItemWidth(40);
+  horz->SetItemHeight(20);
+  const int per_column = static_cast<int>(horz->Viewport()->Height() / 20);
+  EXPECT_EQ(horz->Columns(), per_column);
+  TkpListBoxItem *next_column = horz->ItemByIndex(per_column);
+  ASSERT_NE(next_column, nullptr);
+  EXPECT_FLOAT_EQ(next_column->Position()->X(), 40);
+  EXPECT_FLOAT_EQ(next_column->Position()->Y(), 0);
+  EXPECT_FLOAT_EQ(horz->ItemByIndex(1)->Position()->Y(), 20);
+  horz->SetItemIndex(9);
+  horz->Realign();
+  EXPECT_EQ(horz->ItemIndex(), 4) << "cut to the last item";
+}
+
+TEST_F(ListBoxTest, EverySecondRowIsShaded) {
+  Numbered(4);
+  box->SetResource("transparentlistboxstyle");
+  box->AlternatingRowBrush()->SetSolidColor(0xFF20C040u);
+  box->SetAlternatingRowBackground(true);
+  box->Realign();
+  box->AlternatingRowBrush()->SetSolidColor(0xFF20C040u); // the style gave its own
+  DrawAll();
+  Advance(std::chrono::milliseconds(500)); // the items' state animations end
+  DrawAll();
+  auto probe = [&](int index) {
+    const TkpPoint p = box->ItemByIndex(index)->LocalToAbsolute({1, 2});
+    return Pixel(static_cast<int>(p.X), static_cast<int>(p.Y));
+  };
+  EXPECT_TRUE(controls_testing::Near(probe(1), 0xFF20C040u, 8)) << std::hex << probe(1);
+  EXPECT_TRUE(controls_testing::Near(probe(3), 0xFF20C040u, 8)) << std::hex << probe(3);
+  EXPECT_FALSE(controls_testing::Near(probe(0), 0xFF20C040u, 40)) << std::hex << probe(0);
+  EXPECT_FALSE(controls_testing::Near(probe(2), 0xFF20C040u, 40)) << std::hex << probe(2);
+}
+
+TEST_F(ListBoxTest, ItemsStreamAsTheBoxsChildren) {
+  Numbered(3);
+  box->ItemByIndex(1)->SetIsChecked(true);
+  TOwned<TkpObject> copy(box->Clone(nullptr));
+  auto *list = dynamic_cast<TkpListBox *>(copy.get());
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->Count(), 3);
+  EXPECT_EQ(list->ItemByIndex(2)->Text(), u"Item C");
+  EXPECT_TRUE(list->ItemByIndex(1)->IsChecked());
+  EXPECT_EQ(list->ItemByIndex(0)->GetParentComponent(), list);
+}
+
+TEST_F(ListBoxTest, TurningMultipleSelectionOffKeepsTheCurrentItemOnly) {
+  Numbered(4);
+  box->SetMultiSelect(true);
+  box->SelectAll();
+  box->SetItemIndex(2);
+  EXPECT_EQ(box->SelectedCount(), 4);
+  box->SetMultiSelect(false);
+  EXPECT_EQ(SelectedIndexes(), std::vector<int>{2});
 }
 
 TEST_F(ListBoxTest, AdjacentSelectedItemsShareOneHighlight) {
@@ -475,6 +538,13 @@ TEST_F(StringListBoxTest, ASortedBoxKeepsItsItemsWhenLaidOutAgain) {
   strings->SetWidth(140);
   for (int i = 0; i < strings->Count(); ++i)
     EXPECT_EQ(strings->ItemByIndex(i), made[static_cast<size_t>(i)]) << i;
+}
+
+TEST_F(StringListBoxTest, TheHudBoxGivesItsItemsTheHudItemStyle) {
+  auto *hud = Add<TkpHudStringListBox>(10, 10, 150, 100);
+  hud->Items()->SetTextStr(u"x");
+  EXPECT_EQ(hud->Resource(), "hudlistboxstyle");
+  EXPECT_EQ(hud->ItemByIndex(0)->Resource(), "hudlistboxitemstyle");
 }
 
 TEST_F(StringListBoxTest, ChangesInsideAnUpdateRebuildOnceAtItsEnd) {
