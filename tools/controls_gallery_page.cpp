@@ -8,6 +8,7 @@
 #include "vector/controls/kp_buttons.h"
 #include "vector/controls/kp_callout.h"
 #include "vector/controls/kp_check_box.h"
+#include "vector/controls/kp_combo_box.h"
 #include "vector/controls/kp_ellipses.h"
 #include "vector/controls/kp_image_control.h"
 #include "vector/controls/kp_layouts.h"
@@ -168,6 +169,13 @@ template <class T> TkpVisualObject *Edit(const char16_t *text, bool password) {
 template <class T> TkpVisualObject *Number(float value) {
   auto *box = new T(nullptr);
   box->SetValue(value);
+  return box;
+}
+
+template <class T> TkpVisualObject *Strings() {
+  auto *box = new T(nullptr);
+  box->Items()->SetTextStr(u"First choice\nSecond choice\nThird choice");
+  box->SetItemIndex(1);
   return box;
 }
 
@@ -385,6 +393,11 @@ const std::vector<Row> &Rows() {
       {"TkpHudHorzListBox", [] { return Listed<TkpHudHorzListBox, TkpHudListBoxItem>(); }},
       {"TkpStringListBox", [] { return StringList<TkpStringListBox>(); }},
       {"TkpHudStringListBox", [] { return StringList<TkpHudStringListBox>(); }},
+      {"TkpStringComboBox", [] { return Strings<TkpStringComboBox>(); }},
+      {"TkpHudStringComboBox", [] { return Strings<TkpHudStringComboBox>(); }},
+      {"TkpComboTextBox", [] { return Strings<TkpComboTextBox>(); }},
+      {"TkpHudComboTextBox", [] { return Strings<TkpHudComboTextBox>(); }},
+      {"TkpComboTrackBar", [] { return Number<TkpComboTrackBar>(40); }},
   };
   return rows;
 }
@@ -441,8 +454,9 @@ void BuildControlsGallery(TkpObject *root) {
                            control->Height()); // small controls keep their own size
       else if (dynamic_cast<TkpCustomTrack *>(control) || dynamic_cast<TkpScrollBar *>(control))
         control->SetBounds(0, (kGalleryCellH - 8 - control->Height()) / 2.0f, kGalleryCellW - 10,
-                           control->Height());            // tracks keep their thickness
-      else if (dynamic_cast<TkpCustomTextBox *>(control)) // one line of text
+                           control->Height()); // tracks keep their thickness
+      else if (dynamic_cast<TkpCustomTextBox *>(control) ||
+               dynamic_cast<TkpComboBox *>(control)) // one line of text
         control->SetBounds(0, (kGalleryCellH - 8 - kEditHeight) / 2.0f, kGalleryCellW - 10,
                            kEditHeight);
       else if (dynamic_cast<TkpProgressBar *>(control)) // a bar as thin as its style is drawn

@@ -5,6 +5,7 @@
 #include "vector/controls/kp_buttons.h"
 #include "vector/controls/kp_callout.h"
 #include "vector/controls/kp_check_box.h"
+#include "vector/controls/kp_combo_box.h"
 #include "vector/controls/kp_ellipses.h"
 #include "vector/controls/kp_image_control.h"
 #include "vector/controls/kp_layouts.h"
@@ -111,6 +112,13 @@ void RegisterControlsClasses() {
   RegisterClass(TkpMemoLines::StaticClassInfo()); // the value of a memo's Lines
   RegisterObjectClasses("Controls",
                         {&TkpNumberBox::StaticClassInfo(), &TkpSpinBox::StaticClassInfo()});
+  RegisterObjectClasses("Controls",
+                        {&TkpComboBox::StaticClassInfo(), &TkpStringComboBox::StaticClassInfo(),
+                         &TkpComboListBox::StaticClassInfo(), &TkpComboTextBox::StaticClassInfo(),
+                         &TkpComboTrackBar::StaticClassInfo()});
+  RegisterObjectClasses(
+      "HUD", {&TkpHudComboBox::StaticClassInfo(), &TkpHudStringComboBox::StaticClassInfo(),
+              &TkpHudComboTextBox::StaticClassInfo(), &TkpHudComboTrackBar::StaticClassInfo()});
   RegisterObjectClasses("HUD",
                         {&TkpHudNumberBox::StaticClassInfo(), &TkpHudSpinBox::StaticClassInfo()});
   RegisterClass(TkpScrollContent::StaticClassInfo());

@@ -175,17 +175,23 @@ void TkpCustomTextBox::SetCaretPosition(int32_t value) {
   const int32_t length = Length(m_text);
   const int32_t caret = std::clamp(value, 0, length);
   m_caret.CaretPosition = caret;
-  if (m_password) {
+  const float view = ContentRect().Right - ContentRect().Left;
+  const Scrolled key{m_text_serial, caret, m_first_visible, 0, view, m_password};
+  if (key.serial == m_scrolled.serial && key.caret == m_scrolled.caret &&
+      key.first_before == m_scrolled.first_before && key.view == m_scrolled.view &&
+      key.password == m_scrolled.password) {
+    m_first_visible = m_scrolled.first_after; // the same move again: nothing to measure
+  } else if (m_password) {
     const float step = PasswordCharWidth();
-    const float view = ContentRect().Right - ContentRect().Left;
     m_first_visible = ScrollFirstVisible(m_first_visible, caret, length, [&](int first) {
       return step * static_cast<float>(caret - first + 1) > view;
     });
   } else {
-    const float view = ContentRect().Right - ContentRect().Left;
     m_first_visible = ScrollFirstVisible(m_first_visible, caret, length,
                                          [&](int first) { return WidthFrom(first, caret) > view; });
   }
+  m_scrolled = key;
+  m_scrolled.first_after = m_first_visible;
   Repaint();
   if (m_caret.SelLength() == 0)
     m_caret.SelCaretEnd = value;
@@ -266,8 +272,12 @@ float TkpCustomTextBox::WidthFrom(int32_t first, int32_t a) {
   a = std::min(a, length);
   if (a < first)
     return 0;
-  return MeasureWidth(WideStringView(m_text).substr(static_cast<size_t>(first - 1),
-                                                    static_cast<size_t>(a - first + 1)));
+  if (m_measured.serial == m_text_serial && m_measured.first == first && m_measured.last == a)
+    return m_measured.width;
+  const float width = MeasureWidth(WideStringView(m_text).substr(
+      static_cast<size_t>(first - 1), static_cast<size_t>(a - first + 1)));
+  m_measured = {m_text_serial, first, a, width};
+  return width;
 }
 
 float TkpCustomTextBox::FitWidth() {

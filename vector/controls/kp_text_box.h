@@ -171,6 +171,19 @@ private:
   uint64_t m_fit_serial = UINT64_MAX;
   float m_fit_content_width = -1;
   float m_fit_width = 0;
+  // The last width measured from a first visible character (the caret's place reads what the
+  // scroll measured last), and the last scroll worked out; both for one text and font.
+  struct MeasuredRun {
+    uint64_t serial = UINT64_MAX;
+    int32_t first = 0, last = 0;
+    float width = 0;
+  } m_measured;
+  struct Scrolled {
+    uint64_t serial = UINT64_MAX;
+    int32_t caret = -1, first_before = 0, first_after = 0;
+    float view = -1;
+    bool password = false;
+  } m_scrolled;
 };
 
 class TkpTextBox : public TkpCustomTextBox {

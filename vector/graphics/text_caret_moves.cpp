@@ -93,6 +93,13 @@ int ScrollFirstVisible(int first_visible, int caret, int text_length,
   int first = Clamp(first_visible, 1, std::max(text_length, 1));
   if (first >= caret + 1)
     return std::max(caret, 1);
+  // A caret moved by a few units (typing, arrows) is back in view after a unit or two: those are
+  // tried before the long steps, which only save measuring when the caret jumped far.
+  for (int single = 0; single < 2; ++single) {
+    if (first >= text_length || !wider(first))
+      return first;
+    ++first;
+  }
   while (first < text_length && wider(first)) {
     int step = 1;
     for (int jump : {500, 100, 50, 10}) {
