@@ -6,6 +6,7 @@
 #include "widgets/kp_appearance.h"
 #include "widgets/kp_badge.h"
 #include "widgets/kp_control_base.h"
+#include "widgets/kp_gauges.h"
 #include "widgets/kp_gif.h"
 #include "widgets/kp_image.h"
 #include "widgets/kp_page_indicator.h"
@@ -48,7 +49,9 @@ void RegisterPalette() {
                          &TkeBadge::StaticClassInfo(), &TkeGif::StaticClassInfo(),
                          &TkeLayer::StaticClassInfo(), &TkeScrollBox::StaticClassInfo(),
                          &TkeSlideLayer::StaticClassInfo(), &TkeSlidePanel::StaticClassInfo(),
-                         &TkeProgressBar::StaticClassInfo(), &TkeTrackBar::StaticClassInfo()});
+                         &TkeProgressBar::StaticClassInfo(), &TkeTrackBar::StaticClassInfo(),
+                         &TkeRoundLine::StaticClassInfo(), &TkePie::StaticClassInfo(),
+                         &TkeRotator::StaticClassInfo()});
   RegisterObjectClasses("Animations", {&TkpBitmapAnimationEx::StaticClassInfo()});
 }
 
