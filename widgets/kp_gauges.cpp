@@ -42,11 +42,13 @@ void StrokeWith(TkpCanvas &canvas, const TkpPen &pen) {
 
 // --- TkeRoundLine ------------------------------------------------------------------------------
 
+TkpRingPen::TkpRingPen(TkpColor color) : TkpPen(plBrushSolid, color) { SetSize(10); }
+
+TAMSEL_PUBLISH(TkpRingPen, b) { b.Integer("Size", &Self::Size, &Self::SetSize).Default(10); }
+
 TkeRoundLine::TkeRoundLine(TComponent *owner)
-    : TkeAniPercentBase(owner), m_fore(MakeOwned<TkpPen>(plBrushSolid, 0xB4FFFFFFu)),
-      m_back(MakeOwned<TkpPen>(plBrushSolid, 0xFF646464u)) {
-  m_fore->SetSize(10);
-  m_back->SetSize(10);
+    : TkeAniPercentBase(owner), m_fore(MakeOwned<TkpRingPen>(0xB4FFFFFFu)),
+      m_back(MakeOwned<TkpRingPen>(0xFF646464u)) {
   m_fore->OnChange = TNotifyEvent::Bind<&TkeRoundLine::PenChanged>(this);
   m_back->OnChange = TNotifyEvent::Bind<&TkeRoundLine::PenChanged>(this);
   SetWidth(64);
@@ -307,6 +309,7 @@ TAMSEL_PUBLISH(TkeRotator, b) {
       .Default(plAnimationOut);
   b.Enum("AniDynamicEffect", &Self::AniDynamicEffect, &Self::SetAniDynamicEffect)
       .Default(plInterpolationQuadratic);
+  b.Bool("ShowCenterPoint", &Self::ShowCenterPoint, &Self::SetShowCenterPoint).Default(true);
   b.Bool("AlwaysForward", &Self::AlwaysForward, &Self::SetAlwaysForward).Default(true);
   b.Event("OnChange", &Self::OnChange);
 }

@@ -11,6 +11,7 @@
 // it plus 100. Percent itself never leaves 0 .. 100.
 
 #include "rtl/event.h"
+#include "vector/graphics/kp_brush_pen.h"
 #include "vector/graphics/kp_easing.h"
 #include "widgets/kp_image.h"
 #include "widgets/kp_percent_base.h"
@@ -18,7 +19,13 @@
 class TkpBrush;
 class TkpCanvas;
 class TkpFloatAnimation;
-class TkpPen;
+
+// The round line's pens: 10 pixels wide unless streamed otherwise.
+class TkpRingPen : public TkpPen {
+  TAMSEL_CLASS(TkpRingPen, TkpPen)
+public:
+  explicit TkpRingPen(TkpColor color = 0xFF000000u);
+};
 
 class TkeRoundLine : public TkeAniPercentBase {
   TAMSEL_CLASS(TkeRoundLine, TkeAniPercentBase)
@@ -48,8 +55,8 @@ private:
 
   float m_start_angle = -90;
   float m_end_angle = 360;
-  TOwned<TkpPen> m_fore;
-  TOwned<TkpPen> m_back;
+  TOwned<TkpRingPen> m_fore;
+  TOwned<TkpRingPen> m_back;
 };
 
 class TkePie : public TkeAniPercentBase {

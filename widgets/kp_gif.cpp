@@ -125,15 +125,18 @@ void TkeGifBase::NextFrame() {
 void TkeGifBase::NotifyOwnerForm(TkpHandler handler, std::string_view name) {
   if (HandlerName(handler).empty())
     return;
-  TCustomForm *form = m_owner_form.Get();
+  SendReferenceToForm(m_owner_form.Get(), this, name);
+}
+
+void SendReferenceToForm(TCustomForm *form, TkpVisualObject *object, std::string_view name) {
   if (!form || !form->Window())
     return;
   Guarded(
       [&] {
         SendTextToWindow(form->Window()->handle(),
-                         std::string(name) + ObjectToVariant(this).ToString());
+                         std::string(name) + ObjectToVariant(object).ToString());
       },
-      this);
+      object);
 }
 
 namespace {

@@ -87,6 +87,11 @@ private:
   TWeakRef<TCustomForm> m_owner_form;
 };
 
+// Sends Name followed by Object's live-object reference to the window of Form, when the form
+// has one; a failure is reported against Object. The frame widgets tell their owner form of
+// steps and ends this way.
+void SendReferenceToForm(TCustomForm *form, TkpVisualObject *object, std::string_view name);
+
 class TkeGif : public TkeGifBase {
   TAMSEL_CLASS(TkeGif, TkeGifBase)
 public:

@@ -5,6 +5,7 @@
 #include "vector/graphics/kp_toolkit.h"
 #include "widgets/kp_appearance.h"
 #include "widgets/kp_badge.h"
+#include "widgets/kp_chart.h"
 #include "widgets/kp_control_base.h"
 #include "widgets/kp_gauges.h"
 #include "widgets/kp_gif.h"
@@ -32,6 +33,7 @@ void RegisterStreamingClasses() {
         &TkpTextFlatStyle::StaticClassInfo(), &TkpHotImage::StaticClassInfo()})
     RegisterClass(*cls);
   RegisterClass(TkpBarLayer::StaticClassInfo()); // the progress bar's two parts
+  RegisterClass(TkpRingPen::StaticClassInfo());  // the round line's pens
   // The widget bases: known by name to streams and class lookups, kept off the palette.
   RegisterClass(TkpControlBase::StaticClassInfo());
   RegisterClass(TkpControlAdv::StaticClassInfo());
@@ -42,16 +44,16 @@ void RegisterStreamingClasses() {
 // The widgets under "KestleVCL" join here as they are written.
 void RegisterPalette() {
   RegisterObjectClasses("KestleVCL",
-                        {&TkeImage::StaticClassInfo(), &TkeNumbImage::StaticClassInfo(),
+                        {&TkeImage::StaticClassInfo(),        &TkeNumbImage::StaticClassInfo(),
                          &TkePopOverImage::StaticClassInfo(), &TkeText::StaticClassInfo(),
-                         &TkeTextViewer::StaticClassInfo(), &TkeButton::StaticClassInfo(),
-                         &TkeCheckButton::StaticClassInfo(), &TkePageIndicator::StaticClassInfo(),
-                         &TkeBadge::StaticClassInfo(), &TkeGif::StaticClassInfo(),
-                         &TkeLayer::StaticClassInfo(), &TkeScrollBox::StaticClassInfo(),
-                         &TkeSlideLayer::StaticClassInfo(), &TkeSlidePanel::StaticClassInfo(),
-                         &TkeProgressBar::StaticClassInfo(), &TkeTrackBar::StaticClassInfo(),
-                         &TkeRoundLine::StaticClassInfo(), &TkePie::StaticClassInfo(),
-                         &TkeRotator::StaticClassInfo()});
+                         &TkeTextViewer::StaticClassInfo(),   &TkeButton::StaticClassInfo(),
+                         &TkeCheckButton::StaticClassInfo(),  &TkePageIndicator::StaticClassInfo(),
+                         &TkeBadge::StaticClassInfo(),        &TkeGif::StaticClassInfo(),
+                         &TkeLayer::StaticClassInfo(),        &TkeScrollBox::StaticClassInfo(),
+                         &TkeSlideLayer::StaticClassInfo(),   &TkeSlidePanel::StaticClassInfo(),
+                         &TkeProgressBar::StaticClassInfo(),  &TkeTrackBar::StaticClassInfo(),
+                         &TkeRoundLine::StaticClassInfo(),    &TkePie::StaticClassInfo(),
+                         &TkeRotator::StaticClassInfo(),      &TkeChart::StaticClassInfo()});
   RegisterObjectClasses("Animations", {&TkpBitmapAnimationEx::StaticClassInfo()});
 }
 
