@@ -43,6 +43,9 @@ TkpListBox *AsListBox(TkpObject *object) {
   return object && object->Is<TkpListBox>() ? static_cast<TkpListBox *>(object) : nullptr;
 }
 
+// A fixed item extent: 0 (share, or the item's own) unless a positive finite number.
+float FixedExtent(float value) { return std::isfinite(value) && value > 0 ? value : 0; }
+
 Pad PaddingOf(TkpVisualObject *object) {
   const TkpBounds &p = *object->Padding();
   return {p.Left(), p.Top(), p.Right(), p.Bottom()};
@@ -471,10 +474,10 @@ void TkpListBox::SelectEach(const std::function<bool(int)> &wanted) {
       item->SetIsSelected(value); // the current item follows
       continue;
     }
-    const TWeakRef<TkpListBoxItem> held(item);
-    item->StoreSelected(value); // what the item would tell this box: refresh the highlight
-    if (held.Get())
-      RequestSelectionUpdate();
+    // What the item would tell this box: refresh the highlight (the next round looks the
+    // items up afresh, in case a trigger's handler freed one).
+    item->StoreSelected(value);
+    m_batch_dirty = true;
   }
 }
 
@@ -817,10 +820,12 @@ void TkpListBox::GetContentBounds(TkpRect &bounds) {
     if (!m_multi_select)
       if (TkpListBoxItem *current = Selected())
         current->StoreSelected(true);
-    // Items are placed without asking for a repaint each; the content is drawn again once.
+    // Items are placed without asking for a repaint each (a row's repaint stops at its hidden
+    // content); the content is drawn again once.
     TkpScrollContent *content = Content();
+    const bool shown = content->Visible();
     m_laying_out = true;
-    content->BeginUpdate();
+    content->SetVisibleQuietly(false);
     Guarded(
         [&] {
           if (m_list_style == plListHorizontal)
@@ -831,9 +836,7 @@ void TkpListBox::GetContentBounds(TkpRect &bounds) {
         this);
     if (!self.Get())
       return;
-    content->EndUpdate();
-    if (!self.Get())
-      return;
+    content->SetVisibleQuietly(shown);
     m_laying_out = false;
     content->Repaint();
   }
@@ -865,21 +868,22 @@ void TkpListBox::Realign() {
 void TkpListBox::LayOutVertical(TkpRect &r) {
   TkpScrollContent *content = Content();
   const float width = r.Right - r.Left;
-  if (m_item_width != 0)
-    m_columns = ColumnsFor(width, m_item_width);
+  const float item_width = FixedExtent(m_item_width), item_height = FixedExtent(m_item_height);
+  if (item_width != 0)
+    m_columns = ColumnsFor(width, item_width);
   const int n = content->ChildrenCount();
-  const float column_width = m_item_width != 0 ? m_item_width : width / m_columns;
+  const float column_width = item_width != 0 ? item_width : width / static_cast<float>(m_columns);
   float y = 0;
-  for (int start = 0; start < n; start += m_columns) {
-    const int end = static_cast<int>(std::min<int64_t>(n, int64_t{start} + m_columns));
+  for (int64_t start = 0; start < n; start += m_columns) {
+    const int end = static_cast<int>(std::min<int64_t>(n, start + m_columns));
     float row = 0;
-    for (int i = start; i < end; ++i)
+    for (int i = static_cast<int>(start); i < end; ++i)
       if (TkpVisualObject *child = AsVisual(content->Children(i))) {
         const Pad pad = PaddingOf(child);
-        const float height = m_item_height != 0 ? m_item_height : child->Height();
+        const float height = item_height != 0 ? item_height : child->Height();
         row = std::max(row, height + pad.top + pad.bottom);
       }
-    for (int i = start; i < end; ++i)
+    for (int i = static_cast<int>(start); i < end; ++i)
       if (TkpVisualObject *child = AsVisual(content->Children(i))) {
         const Pad pad = PaddingOf(child);
         child->SetBounds(pad.left + column_width * static_cast<float>(i - start), y + pad.top,
@@ -889,29 +893,30 @@ void TkpListBox::LayOutVertical(TkpRect &r) {
   }
   if (y > 0)
     r.Bottom = r.Top + y;
-  if (m_item_width != 0)
-    r.Right = r.Left + m_item_width * static_cast<float>(m_columns);
+  if (item_width != 0)
+    r.Right = r.Left + item_width * static_cast<float>(m_columns);
 }
 
 void TkpListBox::LayOutHorizontal(TkpRect &r) {
   TkpScrollContent *content = Content();
   const float height = r.Bottom - r.Top;
-  if (m_item_height != 0)
-    m_columns = ColumnsFor(height - Padding()->Top() - Padding()->Bottom(), m_item_height);
+  const float item_width = FixedExtent(m_item_width), item_height = FixedExtent(m_item_height);
+  if (item_height != 0)
+    m_columns = ColumnsFor(height - Padding()->Top() - Padding()->Bottom(), item_height);
   const int n = content->ChildrenCount();
   m_item_index = std::min(m_item_index, m_item_count - 1);
-  const float row_height = m_item_height != 0 ? m_item_height : height / m_columns;
+  const float row_height = item_height != 0 ? item_height : height / static_cast<float>(m_columns);
   float x = 0;
-  for (int start = 0; start < n; start += m_columns) {
-    const int end = static_cast<int>(std::min<int64_t>(n, int64_t{start} + m_columns));
+  for (int64_t start = 0; start < n; start += m_columns) {
+    const int end = static_cast<int>(std::min<int64_t>(n, start + m_columns));
     float column = 0;
-    for (int i = start; i < end; ++i)
+    for (int i = static_cast<int>(start); i < end; ++i)
       if (TkpVisualObject *child = AsVisual(content->Children(i))) {
         const Pad pad = PaddingOf(child);
-        const float width = m_item_width != 0 ? m_item_width : child->Width();
+        const float width = item_width != 0 ? item_width : child->Width();
         column = std::max(column, width + pad.left + pad.right);
       }
-    for (int i = start; i < end; ++i)
+    for (int i = static_cast<int>(start); i < end; ++i)
       if (TkpVisualObject *child = AsVisual(content->Children(i))) {
         const Pad pad = PaddingOf(child);
         child->SetBounds(x + pad.left, pad.top + row_height * static_cast<float>(i - start),
@@ -921,8 +926,8 @@ void TkpListBox::LayOutHorizontal(TkpRect &r) {
   }
   if (x > 0)
     r.Right = r.Left + x;
-  if (m_item_height != 0)
-    r.Bottom = r.Top + m_item_height * static_cast<float>(m_columns);
+  if (item_height != 0)
+    r.Bottom = r.Top + item_height * static_cast<float>(m_columns);
 }
 
 TAMSEL_PUBLISH(TkpListBox, b) {

@@ -56,6 +56,7 @@ void TkpStringListBox::ItemsChanged(TObject *) {
 }
 
 void TkpStringListBox::FontChanged(TObject *) {
+  m_font_changed = true;
   for (int i = 0; i < Count(); ++i)
     if (TkpListBoxItem *item = ItemByIndex(i))
       item->SetFont(m_font.get());
@@ -100,11 +101,13 @@ void TkpStringListBox::RebuildItems() {
           auto *item = new TkpListBoxItem(nullptr);
           AddObject(item); // first: inside the box's update, its style waits for a paint
           item->SetAutoTranslate(AutoTranslate());
-          item->SetHeight(ItemHeight());
+          if (item->Height() != ItemHeight())
+            item->SetHeight(ItemHeight());
           item->SetStored(false);
           item->SetLocked(true);
           item->SetText(m_items->Get(i));
-          item->SetFont(m_font.get());
+          if (m_font_changed) // a new item's font is the box's until the box's changes
+            item->SetFont(m_font.get());
           item->SetResource(m_item_style);
           item->SetTextAlign(m_text_align);
         }

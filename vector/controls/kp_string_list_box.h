@@ -54,6 +54,7 @@ private:
   TkpTextAlign m_text_align = plTextAlignCenter;
   bool m_rebuilding = false;
   bool m_rebuild_pending = false;
+  bool m_font_changed = false;
   bool m_known_ordered = false; // the strings were sorted and have not changed since
 };
 

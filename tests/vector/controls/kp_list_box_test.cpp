@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -249,6 +251,45 @@ TEST_F(ListBoxTest, TheHorizontalStyleStacksItemsInColumns) {
   horz->Realign();
   EXPECT_EQ(horz->ItemIndex(), 4) << "cut to the last item";
 }
+
+struct ExtentCase {
+  float item_width, item_height;
+  int columns;
+};
+
+class ListBoxExtents : public ListBoxTest, public testing::WithParamInterface<ExtentCase> {};
+
+TEST_P(ListBoxExtents, LayOutEveryItemWithinSoundBounds) {
+  const ExtentCase c = GetParam();
+  for (TkpListStyle style : {plListVertical, plListHorizontal}) {
+    Numbered(7);
+    box->SetListStyle(style);
+    box->SetColumns(c.columns);
+    box->SetItemWidth(c.item_width);
+    box->SetItemHeight(c.item_height);
+    EXPECT_GE(box->Columns(), 1);
+    for (int i = 0; i < box->Count(); ++i) {
+      TkpListBoxItem *item = box->ItemByIndex(i);
+      EXPECT_TRUE(std::isfinite(item->Width()) && item->Width() >= 0) << i;
+      EXPECT_TRUE(std::isfinite(item->Position()->Y())) << i;
+    }
+    uint16_t key = kEnd;
+    char16_t ch = 0;
+    box->KeyDown(key, ch, {});
+    key = kDown;
+    box->KeyDown(key, ch, {});
+    EXPECT_GE(box->ItemIndex(), 0);
+    EXPECT_LT(box->ItemIndex(), box->Count());
+    DrawAll();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BadInput, ListBoxExtents,
+                         testing::Values(ExtentCase{-50, -20, 1}, ExtentCase{NAN, NAN, 1},
+                                         ExtentCase{INFINITY, INFINITY, 1},
+                                         ExtentCase{1e-30f, 1e-30f, 1}, ExtentCase{1e30f, 1e30f, 1},
+                                         ExtentCase{0, 0, std::numeric_limits<int>::max()},
+                                         ExtentCase{0, 0, -5}));
 
 TEST_F(ListBoxTest, EverySecondRowIsShaded) {
   Numbered(4);
