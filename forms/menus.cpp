@@ -162,6 +162,28 @@ WideString ShortCutToText(TShortCut shortcut) {
   return Utf8ToWide(text + name);
 }
 
+TShortCut TextToShortCut(WideStringView text) {
+  static constexpr std::pair<std::u16string_view, TShortCut> kModifiers[] = {
+      {u"Shift+", scShift}, {u"Ctrl+", scCtrl}, {u"Alt+", scAlt}};
+  TShortCut shift = 0;
+  for (bool found = true; found;) {
+    found = false;
+    for (const auto &[name, flag] : kModifiers)
+      if (text.size() > name.size() && SameText(text.substr(0, name.size()), name)) {
+        shift |= flag;
+        text.remove_prefix(name.size());
+        found = true;
+      }
+  }
+  // Every key name is one ShortCutToText gives, so each of its texts reads back exactly.
+  if (text.empty())
+    return scNone;
+  for (TShortCut key = 1; key <= 0xFF; ++key)
+    if (SameText(ShortCutToText(key), text))
+      return static_cast<TShortCut>(key | shift);
+  return scNone;
+}
+
 // --- TMenuItem -----------------------------------------------------------------------------
 
 TMenuItem::TMenuItem(TComponent *owner) : TComponent(owner) {}

@@ -184,6 +184,9 @@ private:
 
 // "Ctrl+S", "Shift+Ctrl+F3", "Alt+Enter"; empty for scNone.
 WideString ShortCutToText(TShortCut shortcut);
+// The inverse: modifier names ("Shift+", "Ctrl+", "Alt+", any case and order) before a key
+// name that ShortCutToText gives. scNone for an empty or unknown text.
+TShortCut TextToShortCut(WideStringView text);
 TShortCut ShortCut(uint16_t key, TShiftState shift);
 // The caption without its "&" marks ("&&" stays as one "&").
 WideString StripHotkey(const WideString &caption);
