@@ -18,6 +18,7 @@ protected:
     box->OnChange = TNotifyEvent::FromFunction([this](TObject *) { ++changes; });
     box->OnChangeTracking = TNotifyEvent::FromFunction([this](TObject *) { ++tracked; });
   }
+  ~NumberBoxTest() override { scene.reset(); } // the last focus loss counts into this fixture
   static WideString Shown(const char *dotted) {
     WideString text = W(dotted);
     std::replace(text.begin(), text.end(), u'.', GetParam());
@@ -138,6 +139,8 @@ TEST_F(ControlsTest, SpinBoxArrowsStepWithoutConfirming) {
   spin->SetValueType(plValueFloat);
   spin->SetValueType(plValueInteger);
   EXPECT_FLOAT_EQ(spin->Increment(), 1);
+  spin->OnChange =
+      TNotifyEvent(); // the count dies with the test; the box's last focus loss follows
 }
 
 } // namespace

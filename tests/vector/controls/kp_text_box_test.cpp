@@ -21,6 +21,7 @@ protected:
     SetMenuPresenter(&menus);
   }
   ~TextBoxTest() override {
+    scene.reset(); // the boxes' last focus loss confirms into this fixture's counters
     SetMenuPresenter(nullptr);
     app.SetWindowSystem(nullptr);
   }
