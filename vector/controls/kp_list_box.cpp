@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -736,18 +737,16 @@ int TkpListBox::CompareItems(TkpListBoxItem *a, TkpListBoxItem *b) {
   return WideCompareText(a->Text(), b->Text());
 }
 
-bool TkpListBox::StableOrder(
-    std::vector<TkpListBoxItem *> &items,
-    const std::function<int(TkpListBoxItem *, TkpListBoxItem *)> &compare) {
-  const size_t n = items.size();
+bool TkpListBox::StableOrder(std::vector<int> &order, const std::function<int(int, int)> &compare) {
+  const size_t n = order.size();
   bool ordered = true;
   for (size_t i = 1; i < n && ordered; ++i)
-    ordered = compare(items[i], items[i - 1]) >= 0;
+    ordered = compare(order[i], order[i - 1]) >= 0;
   if (ordered)
     return false;
   // A bottom-up merge: each step only reads within its two runs, so a compare that is no order
-  // at all still ends with every item once.
-  std::vector<TkpListBoxItem *> from(items), to(n);
+  // at all still ends with every position once.
+  std::vector<int> from(order), to(n);
   for (size_t width = 1; width < n; width *= 2) {
     for (size_t lo = 0; lo < n; lo += 2 * width) {
       const size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
@@ -761,8 +760,8 @@ bool TkpListBox::StableOrder(
     }
     from.swap(to);
   }
-  const bool moved = from != items;
-  items.swap(from);
+  const bool moved = from != order;
+  order.swap(from);
   return moved;
 }
 
@@ -779,17 +778,30 @@ void TkpListBox::SortItems() {
         for (int i = 0; i < m_item_count; ++i)
           if (TkpListBoxItem *item = ItemByIndex(i))
             items.push_back(item);
-        std::vector<TWeakRef<TkpListBoxItem>> held(items.begin(), items.end());
-        const bool moved = StableOrder(
-            items, [this](TkpListBoxItem *a, TkpListBoxItem *b) { return CompareItems(a, b); });
-        if (!moved || !self.Get())
+        // A handler may free the box or items while they are compared: with one, every compare
+        // first checks they are all still there, and the first loss ends the sort unchanged.
+        const bool handler = static_cast<bool>(OnCompare);
+        std::vector<TWeakRef<TkpListBoxItem>> held;
+        if (handler)
+          held.assign(items.begin(), items.end());
+        bool lost = false;
+        auto alive = [&](int a, int b) {
+          lost = lost || !self.Get() || !held[static_cast<size_t>(a)].Get() ||
+                 !held[static_cast<size_t>(b)].Get();
+          return !lost;
+        };
+        std::vector<int> order(items.size());
+        std::iota(order.begin(), order.end(), 0);
+        const bool moved = StableOrder(order, [&](int a, int b) {
+          if (handler && !alive(a, b))
+            return 0;
+          return CompareItems(items[static_cast<size_t>(a)], items[static_cast<size_t>(b)]);
+        });
+        if (!moved || lost || !self.Get())
           return;
-        for (const auto &item : held)
-          if (!item.Get())
-            return; // a compare handler freed an item: the order is left as it is
         TkpListBoxItem *current = Selected();
-        for (size_t i = 0; i < items.size(); ++i)
-          items[i]->m_sort_rank = static_cast<int>(i);
+        for (size_t i = 0; i < order.size(); ++i)
+          items[static_cast<size_t>(order[i])]->m_sort_rank = static_cast<int>(i);
         content->SortChildren([](TkpObject *a, TkpObject *b) {
           auto *x = AsItem(a);
           auto *y = AsItem(b);

@@ -190,9 +190,9 @@ protected:
   TkpListBoxItem *DragOverItem() const { return m_drag_over_item.Get(); }
   // The shading of every second row, before the viewport paints.
   void PaintAlternatingRows(TObject *sender, TkpCanvas *canvas, const TkpRect &rect);
-  // Stable order of Items by Compare (bounded whatever Compare answers); true when it moved any.
-  static bool StableOrder(std::vector<TkpListBoxItem *> &items,
-                          const std::function<int(TkpListBoxItem *, TkpListBoxItem *)> &compare);
+  // Puts Order (positions) in the stable order Compare gives them, bounded whatever Compare
+  // answers; true when any moved.
+  static bool StableOrder(std::vector<int> &order, const std::function<int(int, int)> &compare);
 
 private:
   friend class TkpListBoxItem;

@@ -525,6 +525,23 @@ TEST_F(ListBoxTest, ACompareThatIsNoOrderEndsWithEveryItemOnce) {
   }
 }
 
+TEST_F(ListBoxTest, ACompareThatFreesAnItemEndsTheSortUnchanged) {
+  Make({u"c", u"b", u"a"});
+  bool freed = false;
+  box->OnCompare = TkpListCompareEvent::FromFunction([&](TObject *x, TObject *) {
+    if (!freed) {
+      freed = true;
+      box->ItemByIndex(2)->Free();
+    }
+    (void)static_cast<TkpListBoxItem *>(x)->Text();
+    return 1;
+  });
+  box->SetSorted(true);
+  EXPECT_TRUE(freed);
+  ASSERT_EQ(box->Count(), 2);
+  EXPECT_EQ(box->ItemByIndex(0)->Text(), u"c");
+}
+
 TEST_F(ListBoxTest, TextsWithNulsAndLoneSurrogatesSort) {
   Make({std::u16string(1, char16_t(0xDC00)), std::u16string(u"b\0a", 3), u"a",
         std::u16string(u"\0", 1), std::u16string(1, char16_t(0xD800))});
