@@ -12,7 +12,9 @@
 #include "widgets/kp_image.h"
 #include "widgets/kp_page_indicator.h"
 #include "widgets/kp_picture_button.h"
+#include "widgets/kp_png_animate.h"
 #include "widgets/kp_progress_bar.h"
+#include "widgets/kp_rating.h"
 #include "widgets/kp_text.h"
 #include "widgets/kp_widget_animations.h"
 #include "widgets/kp_widget_layer.h"
@@ -53,7 +55,8 @@ void RegisterPalette() {
                          &TkeSlideLayer::StaticClassInfo(),   &TkeSlidePanel::StaticClassInfo(),
                          &TkeProgressBar::StaticClassInfo(),  &TkeTrackBar::StaticClassInfo(),
                          &TkeRoundLine::StaticClassInfo(),    &TkePie::StaticClassInfo(),
-                         &TkeRotator::StaticClassInfo(),      &TkeChart::StaticClassInfo()});
+                         &TkeRotator::StaticClassInfo(),      &TkeChart::StaticClassInfo(),
+                         &TkePngAnimate::StaticClassInfo(),   &TkeRating::StaticClassInfo()});
   RegisterObjectClasses("Animations", {&TkpBitmapAnimationEx::StaticClassInfo()});
 }
 
