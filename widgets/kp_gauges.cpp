@@ -212,6 +212,8 @@ TkeRotator::TkeRotator(TComponent *owner) : TkeImage(owner) {
 
 TkeRotator::~TkeRotator() = default;
 
+TkpFloatAnimation *TkeRotator::PercentAnimation() const { return m_animation.Get(); }
+
 void TkeRotator::DoAniFinished(TObject *) { m_forward_glide = false; }
 
 void TkeRotator::UpdateRotation() { SetRotateAngle(m_percent / 100 * m_end_angle + m_start_angle); }

@@ -117,7 +117,7 @@ public:
   void SetAniDynamicEffect(TkpInterpolationType value);
   bool AlwaysForward() const { return m_always_forward; }
   void SetAlwaysForward(bool value) { m_always_forward = value; }
-  TkpFloatAnimation *PercentAnimation() const { return m_animation.Get(); }
+  TkpFloatAnimation *PercentAnimation() const;
   TNotifyEvent OnChange;
 
   // RotateAngle from Percent.
