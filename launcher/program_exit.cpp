@@ -18,9 +18,7 @@ void Step(const std::function<void()> &step) {
     Guarded(step);
 }
 
-bool Ask(const std::function<bool()> &question) {
-  return question && GuardedOr(false, question);
-}
+bool Ask(const std::function<bool()> &question) { return question && GuardedOr(false, question); }
 
 void StartOwnExecutable(bool hidden) {
   const std::string program = plat::executable_path();

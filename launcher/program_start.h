@@ -18,7 +18,7 @@
 
 class TApplication;
 
-inline constexpr std::string_view kTamselTitle = "Tamsel";       // also the lock's name
+inline constexpr std::string_view kTamselTitle = "Tamsel";         // also the lock's name
 inline constexpr std::string_view kMainWindowClass = "TfrmTamsel"; // receives forwarded texts
 inline constexpr std::string_view kRestartArgument = "needrestart";
 inline constexpr std::string_view kAutorunArgument = "start"; // no effect of its own

@@ -93,9 +93,9 @@ TEST_F(SecondStart, ForwardsItsArgumentToTheRunningLauncherAndEnds) {
     std::string text;
   };
   const Case cases[] = {
-      {{}, ""},                             // shows the running launcher
-      {{"start"}, "start"},                 // the autorun argument does nothing of its own
-      {{"NeedRestart"}, "NeedRestart"},     // only the exact case restarts
+      {{}, ""},                         // shows the running launcher
+      {{"start"}, "start"},             // the autorun argument does nothing of its own
+      {{"NeedRestart"}, "NeedRestart"}, // only the exact case restarts
       {{"/home/j\xC3\xBCrgen/\xE6\x97\xA5\xE6\x9C\xAC.txt", "two"},
        "/home/j\xC3\xBCrgen/\xE6\x97\xA5\xE6\x9C\xAC.txt"},
       {{"a\xFF\xC3z"}, "a\xEF\xBF\xBD\xEF\xBF\xBDz"}, // invalid UTF-8 replaced
