@@ -99,7 +99,6 @@ void TkpStringListBox::RebuildItems() {
           // Parented, not owned: the box's children free them, and 10,000 owned controls would
           // each hear of every later one made.
           auto *item = new TkpListBoxItem(nullptr);
-          AddObject(item); // first: inside the box's update, its style waits for a paint
           item->SetAutoTranslate(AutoTranslate());
           if (item->Height() != ItemHeight())
             item->SetHeight(ItemHeight());
@@ -108,8 +107,9 @@ void TkpStringListBox::RebuildItems() {
           item->SetText(m_items->Get(i));
           if (m_font_changed) // a new item's font is the box's until the box's changes
             item->SetFont(m_font.get());
-          item->SetResource(m_item_style);
           item->SetTextAlign(m_text_align);
+          AddObject(item); // inside the box's update: the style set next waits for a paint
+          item->SetResource(m_item_style);
         }
         SetItemIndex(current);
         if (!self.Get())
