@@ -12,6 +12,7 @@
 #include "vector/graphics/kp_brush.h"
 #include "vector/graphics/kp_canvas.h"
 #include "vector/graphics/kp_font.h"
+#include "vector/graphics/kp_font_brush.h"
 #include "vector/graphics/kp_object_refs.h"
 
 #include <algorithm>
@@ -142,6 +143,8 @@ bool TkpCustomTextBox::Typed() {
 
 void TkpCustomTextBox::FontChanged() {
   TextChanged();
+  if (m_styling_font)
+    return;
   if (StyleObject())
     ApplyStyle();
   Repaint();
@@ -427,10 +430,14 @@ void TkpCustomTextBox::ApplyStyle() {
   if (auto *selection = dynamic_cast<TkpBrushObject *>(FindResource("selection")))
     m_selection_fill->Assign(selection->Brush());
   if (auto *foreground = dynamic_cast<TkpBrushObject *>(FindResource("foreground"))) {
-    const TkpColor own = m_font_fill->SolidColor();
     m_font_fill->Assign(foreground->Brush());
-    if (m_keep_font_color)
-      m_font_fill->SetSolidColor(own);
+    if (m_keep_font_color) {
+      m_font_fill->SetSolidColor(m_font->Fill()->Color());
+    } else {
+      m_styling_font = true; // the font's change must not apply the style again from inside
+      m_font->Fill()->SetColor(m_font_fill->SolidColor());
+      m_styling_font = false;
+    }
   }
   TextChanged();
   Repaint();

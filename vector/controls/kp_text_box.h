@@ -115,7 +115,8 @@ public:
   TNotifyEvent OnTyping;
 
 protected:
-  // With it set, a style's "foreground" brush leaves the box's own text colour alone.
+  // With it set, the text keeps the colour of the box's font's own fill; without, a style's
+  // "foreground" colour is given to the font too.
   void SetKeepFontColor(bool value) { m_keep_font_color = value; }
   // Typing and pasting: T replaces the selection unless the result would pass MaxLength (then
   // the selection only collapses). False when read-only or refused.
@@ -166,6 +167,7 @@ private:
   bool m_modified = false;
   bool m_pressing = false;
   bool m_keep_font_color = false;
+  bool m_styling_font = false;
   // The fit of the whole text, kept for one text, font and content width.
   uint64_t m_text_serial = 0;
   uint64_t m_fit_serial = UINT64_MAX;

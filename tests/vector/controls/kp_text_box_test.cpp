@@ -7,6 +7,7 @@
 #include "vector/core/kp_caret.h"
 #include "vector/graphics/kp_brush.h"
 #include "vector/graphics/kp_font.h"
+#include "vector/graphics/kp_font_brush.h"
 
 #include <string>
 
@@ -273,6 +274,22 @@ TEST_F(TextBoxTest, ClearButtonStaysRound) {
   DrawAll();
   EXPECT_TRUE(Near(Pixel(139, 6), 0xFF484A4E, 8)) << std::hex << Pixel(139, 6); // inside
   EXPECT_TRUE(Near(Pixel(129, 3), 0xFF1A1D22, 8)) << std::hex << Pixel(129, 3); // its corner
+}
+
+// A subclass that keeps its font's colour, as the widget text box does.
+class OwnColourBox : public TkpTextBox {
+public:
+  explicit OwnColourBox(TComponent *owner) : TkpTextBox(owner) { SetKeepFontColor(true); }
+};
+
+TEST_F(TextBoxTest, KeepFontColorKeepsTheFontsColourOverTheStyles) {
+  auto *plain = Add<TkpTextBox>(10, 10, 100, 24);
+  auto *own = Add<OwnColourBox>(10, 50, 100, 24);
+  own->Font()->Fill()->SetColor(0xFFFF0000u);
+  DrawAll();
+  EXPECT_EQ(plain->FontFill()->SolidColor(), 0xFFE6E8EBu); // the style's "foreground"
+  EXPECT_EQ(plain->Font()->Fill()->Color(), 0xFFE6E8EBu);
+  EXPECT_EQ(own->FontFill()->SolidColor(), 0xFFFF0000u);
 }
 
 TEST_F(TextBoxTest, ContextMenuPastes) {
