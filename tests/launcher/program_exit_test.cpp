@@ -119,3 +119,26 @@ TEST_F(ProgramExitTest, ExitOrRestartRunsItsStepsInOrderThenEnds) {
     EXPECT_EQ(ended.report, c.steps + "|closing|" + launch);
   }
 }
+
+// In window mode closing only leaves window mode; otherwise the close goes ahead.
+TEST(MainWindowClose, TheCloseQueryLeavesWindowModeFirst) {
+  bool window_mode = true;
+  ExitSteps &steps = LauncherExitSteps();
+  steps.WindowMode = [&] { return window_mode; };
+  steps.LeaveWindowMode = [&] { window_mode = false; };
+  EXPECT_FALSE(MainWindowCloseQuery());
+  EXPECT_FALSE(window_mode);
+  EXPECT_TRUE(MainWindowCloseQuery());
+}
+
+TEST(MainWindowClose, TheExitCommandHidesLeavesWindowModeAndCloses) {
+  std::string order;
+  ExitSteps &steps = LauncherExitSteps();
+  steps.HideTrayIcon = [&] { order += "tray "; };
+  steps.ProcessMessages = [&] { order += "messages "; };
+  steps.HideMainWindow = [&] { order += "hide "; };
+  steps.LeaveWindowMode = [&] { order += "window-mode-off "; };
+  steps.CloseMainWindow = [&] { order += "close "; };
+  RunExitCommand();
+  EXPECT_EQ(order, "tray messages hide window-mode-off close ");
+}
