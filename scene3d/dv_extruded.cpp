@@ -61,8 +61,7 @@ void TdvShape3D::SetFlatness(float value) {
 }
 
 void TdvShape3D::SetSides(TdvShape3DSides value) {
-  if (StoreChanged(m_sides, value & dvShape3DAllSides))
-    Repaint();
+  StoreRepaint(m_sides, value & dvShape3DAllSides);
 }
 
 void TdvShape3D::BeforePaint() {
@@ -185,10 +184,7 @@ TdvPath3D::TdvPath3D(TComponent *owner) : TdvShape3D(owner), m_path(MakeOwned<Tk
   SetFlatness(2);
 }
 
-void TdvPath3D::SetWrapMode(TkpPathWrap value) {
-  if (StoreChanged(m_wrap_mode, value))
-    Repaint();
-}
+void TdvPath3D::SetWrapMode(TkpPathWrap value) { StoreRepaint(m_wrap_mode, value); }
 
 void TdvPath3D::Paint() {
   if (m_path->IsEmpty())

@@ -111,10 +111,6 @@ public:
   void Paint() override;
 
 private:
-  template <class T, class V> void StoreRepaint(T &field, V value) {
-    if (StoreChanged(field, value))
-      Repaint();
-  }
   float m_x_radius = 0, m_y_radius = 0;
   TkpCorners m_corners = AllCorners;
   TkpCornerType m_corner_type = plCornerRound;
@@ -177,10 +173,6 @@ public:
 
 private:
   struct Outline;
-  template <class T, class V> void StoreRepaint(T &field, V value) {
-    if (StoreChanged(field, value))
-      Repaint();
-  }
   void FontChanged(TObject *) { Repaint(); }
   // Lays the text out when anything it depends on changed; false when there is nothing to draw.
   bool UpdateOutline();

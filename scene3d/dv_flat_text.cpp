@@ -24,10 +24,7 @@ TdvText::TdvText(TComponent *owner)
 
 void TdvText::SetFont(const TdvFont *value) { m_font->Assign(value); }
 
-void TdvText::SetText(const WideString &value) {
-  if (StoreChanged(m_text, value))
-    Repaint();
-}
+void TdvText::SetText(const WideString &value) { StoreRepaint(m_text, value); }
 
 void TdvText::Paint() {
   TdvCanvas *canvas = Canvas();

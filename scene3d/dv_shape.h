@@ -45,6 +45,11 @@ protected:
   // The box test of dvRayCastBoxIntersect over Width x Height x Depth, the hit made absolute.
   bool BoxIntersect(const TdvVector &ray_pos, const TdvVector &ray_dir, TdvVector &intersection,
                     float scale_xy = 1);
+  // Stores a changed value and repaints.
+  template <class T, class V> void StoreRepaint(T &field, V value) {
+    if (StoreChanged(field, value))
+      Repaint();
+  }
 
 private:
   void MaterialChanged(TObject *) { Repaint(); }

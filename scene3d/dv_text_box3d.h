@@ -92,10 +92,6 @@ public:
   void ShapeMouseUp(TMouseButton button, TShiftState shift, float x, float y) override;
 
 private:
-  template <class T, class V> void StoreRepaint(T &field, V value) {
-    if (StoreChanged(field, value))
-      Repaint();
-  }
   void FontChanged(TObject *) { Repaint(); }
   void Typed();
   // The clipboard's text on its arrival through InsertText; Typed fires OnTyping after it.
