@@ -180,4 +180,104 @@ BENCHMARK(BM_TamselSecondStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 TAMSEL_BENCH_RATIO("BM_TamselSecondStart/real_time", "BM_TamselVersion/real_time", 1.5);
 #endif
 
+#ifdef TAMSEL_STARTER_PROGRAM
+// The launcher's main window, played by a child process that notes each toggle it handles with
+// a byte on a pipe.
+class ToggleReceiver {
+public:
+  ToggleReceiver() {
+    PrivateRuntimeFolder();
+    int handled[2], ready[2];
+    if (pipe(handled) != 0 || pipe(ready) != 0)
+      return;
+    m_pid = fork();
+    if (m_pid == 0) {
+      plat::EventLoop loop;
+      const plat::Handle target = loop.create_target([&](const plat::Message &m) -> int64_t {
+        if (m.id == plat::msg::ToggleLauncher)
+          WriteAll(handled[1], "t", 1);
+        return 1;
+      });
+      plat::ipc::WindowClassListener listener(loop, target, "TfrmTamsel");
+      const std::string path = listener.listening() ? listener.socket_path() : std::string();
+      const char size = static_cast<char>(path.size());
+      WriteAll(ready[1], &size, 1);
+      WriteAll(ready[1], path.data(), path.size());
+      loop.run();
+      _exit(0);
+    }
+    close(handled[1]);
+    close(ready[1]);
+    m_handled = handled[0];
+    char size = 0;
+    if (ReadAll(ready[0], &size, 1) && size > 0) {
+      m_socket_path.resize(static_cast<unsigned char>(size));
+      if (!ReadAll(ready[0], m_socket_path.data(), m_socket_path.size()))
+        m_socket_path.clear();
+    }
+    close(ready[0]);
+  }
+  ~ToggleReceiver() {
+    if (m_pid > 0) {
+      kill(m_pid, SIGTERM);
+      waitpid(m_pid, nullptr, 0);
+    }
+    if (m_handled >= 0)
+      close(m_handled);
+  }
+  ToggleReceiver(const ToggleReceiver &) = delete;
+  ToggleReceiver &operator=(const ToggleReceiver &) = delete;
+
+  const std::string &socket_path() const { return m_socket_path; }
+
+  // Spawns Program with the argument, when given, and waits for the toggle to be handled and
+  // the program to end with 0.
+  bool Toggle(const char *program, const std::string *argument) {
+    std::string name = program, arg = argument ? *argument : std::string();
+    char *argv[] = {name.data(), argument ? arg.data() : nullptr, nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0)
+      return false;
+    char byte = 0;
+    const bool handled = ReadAll(m_handled, &byte, 1);
+    int status = 0;
+    return handled && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+  }
+
+private:
+  pid_t m_pid = -1;
+  int m_handled = -1;
+  std::string m_socket_path;
+};
+
+// Baseline: a minimal C program that connects to the receiver's socket, sends the toggle's frame
+// and waits for the answer.
+void BM_FrameSenderToggle(benchmark::State &state) {
+  ToggleReceiver receiver;
+  if (receiver.socket_path().empty()) {
+    state.SkipWithError("the receiver does not listen");
+    return;
+  }
+  for (auto _ : state)
+    if (!receiver.Toggle(TAMSEL_FRAME_SENDER, &receiver.socket_path()))
+      state.SkipWithError("the frame sender failed");
+}
+BENCHMARK(BM_FrameSenderToggle)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The starter without arguments, from spawning it to the toggle handled by the receiver.
+void BM_StarterToggle(benchmark::State &state) {
+  ToggleReceiver receiver;
+  if (receiver.socket_path().empty()) {
+    state.SkipWithError("the receiver does not listen");
+    return;
+  }
+  for (auto _ : state)
+    if (!receiver.Toggle(TAMSEL_STARTER_PROGRAM, nullptr))
+      state.SkipWithError("the starter failed");
+}
+BENCHMARK(BM_StarterToggle)->Unit(benchmark::kMillisecond)->UseRealTime();
+TAMSEL_BENCH_RATIO("BM_StarterToggle/real_time", "BM_FrameSenderToggle/real_time", 1.5);
+#endif
+
 } // namespace
