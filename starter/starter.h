@@ -31,8 +31,8 @@ std::string LauncherBeside(std::string_view own_path);
 enum class StarterOutcome {
   Delivered,    // the running launcher handled the message
   LauncherBusy, // a launcher runs but refused, failed or did not answer within the wait
-  Started,      // no launcher ran: LauncherPath was started, with no arguments
-  StartFailed,  // no launcher ran, and LauncherPath is no program or did not start
+  Started,      // no launcher ran: launcher_path was started, with no arguments
+  StartFailed,  // no launcher ran, and launcher_path is no program or did not start
 };
 
 struct StarterSetup {
