@@ -14,6 +14,9 @@
 #include "scene3d/dv_flat_text.h"
 #include "scene3d/dv_font.h"
 #include "scene3d/dv_grid.h"
+#include "scene3d/dv_gui_layers.h"
+#include "scene3d/dv_gui_selection.h"
+#include "scene3d/dv_gui_text.h"
 #include "scene3d/dv_layer.h"
 #include "scene3d/dv_material.h"
 #include "scene3d/dv_mesh_data.h"
@@ -77,6 +80,12 @@ void RegisterScene3DClasses() {
                           {&TdvText3D::StaticClassInfo(), &TdvPath3D::StaticClassInfo(),
                            &TdvRectangle3D::StaticClassInfo(), &TdvEllipse3D::StaticClassInfo()});
   dvRegisterObjectClasses("Controls", {&TdvTextBox3D::StaticClassInfo()});
+  // GUI layer controls, and the older names streams still use.
+  dvRegisterObjectClasses("GUI", {&TdvGUILayout::StaticClassInfo(), &TdvGUIImage::StaticClassInfo(),
+                                  &TdvGUIPlane::StaticClassInfo(), &TdvGUIText::StaticClassInfo(),
+                                  &TdvGUISelection::StaticClassInfo()});
+  RegisterClass(TdvScreenImage::StaticClassInfo());
+  RegisterClass(TdvScreenDummy::StaticClassInfo());
   dvRegisterObjectClasses("Shapes", {&TdvObjectLayer::StaticClassInfo()});
   dvRegisterObjectClasses("GUI", {&TdvGUIObjectLayer::StaticClassInfo()});
   dvRegisterObjectClasses("Animations", {&TdvColorAnimation::StaticClassInfo(),

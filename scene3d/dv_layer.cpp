@@ -70,7 +70,8 @@ void TdvCustomLayer::SetLayerAlign(TdvLayerAlign value) {
 
 bool TdvCustomLayer::BoxHit(const TdvVector &ray_pos, const TdvVector &ray_dir, float scale,
                             TdvVector &local) {
-  const float extent[3] = {Width() * scale, Height() * scale, Depth() * scale};
+  const TdvPoint size = HitSize();
+  const float extent[3] = {size.X * scale, size.Y * scale, size.Z * scale};
   // +X, +Y, +Z, -X, -Y, -Z: a face is tried when the ray runs into it.
   for (int face = 0; face < 6; ++face) {
     const int axis = face % 3;

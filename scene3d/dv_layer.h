@@ -59,7 +59,10 @@ public:
   TMouseEvent OnLayerMouseDown, OnLayerMouseUp;
 
 protected:
-  // The face search over a box of Scale times the layer's size; Local gets the point in local
+  // The size of the box the hit test searches (before Scale): the layer's size here; a layer
+  // whose parts stick out of it widens it.
+  virtual TdvPoint HitSize() const { return {Width(), Height(), Depth()}; }
+  // The face search over a box of Scale times HitSize; Local gets the point in local
   // coordinates.
   bool BoxHit(const TdvVector &ray_pos, const TdvVector &ray_dir, float scale, TdvVector &local);
   // Whether the point on the face the search found counts, and where: the plain layer takes it
