@@ -7,6 +7,7 @@
 #include "scene3d/dv_bounds.h"
 #include "scene3d/dv_camera_light.h"
 #include "scene3d/dv_canvas.h"
+#include "scene3d/dv_canvas_layer.h"
 #include "scene3d/dv_directx_canvas.h"
 #include "scene3d/dv_dummy_proxy.h"
 #include "scene3d/dv_extruded.h"
@@ -80,6 +81,9 @@ void RegisterScene3DClasses() {
                           {&TdvText3D::StaticClassInfo(), &TdvPath3D::StaticClassInfo(),
                            &TdvRectangle3D::StaticClassInfo(), &TdvEllipse3D::StaticClassInfo()});
   dvRegisterObjectClasses("Controls", {&TdvTextBox3D::StaticClassInfo()});
+  // Layers drawn by application code through a 2D canvas.
+  dvRegisterObjectClasses("Shapes", {&TdvCanvasLayer::StaticClassInfo()});
+  dvRegisterObjectClasses("GUI", {&TdvGUICanvasLayer::StaticClassInfo()});
   // GUI layer controls, and the older names streams still use.
   dvRegisterObjectClasses("GUI", {&TdvGUILayout::StaticClassInfo(), &TdvGUIImage::StaticClassInfo(),
                                   &TdvGUIPlane::StaticClassInfo(), &TdvGUIText::StaticClassInfo(),

@@ -5,6 +5,7 @@
 //   tamsel-scene3d-demo [--transparent] [--screenshot FILE] [--exit-after MS]
 //   tamsel-scene3d-demo --shapes ...                  the page of shapes instead
 //   tamsel-scene3d-demo --physics ...                 boxes falling on a floor instead
+//   tamsel-scene3d-demo --launcher ...                a launcher-like page of tiles instead
 //
 // With --transparent the scene clears to half-transparent red and shows as the picture of its
 // layered form. With --physics it shows boxes falling on a floor instead (the PNG after a
@@ -23,7 +24,10 @@
 #include "scene3d/dv_visual_object.h"
 #include "tools/demo_options.h"
 #include "tools/scene3d_demo_page.h"
+#include "tools/scene3d_launcher_page.h"
 #include "tools/scene3d_shapes_page.h"
+#include "vector/controls/kp_controls_classes.h"
+#include "vector/core/kp_core_classes.h"
 #include "vector/graphics/kp_toolkit.h"
 
 #include <cstdio>
@@ -62,7 +66,7 @@ bool DiffersFromFill(uint32_t pixel, int margin) {
 
 int main(int argc, char **argv) {
   const TDemoOptions options = ParseDemoOptions(argc, argv);
-  bool transparent = false, shapes = false, physics = false;
+  bool transparent = false, shapes = false, physics = false, launcher = false;
   std::string png;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--transparent"))
@@ -71,6 +75,8 @@ int main(int argc, char **argv) {
       shapes = true;
     else if (!std::strcmp(argv[i], "--physics"))
       physics = true;
+    else if (!std::strcmp(argv[i], "--launcher"))
+      launcher = true;
     else if (!std::strcmp(argv[i], "--png") && i + 1 < argc)
       png = argv[++i];
   }
@@ -90,13 +96,19 @@ int main(int argc, char **argv) {
     app.SetTitle(u"Tamsel 3D");
     RegisterFormsClasses();
     RegisterScene3DToolkit();
+    RegisterCoreToolkit();
+    RegisterControlsToolkit();
     InitToolkit();
 
     TForm *form = CreateDemoMainForm(app, u"Tamsel 3D", kProgram);
     if (!form)
       return 1;
     TScene3DDemoPage page;
-    if (shapes) {
+    TScene3DLauncherPage launcher_page;
+    if (launcher) {
+      BuildScene3DLauncherPage(form, launcher_page);
+      page.scene = launcher_page.scene;
+    } else if (shapes) {
       TScene3DShapesPage shapes_page;
       BuildScene3DShapesPage(form, shapes_page);
       page.scene = shapes_page.scene;
@@ -133,9 +145,11 @@ int main(int argc, char **argv) {
       ArmDemoOptions(
           options, kProgram, app, loop, *system, form,
           [&page] { return page.scene->FrameCount() > 0; },
-          [](const plat::PixelBuffer &shot) {
-            return shot.width > kScene3DDemoCubeX && shot.height > kScene3DDemoCubeY &&
-                   DiffersFromFill(shot.at(kScene3DDemoCubeX, kScene3DDemoCubeY), 24);
+          [launcher](const plat::PixelBuffer &shot) {
+            // The launcher page's background covers the fill everywhere.
+            const int x = launcher ? 2 : kScene3DDemoCubeX, y = launcher ? 2 : kScene3DDemoCubeY;
+            return shot.width > x && shot.height > y &&
+                   DiffersFromFill(shot.at(x, y), launcher ? 8 : 24);
           },
           result);
       app.Run();

@@ -96,7 +96,7 @@ TEST(ObjectCategories, TheNewestRegistrationComesFirstAndShutdownEmptiesThem) {
   RegisterScene3DClasses();
   RegisterScene3DClasses(); // a second registration adds nothing
   const auto &entries = dvObjectCategories();
-  ASSERT_EQ(entries.size(), 31u); // the shapes and GUI layers come first, so last
+  ASSERT_EQ(entries.size(), 33u); // the shapes and GUI layers come first, so last
   EXPECT_EQ(entries[0].category, "Resources");
   EXPECT_EQ(entries[0].cls, &TdvBitmapObject::StaticClassInfo());
   EXPECT_EQ(entries[1].cls, &TdvProxyObject::StaticClassInfo());
@@ -115,7 +115,7 @@ TEST(Scene3DStartup, TheToolkitRegistersTheClassesAndItsShutdownEmptiesTheRegist
   RegisterScene3DToolkit(); // adds nothing twice
   ASSERT_TRUE(InitToolkit());
   EXPECT_NE(FindClass("TdvProxyObject"), nullptr);
-  EXPECT_EQ(dvObjectCategories().size(), 31u);
+  EXPECT_EQ(dvObjectCategories().size(), 33u);
   TLocal<TdvBitmapObject> object(nullptr);
   object.SetResourceName("Kept");
   DoneToolkit();
