@@ -57,6 +57,7 @@ bool ReadShortcutFile(WideStringView path, TXShortcut &record, ShortcutFileInfo 
     record.IconLocation = Utf8ToWide(entry.icon);
     record.IconIndex = 0;
     record.Terminal = entry.terminal;
+    record.SourceFile = WideString(path);
     if (info) {
       info->desktop_entry = true;
       info->autorun = entry.autorun;
@@ -78,6 +79,7 @@ bool ReadShortcutFile(WideStringView path, TXShortcut &record, ShortcutFileInfo 
   record.IconLocation = link.icon_location;
   record.IconIndex = link.icon_index;
   record.Terminal = false;
+  record.SourceFile = WideString(path);
   if (info)
     *info = ShortcutFileInfo{};
   return true;

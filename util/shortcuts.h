@@ -27,6 +27,8 @@ struct TXShortcut {
   WideString IconLocation;
   int32_t IconIndex = 0;
   bool Terminal = false; // a console program, started in a terminal window (Terminal=true)
+  // The shortcut file the record was read from; empty for records found another way.
+  WideString SourceFile;
 };
 using TXShortcutList = std::vector<TXShortcut>;
 
