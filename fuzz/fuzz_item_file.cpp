@@ -62,8 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   model.RootHeight = 600;
   model.LoadItems();
   CheckSlots(model);
-  if (!model.MovedAsideFile().empty() &&
-      ReadAll(WideToUtf8(model.MovedAsideFile())) != input)
+  if (!model.MovedAsideFile().empty() && ReadAll(WideToUtf8(model.MovedAsideFile())) != input)
     std::abort();
   const int count = model.Items().Count();
   model.LoadItems();

@@ -13,6 +13,7 @@
 #include "util/data_folders.h"
 #include "util/file_utils.h"
 #include "util/string_utils.h"
+#include "vector/graphics/kp_canvas.h"
 
 #include <cstdio>
 #include <ctime>
@@ -57,7 +58,12 @@ TscItemModel::TscItemModel() { NewDocument(); }
 TscItemModel::~TscItemModel() { ClearItems(); }
 
 void TscItemModel::NewDocument() {
-  m_document = std::make_unique<TXmlItemDocument>();
+  // The document object stays: its nodes know it by its root.
+  if (m_document)
+    m_document->reset();
+  else
+    m_document = std::make_unique<TXmlItemDocument>();
+  m_document->SetModified(false);
   m_document->append_child(pugi::node_declaration);
   m_document->append_child("shortcuts");
 }
@@ -119,9 +125,9 @@ bool TscItemModel::ReadFileIntoDocument(bool &not_well_formed) {
     m_saving_blocked = true;
     return false;
   }
-  m_document = std::make_unique<TXmlItemDocument>();
-  const pugi::xml_parse_result result = m_document->load_buffer(
-      bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_declaration, pugi::encoding_auto);
+  const pugi::xml_parse_result result =
+      m_document->load_buffer(bytes.data(), bytes.size(),
+                              pugi::parse_default | pugi::parse_declaration, pugi::encoding_auto);
   if (!result || !m_document->document_element()) {
     not_well_formed = true;
     NewDocument();
@@ -167,6 +173,10 @@ void TscItemModel::LoadItems() {
   }
 
   ComputePageMetrics();
+  // The page layers first, so that a tile is made in the page it will most likely stay on.
+  if (PageStrip())
+    for (int n = 0; n < m_metrics.PageCount; ++n)
+      NewPageLayer(n);
   pugi::xml_node root = m_document->document_element();
   int position = 0;
   for (pugi::xml_node node = root.first_child(); node && position < m_metrics.Capacity;
@@ -176,9 +186,6 @@ void TscItemModel::LoadItems() {
     ++position;
     Guarded([&] { NodeToItem(node, m_items, false, nullptr); });
   }
-  if (PageStrip())
-    for (int n = 0; n < m_metrics.PageCount; ++n)
-      NewPageLayer(n);
   LayoutTiles();
   if (Hooks.StartIconLoading)
     Guarded([&] { Hooks.StartIconLoading(m_current_page); });
@@ -217,7 +224,8 @@ TscItemData *TscItemModel::NodeToItem(pugi::xml_node node, TscItemList &list, bo
   }
   Guarded([&] {
     if (!in_folder) {
-      item->Container = PageStrip();
+      TdvVisualObject *page = PageLayer(std::clamp(item->Page, 0, m_metrics.PageCount - 1));
+      item->Container = page ? page : PageStrip();
       if (item->IsFolder && PageStrip())
         item->ChildLayout = NewFolderLayout();
     } else if (parent && PageStrip()) {

@@ -28,6 +28,7 @@
 
 class TdvGUIObjectLayer;
 class TdvScene;
+class TkpCanvas;
 class TdvVisualObject;
 
 // Pauses the drawing of the scene window that shows Object, for the pause's lifetime; a scene
@@ -176,4 +177,5 @@ private:
   WideString m_moved_aside;
   TWeakRef<TdvVisualObject> m_page_strip;
   std::array<TWeakRef<TdvVisualObject>, kPageLayers> m_page_layers;
+  TOwned<TkpCanvas> m_measure_canvas; // measures captions before tiles have canvases
 };

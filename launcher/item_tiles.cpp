@@ -14,6 +14,7 @@
 #include "vector/core/kp_image.h"
 #include "vector/graphics/kp_bitmap.h"
 #include "vector/graphics/kp_canvas.h"
+#include "vector/graphics/kp_canvas_gdiplus.h"
 #include "vector/graphics/kp_color.h"
 #include "vector/graphics/kp_font.h"
 #include "vector/graphics/kp_geometry.h"
@@ -64,16 +65,19 @@ void TscItemModel::BuildTile(TscItemData *item) {
     return;
   const LauncherSettings &s = Launcher();
   const float size = static_cast<float>(s.IconSize);
-  const float tile_height =
-      static_cast<float>(m_laid_out ? m_metrics.TileHeight : 2 * s.IconSize);
+  const float tile_height = static_cast<float>(m_laid_out ? m_metrics.TileHeight : 2 * s.IconSize);
 
-  auto *layer = new TdvGUIObjectLayer(container);
-  layer->SetParent(container);
+  // Freed with its container as its child; no owner, so that adding a tile does not notify every
+  // tile already there.
+  auto *layer = new TdvGUIObjectLayer(nullptr);
   layer->SetDepth(1);
   layer->SetWidth(2 * size);
   layer->SetHeight(tile_height);
   layer->SetTagObject(item);
+  layer->SetParent(container);
   item->Layer = layer;
+  // The tile paints whole at its first frame: the parts need not ask for repaints meanwhile.
+  layer->BeginUpdate();
 
   Guarded([&] {
     TkpImage *shadow = NewImage(*layer, item, plImageFit, false);
@@ -138,6 +142,7 @@ void TscItemModel::BuildTile(TscItemData *item) {
     wobble->SetStartFromCurrent(false);
     item->Wobble = wobble;
   });
+  layer->EndUpdate();
 }
 
 void TscItemModel::PlaceTileParts(TscItemData *item) {
@@ -158,6 +163,13 @@ void TscItemModel::PlaceTileParts(TscItemData *item) {
 int32_t TscItemModel::MeasureCaptionHeight(TscItemData *item) {
   TdvGUIObjectLayer *layer = item ? item->Layer.Get() : nullptr;
   TkpCanvas *canvas = layer ? layer->Canvas2D() : nullptr;
+  if (!canvas) {
+    // A tile gets its canvas with its first frame, after the first layout.
+    if (!m_measure_canvas)
+      m_measure_canvas = GuardedOr<TOwned<TkpCanvas>>(
+          nullptr, [] { return TOwned<TkpCanvas>(new TkpCanvasGdiPlus(50, 100)); });
+    canvas = m_measure_canvas.get();
+  }
   if (!canvas)
     return m_metrics.CaptionHeight;
   return GuardedOr(m_metrics.CaptionHeight, [&] {

@@ -30,8 +30,8 @@ void TscItemModel::ComputePageMetrics() {
   const int32_t s = IconSize(), c = Columns(), r = Rows();
   TscPageMetrics &m = m_metrics;
   m.SceneWidth = static_cast<int32_t>(Round(RootWidth));
-  m.UsableHeight =
-      static_cast<int32_t>(Round(RootHeight - static_cast<float>(Launcher().PageIndicatorBottomOffset)));
+  m.UsableHeight = static_cast<int32_t>(
+      Round(RootHeight - static_cast<float>(Launcher().PageIndicatorBottomOffset)));
   m.CellWidth = static_cast<int32_t>(Round(s / 2.0)) + s;
   m.CellHeight = s + 3 + m.CaptionHeight;
   m.TileWidth = 2 * s;
@@ -39,9 +39,9 @@ void TscItemModel::ComputePageMetrics() {
     m.TileHeight = 2 * s;
   m.UsableWidth = m.SceneWidth - 2 * Launcher().pageMarginsLeft;
   // One column has no gap to share out.
-  m.ColumnSpacing =
-      c > 1 ? static_cast<int32_t>(Round((m.UsableWidth - double(m.CellWidth) * c + s / 2.0) / (c - 1)))
-            : 0;
+  m.ColumnSpacing = c > 1 ? static_cast<int32_t>(Round(
+                                (m.UsableWidth - double(m.CellWidth) * c + s / 2.0) / (c - 1)))
+                          : 0;
   m.ItemsPerPage = c * r;
 
   int32_t pages = 1, count = 0;

@@ -43,8 +43,8 @@ protected:
   }
   void TearDown() override { SettingsIni.reset(); }
   void Load(const std::string &items) {
-    WriteFile(file, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<shortcuts>" + items +
-                        "</shortcuts>\n");
+    WriteFile(file,
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<shortcuts>" + items + "</shortcuts>\n");
     model.LoadItems();
   }
   TscItemData *Item(int i) { return model.Items().Items(i); }
@@ -87,8 +87,8 @@ TEST_F(ItemFile, BooleansReadInAnyCaseOrAsNumbers) {
   const struct {
     const char *text;
     bool value;
-  } cases[] = {{"true", true}, {"TRUE", true}, {"True", true}, {"1", true},     {"-7", true},
-               {"false", false}, {"FaLsE", false}, {"0", false}, {"yes", false}, {"", false}};
+  } cases[] = {{"true", true},   {"TRUE", true},   {"True", true}, {"1", true},    {"-7", true},
+               {"false", false}, {"FaLsE", false}, {"0", false},   {"yes", false}, {"", false}};
   std::string items;
   for (size_t i = 0; i < std::size(cases); ++i)
     items += "<item text=\"" + std::to_string(i) + "\" index=\"" + std::to_string(i) +
@@ -209,11 +209,13 @@ TEST_F(ItemFile, FirstRunNumbersOverAllPagesAndPutsTheAccessoriesLast) {
     int programs;
     const char *folder_page, *folder_index;
     int shown_page, shown_slot;
-  } cases[] = {{40, "1", "6", 1, 0}, {35, "1", "36", 1, 0}, {3, "0", "4", 0, 3}, {0, "0", "1", 0, 0}};
+  } cases[] = {
+      {40, "1", "6", 1, 0}, {35, "1", "36", 1, 0}, {3, "0", "4", 0, 3}, {0, "0", "1", 0, 0}};
   for (const auto &c : cases) {
     fs::remove(file);
     pugi::xml_document doc;
-    ASSERT_TRUE(GenerateItemFile(doc, Utf8ToWide(file.string()), Programs(c.programs), Programs(2)));
+    ASSERT_TRUE(
+        GenerateItemFile(doc, Utf8ToWide(file.string()), Programs(c.programs), Programs(2)));
     pugi::xml_node root = doc.document_element();
     int k = 0;
     for (pugi::xml_node node : root.children("item")) {

@@ -45,7 +45,7 @@ bool Near(uint32_t a, uint32_t b, int tolerance) {
 }
 int Brightness(uint32_t p) { return (Channel(p, 0) + Channel(p, 8) + Channel(p, 16)) / 3; }
 
-class ItemTiles : public forms_testing::FormsTest {
+class GpuItemTiles : public forms_testing::FormsTest {
 protected:
   void SetUp() override {
     ASSERT_NE(dvCanvasDriver(), nullptr) << "no OpenGL device through EGL";
@@ -104,7 +104,7 @@ protected:
   TscItemModel model;
 };
 
-TEST_F(ItemTiles, ATileHoldsItsPartsAtTheGeometryOfItsIconSize) {
+TEST_F(GpuItemTiles, ATileHoldsItsPartsAtTheGeometryOfItsIconSize) {
   for (int size : {60, 100}) {
     SCOPED_TRACE(size);
     Launcher().IconSize = size;
@@ -130,15 +130,15 @@ TEST_F(ItemTiles, ATileHoldsItsPartsAtTheGeometryOfItsIconSize) {
     EXPECT_EQ(bounds(item->ShadowImage.Get()),
               (std::vector<float>{0, 0, 2 * s, static_cast<float>(m.TileHeight)}));
     EXPECT_EQ(bounds(item->IconImage.Get()), (std::vector<float>{s / 2, s / 2, s, s}));
-    EXPECT_EQ(bounds(item->Caption.Get()),
-              (std::vector<float>{s / 4, 1.5f * s + 3, 1.5f * s,
-                                  static_cast<float>(m.CaptionHeight)}));
+    EXPECT_EQ(
+        bounds(item->Caption.Get()),
+        (std::vector<float>{s / 4, 1.5f * s + 3, 1.5f * s, static_cast<float>(m.CaptionHeight)}));
     EXPECT_EQ(bounds(item->CloseBox.Get()), (std::vector<float>{s / 2 - 11, s / 2 - 11, 22, 22}));
     EXPECT_FALSE(item->ShadowImage.Get()->Visible());
     EXPECT_FALSE(item->CloseBox.Get()->Visible());
     EXPECT_TRUE(item->IconImage.Get()->HitTest());
     EXPECT_EQ(item->IconImage.Get()->TagObject(), item);
-    EXPECT_NE(item->IconImage.Get()->Cursor(), crDefault); // the hand, as a program cursor
+    EXPECT_NE(item->IconImage.Get()->Cursor(), crDefault);    // the hand, as a program cursor
     EXPECT_FALSE(item->IconImage.Get()->Bitmap()->IsEmpty()); // the loading picture
 
     TkeText *caption = item->Caption.Get();
@@ -167,12 +167,11 @@ TEST_F(ItemTiles, ATileHoldsItsPartsAtTheGeometryOfItsIconSize) {
     EXPECT_EQ(child->Layer.Get()->Parent(), folder->ChildLayout.Get());
     EXPECT_FALSE(folder->ChildLayout.Get()->Visible());
     EXPECT_FLOAT_EQ(child->Layer.Get()->Height(), static_cast<float>(m.TileHeight));
-    EXPECT_EQ(bounds(child->CloseBox.Get()),
-              (std::vector<float>{s / 2 - 11, s / 2 - 11, 22, 22}));
+    EXPECT_EQ(bounds(child->CloseBox.Get()), (std::vector<float>{s / 2 - 11, s / 2 - 11, 22, 22}));
   }
 }
 
-TEST_F(ItemTiles, ClearingFreesTheTilesAndThePageLayers) {
+TEST_F(GpuItemTiles, ClearingFreesTheTilesAndThePageLayers) {
   Load("<item text=\"a\"/><item text=\"b\" page=\"1\"/>");
   ASSERT_NE(model.PageLayer(1), nullptr);
   TWeakRef<TdvGUIObjectLayer> tile = Item(1)->Layer;
@@ -187,20 +186,19 @@ TEST_F(ItemTiles, ClearingFreesTheTilesAndThePageLayers) {
   EXPECT_EQ(model.Items().Count(), 0);
 }
 
-TEST_F(ItemTiles, TheIconHandlersAreTheSeams) {
+TEST_F(GpuItemTiles, TheIconHandlersAreTheSeams) {
   std::vector<std::string> calls;
-  model.Hooks.IconMouseDown = TkpMouseEvent::FromFunction(
-      [&](TObject *sender, TMouseButton, TShiftState, float, float) {
-        calls.push_back(WideToUtf8(static_cast<TscItemData *>(
-                                       static_cast<TkpImage *>(sender)->TagObject())
-                                       ->Text));
+  model.Hooks.IconMouseDown =
+      TkpMouseEvent::FromFunction([&](TObject *sender, TMouseButton, TShiftState, float, float) {
+        calls.push_back(WideToUtf8(
+            static_cast<TscItemData *>(static_cast<TkpImage *>(sender)->TagObject())->Text));
       });
   Load("<item text=\"a\"/>");
   Item(0)->IconImage.Get()->OnMouseDown(Item(0)->IconImage.Get(), mbLeft, {}, 1, 1);
   EXPECT_EQ(calls, std::vector<std::string>{"a"});
 }
 
-TEST_F(ItemTiles, APageShowsItsIconsAtTheirHomePositions) {
+TEST_F(GpuItemTiles, APageShowsItsIconsAtTheirHomePositions) {
   Load("<item text=\"One\"/><item text=\"Two\" index=\"1\"/><item text=\"A longer name here\" "
        "index=\"5\"/><item text=\"F\" index=\"3\" isFolder=\"true\"><item text=\"c\"/></item>");
   const plat::PixelBuffer &frame = Frame();
@@ -226,7 +224,8 @@ TEST_F(ItemTiles, APageShowsItsIconsAtTheirHomePositions) {
   }
   // Between the first two icons only the scene's fill shows.
   const float gap_x = kWidth / 2.0f + (Item(0)->HomeX + Item(1)->HomeX) / 2;
-  const float gap_y = (kHeight - 30) / 2.0f + Item(0)->HomeY - model.Metrics().TileHeight / 2.0f + s;
+  const float gap_y =
+      (kHeight - 30) / 2.0f + Item(0)->HomeY - model.Metrics().TileHeight / 2.0f + s;
   EXPECT_TRUE(Near(frame.at(static_cast<int>(gap_x), static_cast<int>(gap_y)), kFill, 2));
 }
 
@@ -237,8 +236,9 @@ TEST(ResImages, TheFolderAndTheFileAreFoundWithoutRegardToCase) {
   EXPECT_EQ(ResImageFile(u"Loading.png"), Utf8ToWide((dir / "Res/images/loading.PNG").string()));
   EXPECT_EQ(ResImageFile(u"missing.png"), Utf8ToWide((dir / "Res/images/missing.png").string()));
   ResFolder = Utf8ToWide(TAMSEL_SOURCE_DIR "/data/Res/");
-  for (const char16_t *name : {u"Loading.png", u"shadow.png", u"folder.png", u"checkbutton.png",
-                               u"closebox_22.png", u"defaultIcon.png", u"folderBg.png", u"tray.png"}) {
+  for (const char16_t *name :
+       {u"Loading.png", u"shadow.png", u"folder.png", u"checkbutton.png", u"closebox_22.png",
+        u"defaultIcon.png", u"folderBg.png", u"tray.png"}) {
     TLocal<TkpBitmap> bitmap;
     EXPECT_TRUE(LoadResImage(bitmap, name)) << WideToUtf8(name);
   }

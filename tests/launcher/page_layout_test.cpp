@@ -71,9 +71,11 @@ TEST_F(PageLayout, MetricsOfTheDefaultGridInFullHd) {
   EXPECT_EQ(m.SceneWidth, 1920);
   EXPECT_EQ(m.UsableHeight, 1050);
   EXPECT_EQ(m.CellWidth, 90);
-  EXPECT_EQ(m.CellHeight, 88); // 60 + 3 + 25
+  // Two lines of "a" in the pinned caption font, 14 pixels each, and 2.
+  EXPECT_EQ(m.CaptionHeight, 30);
+  EXPECT_EQ(m.CellHeight, 93); // 60 + 3 + 30
   EXPECT_EQ(m.TileWidth, 120);
-  EXPECT_EQ(m.TileHeight, 123); // round(max(90 + 25 + 8, 120))
+  EXPECT_EQ(m.TileHeight, 128); // round(max(90 + 30 + 8, 120))
   EXPECT_EQ(m.UsableWidth, 1720);
   EXPECT_EQ(m.ColumnSpacing, 187); // round((1720 - 630 + 30) / 6) = round(186.67)
   EXPECT_EQ(m.ItemsPerPage, 35);
@@ -85,13 +87,13 @@ TEST_F(PageLayout, HomePositionsOfTheDefaultGridInFullHd) {
   Launcher().AutoArrangeIcons = false;
   Load(It("first", 0, 0) + It("second-row", 0, 8) + It("last", 0, 34));
   // X = (120 - 1920) / 2 - 30 + 100 + column x (90 + 187)
-  // Y = (123 - 1050) / 2 - 30.75 + 110 + row x (88 + 35)
+  // Y = (128 - 1050) / 2 - 32 + 110 + row x (93 + 35)
   const struct {
     const char16_t *text;
     float x, y;
-  } cases[] = {{u"first", -830, -384.25f},
-               {u"second-row", -830 + 277, -384.25f + 123},
-               {u"last", -830 + 6 * 277, -384.25f + 4 * 123}};
+  } cases[] = {{u"first", -830, -383},
+               {u"second-row", -830 + 277, -383 + 128},
+               {u"last", -830 + 6 * 277, -383 + 4 * 128}};
   for (const auto &c : cases) {
     const TscItemData *item = ByText(c.text);
     ASSERT_NE(item, nullptr);
@@ -119,17 +121,27 @@ TEST_F(PageLayout, WithoutAutoArrangeSlotsAreSearchedFromTheIndex) {
     std::vector<std::pair<std::u16string, std::pair<int, int>>> expected;
     int pages;
   } cases[] = {
-      {"duplicates take the next slot", It("a", 0, 4) + It("b", 0, 4) + It("c", 0, 5),
-       {{u"a", {0, 4}}, {u"b", {0, 5}}, {u"c", {0, 6}}}, 1},
-      {"an index of a whole page moves to the next page", It("a", 0, 35) + It("b", 1, 2),
-       {{u"a", {1, 0}}, {u"b", {1, 2}}}, 2},
+      {"duplicates take the next slot",
+       It("a", 0, 4) + It("b", 0, 4) + It("c", 0, 5),
+       {{u"a", {0, 4}}, {u"b", {0, 5}}, {u"c", {0, 6}}},
+       1},
+      {"an index of a whole page moves to the next page",
+       It("a", 0, 35) + It("b", 1, 2),
+       {{u"a", {1, 0}}, {u"b", {1, 2}}},
+       2},
       {"the last page's overflow adds a page", It("a", 0, 35), {{u"a", {1, 0}}}, 2},
-      {"a page beyond nine takes a free slot of the last", It("a", 15, 0) + It("b", 8, 0),
-       {{u"b", {8, 0}}, {u"a", {8, 1}}}, 9},
-      {"negative pages and indexes count 0", It("a", -2, -5) + It("b", 0, 0),
-       {{u"a", {0, 0}}, {u"b", {0, 1}}}, 1},
-      {"non-numbers read as 0", "<item text=\"a\" page=\"x\" index=\"y\"/>" + It("b", 0, 0),
-       {{u"a", {0, 0}}, {u"b", {0, 1}}}, 1},
+      {"a page beyond nine takes a free slot of the last",
+       It("a", 15, 0) + It("b", 8, 0),
+       {{u"b", {8, 0}}, {u"a", {8, 1}}},
+       9},
+      {"negative pages and indexes count 0",
+       It("a", -2, -5) + It("b", 0, 0),
+       {{u"a", {0, 0}}, {u"b", {0, 1}}},
+       1},
+      {"non-numbers read as 0",
+       "<item text=\"a\" page=\"x\" index=\"y\"/>" + It("b", 0, 0),
+       {{u"a", {0, 0}}, {u"b", {0, 1}}},
+       1},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -222,14 +234,15 @@ TEST(ItemKeys, CompareByPageThenIndexWithNonNumbersAsZero) {
 }
 
 TEST(ItemTexts, StorableTextsAndGuids) {
-  EXPECT_EQ(StorableText(u"a\tb\x01\xFFFE\xDC00\xD83D\xDE00"), u"a\tb\uFFFD\uFFFD\uFFFD\xD83D\xDE00");
+  EXPECT_EQ(StorableText(u"a\tb\x01\xFFFE\xDC00\xD83D\xDE00"),
+            u"a\tb\uFFFD\uFFFD\uFFFD\xD83D\xDE00");
   EXPECT_TRUE(IsStorableText(u"/usr/bin/x y"));
   EXPECT_FALSE(IsStorableText(u"/usr/bin/\uFFFD"));
   EXPECT_FALSE(IsStorableText(u"/usr/\x1b"));
   EXPECT_TRUE(IsGUIDText("{9DCD9A26-6890-4009-B368-b7047e35856d}"));
-  for (const char *bad : {"../x", "{9DCD9A26-6890-4009-B368-B7047E35856}",
-                          "{9DCD9A26-6890-4009-B368/B7047E35856D}", "9DCD9A26-6890-4009-B368-B7047E35856D",
-                          "{9DCD9A26-6890-4009-B368-B7047E35856G}", ""})
+  for (const char *bad :
+       {"../x", "{9DCD9A26-6890-4009-B368-B7047E35856}", "{9DCD9A26-6890-4009-B368/B7047E35856D}",
+        "9DCD9A26-6890-4009-B368-B7047E35856D", "{9DCD9A26-6890-4009-B368-B7047E35856G}", ""})
     EXPECT_FALSE(IsGUIDText(bad)) << bad;
 }
 
