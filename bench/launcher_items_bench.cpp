@@ -30,9 +30,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char *const kNames[] = {"Terminal",    "Files", "Web Browser", "Mail Reader", "Music",
-                              "Settings",    "Notes", "Photo Viewer and Organizer", "Calculator",
-                              "Text Editor"};
+const char *const kNames[] = {
+    "Terminal",   "Files",      "Web Browser", "Mail Reader",
+    "Music",      "Settings",   "Notes",       "Photo Viewer and Organizer",
+    "Calculator", "Text Editor"};
 
 std::string Name(int i) { return std::string(kNames[i % 10]) + " " + std::to_string(i); }
 
