@@ -11,7 +11,7 @@
 #include "launcher/launcher_settings.h"
 #include "platform/gfx/cairo/bench/direct_layout.h"
 #include "rtl/file_stream.h"
-#include "scene3d/dv_layer.h"
+#include "scene3d/dv_gui_layers.h"
 #include "scene3d/dv_object_layer.h"
 #include "util/font_styles.h"
 #include "util/settings.h"
@@ -72,11 +72,7 @@ void Grid(int columns, int rows) {
   Launcher().AutoArrangeIconsByUsage = false;
 }
 
-TdvVisualObject *NewStrip() {
-  auto *strip = new TdvCustomLayer(nullptr);
-  strip->SetScreenPixel(true);
-  return strip;
-}
+TdvVisualObject *NewStrip() { return new TdvGUILayout(nullptr); }
 
 void UseCaptionFont(TkpFont &font) {
   font.SetFamily(WideToUtf8(Launcher().ShortcutCaptionFontName));

@@ -5,6 +5,7 @@
 #include "launcher/item_model.h"
 #include "launcher/launcher_settings.h"
 #include "launcher/program_exit.h"
+#include "launcher/stock_icons.h"
 #include "rtl/failure.h"
 #include "rtl/file_stream.h"
 #include "rtl/text.h"
@@ -159,6 +160,8 @@ void TscItemModel::LoadItems() {
   }
   const WideString file = FileName.empty() ? ItemsFile : FileName;
   const TscScenePause pause(PageStrip());
+  if (!IconsFolder.empty())
+    Guarded([] { WriteStockIcons(IconsFolder + u"Default/"); });
   if (!FileExistsWide(file) && !m_saving_blocked)
     Guarded([&] { GenerateItemFile(*m_document, file); });
   bool not_well_formed = false;

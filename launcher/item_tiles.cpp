@@ -7,7 +7,7 @@
 #include "rtl/failure.h"
 #include "rtl/numbers.h"
 #include "scene3d/dv_animations.h"
-#include "scene3d/dv_layer.h"
+#include "scene3d/dv_gui_layers.h"
 #include "scene3d/dv_object_layer.h"
 #include "scene3d/dv_position.h"
 #include "util/font_styles.h"
@@ -44,9 +44,7 @@ TkpImage *NewImage(TdvGUIObjectLayer &layer, TscItemData *item, TkpImageWrap wra
 
 // A grouping layer in window pixels that draws nothing.
 TdvVisualObject *NewLayout(TComponent *owner) {
-  auto *layout = new TdvCustomLayer(owner);
-  layout->SetScreenPixel(true);
-  layout->SetZWrite(false);
+  auto *layout = new TdvGUILayout(owner);
   layout->SetWidth(1);
   layout->SetHeight(1);
   layout->SetDepth(1);

@@ -4,6 +4,10 @@
 #include "launcher/item_discovery.h"
 #include "launcher/item_model.h"
 #include "launcher/launcher_settings.h"
+#include "launcher/program_exit.h"
+#include "launcher/stock_icons.h"
+#include "platform/gfx/icon_theme.h"
+#include "platform/gfx/image_codec.h"
 #include "tests/support/temp_dir.h"
 #include "util/settings.h"
 
@@ -282,6 +286,39 @@ TEST_F(ItemFile, FirstRunFromTheDesktopStoresAnEntryAsItsFile) {
   ASSERT_NE(folder, nullptr);
   ASSERT_EQ(folder->Children.Count(), 1);
   EXPECT_EQ(folder->Children.Items(0)->Path, Utf8ToWide((apps / "calc.desktop").string()));
+}
+
+TEST_F(ItemFile, TheExitSavesTheItemsThroughItsSeam) {
+  Load("<item text=\"a\"/>");
+  model.InstallExitSeam();
+  WriteXmlAttrStr(Item(0)->Node, u"text", u"b", u"");
+  ASSERT_TRUE(LauncherExitSteps().SaveItemsIfModified);
+  LauncherExitSteps().SaveItemsIfModified();
+  EXPECT_NE(OnDisk().find("text=\"b\""), std::string::npos);
+  LauncherExitSteps().SaveItemsIfModified = nullptr;
+}
+
+TEST(StockIcons, MissingOnesComeFromTheDesktopsThemeByStandardNames) {
+  TempDir dir;
+  const fs::path icons = fs::path(std::getenv("XDG_DATA_HOME")) / "icons";
+  WriteFile(icons / "Stock/index.theme", "[Icon Theme]\nName=Stock\nDirectories=48x48/places\n\n"
+                                         "[48x48/places]\nSize=48\nType=Fixed\n");
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(plat::gfx::encode_image(plat::PixelBuffer(48, 48, 0xFF0000FFu).view(),
+                                      plat::gfx::ImageFormat::Png, png));
+  for (const char *name : {"computer", "user-trash"})
+    WriteFile(icons / "Stock/48x48/places" / (std::string(name) + ".png"),
+              std::string(png.begin(), png.end()));
+  plat::gfx::set_icon_theme("Stock");
+  const fs::path folder = dir / "Icons/Default";
+  WriteFile(folder / "Computer.png", "mine");
+  EXPECT_EQ(WriteStockIcons(Utf8ToWide(folder.string())), 4);
+  for (const char *name : {"My Computer.png", "我的电脑.png", "RecycleBin.png", "回收站.png"})
+    EXPECT_EQ(ReadFile(folder / name), std::string(png.begin(), png.end())) << name;
+  EXPECT_EQ(ReadFile(folder / "Computer.png"), "mine");
+  EXPECT_FALSE(fs::exists(folder / "Disk.png"));
+  EXPECT_EQ(WriteStockIcons(Utf8ToWide(folder.string())), 0);
+  plat::gfx::set_icon_theme("");
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "platform/gfx/simple_paint.h"
 #include "scene3d/dv_animations.h"
 #include "scene3d/dv_directx_canvas.h"
-#include "scene3d/dv_layer.h"
+#include "scene3d/dv_gui_layers.h"
 #include "scene3d/dv_object_layer.h"
 #include "scene3d/dv_position.h"
 #include "scene3d/dv_scene_window.h"
@@ -70,9 +70,7 @@ protected:
     scene->SetFillColor("#FF203040");
     scene->SetBounds(0, 0, kWidth, kHeight);
     scene->SetParent(form);
-    auto *strip = new TdvCustomLayer(scene);
-    strip->SetScreenPixel(true);
-    strip->SetZWrite(false);
+    auto *strip = new TdvGUILayout(scene);
     strip->SetHitTest(false);
     scene->AddObject(strip);
     model.SetPageStrip(strip);
