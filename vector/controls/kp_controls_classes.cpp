@@ -7,6 +7,7 @@
 #include "vector/controls/kp_check_box.h"
 #include "vector/controls/kp_combo_box.h"
 #include "vector/controls/kp_ellipses.h"
+#include "vector/controls/kp_expander.h"
 #include "vector/controls/kp_image_control.h"
 #include "vector/controls/kp_layouts.h"
 #include "vector/controls/kp_list_box.h"
@@ -121,6 +122,8 @@ void RegisterControlsClasses() {
               &TkpHudComboTextBox::StaticClassInfo(), &TkpHudComboTrackBar::StaticClassInfo()});
   RegisterObjectClasses("HUD",
                         {&TkpHudNumberBox::StaticClassInfo(), &TkpHudSpinBox::StaticClassInfo()});
+  RegisterObjectClasses("Controls",
+                        {&TkpExpander::StaticClassInfo(), &TkpExpanderButton::StaticClassInfo()});
   RegisterClass(TkpScrollContent::StaticClassInfo());
   // For streaming only: the base of every captioned control and the grid's image cell.
   RegisterClass(TkpTextControl::StaticClassInfo());
