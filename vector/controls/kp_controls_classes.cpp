@@ -25,6 +25,7 @@
 #include "vector/controls/kp_text_box.h"
 #include "vector/controls/kp_text_control.h"
 #include "vector/controls/kp_track.h"
+#include "vector/controls/kp_tree_view.h"
 #include "vector/controls/kp_window.h"
 #include "vector/graphics/kp_registry.h"
 #include "vector/graphics/kp_toolkit.h"
@@ -124,6 +125,10 @@ void RegisterControlsClasses() {
                         {&TkpHudNumberBox::StaticClassInfo(), &TkpHudSpinBox::StaticClassInfo()});
   RegisterObjectClasses("Controls",
                         {&TkpExpander::StaticClassInfo(), &TkpExpanderButton::StaticClassInfo()});
+  RegisterObjectClasses("Lists", {&TkpTreeView::StaticClassInfo()});
+  RegisterObjectClasses("Items", {&TkpTreeViewItem::StaticClassInfo()});
+  RegisterObjectClasses(
+      "HUD", {&TkpHudTreeView::StaticClassInfo(), &TkpHudTreeViewItem::StaticClassInfo()});
   RegisterClass(TkpScrollContent::StaticClassInfo());
   // For streaming only: the base of every captioned control and the grid's image cell.
   RegisterClass(TkpTextControl::StaticClassInfo());

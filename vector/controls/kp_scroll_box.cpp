@@ -162,7 +162,7 @@ void TkpScrollContent::RowsMeeting(const TkpRect &window, std::vector<int> &indi
 
 const std::vector<int> *TkpScrollContent::ChildrenInView() {
   TkpScrollBox *box = Box();
-  if (!box || !box->Viewport())
+  if (!box || !box->Viewport() || !box->RowsKeepToTheirRects())
     return nullptr;
   RowsMeeting(WindowOf(box), m_in_view);
   return &m_in_view;
@@ -186,7 +186,7 @@ TkpVisualObject *TkpScrollContent::ObjectByPoint(float x, float y) {
   const TkpRect clip = WindowOf(box, viewport);
   if (!(p.X >= clip.Left && p.X <= clip.Right && p.Y >= clip.Top && p.Y <= clip.Bottom))
     return nullptr; // outside the visible window nothing is hit
-  const bool listed = viewport != nullptr;
+  const bool listed = viewport != nullptr && box->RowsKeepToTheirRects();
   if (listed)
     RowsMeeting({p.X, p.Y, p.X, p.Y}, m_at_point);
   const int count = listed ? static_cast<int>(m_at_point.size()) : ChildrenCount();

@@ -138,6 +138,10 @@ public:
   void ApplyStyle() override;
   void FreeStyle() override;
 
+  // Whether every child of the content lies within its own rectangle, so the paint pass and
+  // the hit test may pass over the rows outside the visible window by their rectangles. A box
+  // whose rows hold rows of their own placed outside them (a tree) answers false.
+  virtual bool RowsKeepToTheirRects() const { return true; }
   // Notifications from the content; nothing here.
   virtual void ContentAddObject(TkpObject *) {}
   virtual void ContentBeforeRemoveObject(TkpObject *) {}
