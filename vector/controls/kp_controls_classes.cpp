@@ -8,6 +8,7 @@
 #include "vector/controls/kp_combo_box.h"
 #include "vector/controls/kp_ellipses.h"
 #include "vector/controls/kp_expander.h"
+#include "vector/controls/kp_grid.h"
 #include "vector/controls/kp_image_control.h"
 #include "vector/controls/kp_layouts.h"
 #include "vector/controls/kp_list_box.h"
@@ -129,6 +130,13 @@ void RegisterControlsClasses() {
   RegisterObjectClasses("Items", {&TkpTreeViewItem::StaticClassInfo()});
   RegisterObjectClasses(
       "HUD", {&TkpHudTreeView::StaticClassInfo(), &TkpHudTreeViewItem::StaticClassInfo()});
+  RegisterObjectClasses("Lists", {&TkpGrid::StaticClassInfo(), &TkpStringGrid::StaticClassInfo()});
+  RegisterObjectClasses("Items",
+                        {&TkpColumn::StaticClassInfo(), &TkpCheckColumn::StaticClassInfo(),
+                         &TkpProgressColumn::StaticClassInfo(), &TkpPopupColumn::StaticClassInfo(),
+                         &TkpImageColumn::StaticClassInfo(), &TkpStringColumn::StaticClassInfo()});
+  RegisterObjectClasses("Controls",
+                        {&TkpHeader::StaticClassInfo(), &TkpHeaderItem::StaticClassInfo()});
   RegisterClass(TkpScrollContent::StaticClassInfo());
   // For streaming only: the base of every captioned control and the grid's image cell.
   RegisterClass(TkpTextControl::StaticClassInfo());

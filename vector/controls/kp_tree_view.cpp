@@ -29,8 +29,7 @@ constexpr uint16_t kAddKey = 0x6B;      // the numeric keypad's plus
 constexpr uint16_t kSubtractKey = 0x6D; // and minus
 
 TkpTreeViewItem *AsItem(TkpObject *object) {
-  return object && object->Is<TkpTreeViewItem>() ? static_cast<TkpTreeViewItem *>(object)
-                                                 : nullptr;
+  return object && object->Is<TkpTreeViewItem>() ? static_cast<TkpTreeViewItem *>(object) : nullptr;
 }
 
 TkpTreeView *AsTree(TkpObject *object) {
