@@ -178,6 +178,11 @@ constexpr AppliedLater kAppliedLater[] = {
     // Stored hands itself down to every child: stored again, the scroll box's own content
     // layer, bars and scroll animation would be written as children and read as new content.
     {"TkeScrollBox", "Stored"},
+    // The same for the grid's own children (content, columns' cells) and the header's filler
+    // and grips, whose places the layout gives them.
+    {"TkpCustomGrid", "Stored"},
+    {"TkpHeader", "Stored"},
+    {"TkpHeaderItem", "Stored"},
 };
 
 bool IsAppliedLater(const TObject &object, const TPropInfo &prop) {

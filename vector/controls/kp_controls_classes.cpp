@@ -146,6 +146,7 @@ void RegisterControlsClasses() {
   RegisterClass(TkpProgressCell::StaticClassInfo());
   RegisterClass(TkpCustomTrack::StaticClassInfo());
   RegisterClass(TkpCustomTextBox::StaticClassInfo());
+  RegisterClass(TkpCustomGrid::StaticClassInfo());
 }
 
 void RegisterControlsToolkit() {

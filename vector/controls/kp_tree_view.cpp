@@ -577,7 +577,8 @@ void TkpTreeView::SetShowCheckboxes(bool value) {
 
 void TkpTreeView::SetAllowDrag(bool value) {
   m_allow_items_drag = value;
-  if (value)
+  // A stream restores DragDisableHighlight as it was written.
+  if (value && !HasState(csLoading))
     SetDragDisableHighlight(true);
 }
 
