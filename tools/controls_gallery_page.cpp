@@ -10,6 +10,8 @@
 #include "vector/controls/kp_check_box.h"
 #include "vector/controls/kp_combo_box.h"
 #include "vector/controls/kp_ellipses.h"
+#include "vector/controls/kp_expander.h"
+#include "vector/controls/kp_grid.h"
 #include "vector/controls/kp_image_control.h"
 #include "vector/controls/kp_layouts.h"
 #include "vector/controls/kp_list_box.h"
@@ -25,6 +27,7 @@
 #include "vector/controls/kp_text_box.h"
 #include "vector/controls/kp_text_control.h"
 #include "vector/controls/kp_track.h"
+#include "vector/controls/kp_tree_view.h"
 #include "vector/controls/kp_window.h"
 #include "vector/core/kp_background.h"
 #include "vector/core/kp_shapes.h"
@@ -38,6 +41,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -235,6 +239,63 @@ template <class T> TkpVisualObject *Chooser() {
 
 // Five items, the first two selected under one highlight, every second row shaded; horizontal
 // boxes give their items a width.
+// An expander with its header check box, holding one label.
+TkpVisualObject *Expander() {
+  auto *expander = new TkpExpander(nullptr);
+  expander->SetText(u"Expander");
+  expander->SetShowCheck(true);
+  auto *label = new TkpLabel(nullptr);
+  label->SetText(u"Inside");
+  label->SetBounds(8, 2, 100, 18);
+  expander->AddObject(label);
+  return expander;
+}
+
+// A tree with an open branch and its first child selected.
+template <class Tree, class Item> TkpVisualObject *TreeOf() {
+  auto *tree = new Tree(nullptr);
+  tree->SetAnimated(false);
+  tree->SetHideSelectionUnfocused(false);
+  auto *top = new Item(nullptr);
+  top->SetText(u"Folder");
+  tree->AddObject(top);
+  for (const char16_t *text : {u"First", u"Second"}) {
+    auto *child = new Item(nullptr);
+    child->SetText(text);
+    top->AddObject(child);
+  }
+  top->SetIsExpanded(true);
+  tree->SetSelected(top->Items(0));
+  return tree;
+}
+
+// A grid of two columns in rows low enough for the cell to show two of them.
+template <class Grid> TkpVisualObject *GridOf() {
+  auto *grid = new Grid(nullptr);
+  grid->SetAnimated(false);
+  grid->SetRowHeight(16);
+  grid->SetAlternatingRowBackground(true);
+  for (const char16_t *header : {u"Name", u"Size"}) {
+    TkpColumn *column = nullptr;
+    if constexpr (std::is_same_v<Grid, TkpStringGrid>)
+      column = new TkpStringColumn(nullptr);
+    else
+      column = new TkpColumn(nullptr);
+    column->SetHeader(header);
+    column->SetWidth(62);
+    grid->AddObject(column);
+  }
+  if constexpr (std::is_same_v<Grid, TkpStringGrid>) {
+    grid->SetCells(0, 0, u"alpha");
+    grid->SetCells(1, 0, u"12");
+  } else {
+    grid->OnGetValue = TOnGetValue::FromFunction([](TObject *, int col, int row, Variant &v) {
+      v = Variant(col == 0 ? u"row " + Utf8ToWide(std::to_string(row)) : u"42");
+    });
+  }
+  return grid;
+}
+
 template <class Box, class Item> TkpVisualObject *Listed() {
   auto *box = new Box(nullptr);
   box->SetAnimated(false);
@@ -398,6 +459,11 @@ const std::vector<Row> &Rows() {
       {"TkpComboTextBox", [] { return Strings<TkpComboTextBox>(); }},
       {"TkpHudComboTextBox", [] { return Strings<TkpHudComboTextBox>(); }},
       {"TkpComboTrackBar", [] { return Number<TkpComboTrackBar>(40); }},
+      {"TkpExpander", [] { return Expander(); }},
+      {"TkpTreeView", [] { return TreeOf<TkpTreeView, TkpTreeViewItem>(); }},
+      {"TkpHudTreeView", [] { return TreeOf<TkpHudTreeView, TkpHudTreeViewItem>(); }},
+      {"TkpGrid", [] { return GridOf<TkpGrid>(); }},
+      {"TkpStringGrid", [] { return GridOf<TkpStringGrid>(); }},
   };
   return rows;
 }

@@ -176,9 +176,7 @@ void TkpGrid::SetValue(int col, int row, const Variant &value) {
   }
 }
 
-TkpStringGrid::TkpStringGrid(TComponent *owner) : TkpCustomGrid(owner) {
-  SetResource("gridstyle");
-}
+TkpStringGrid::TkpStringGrid(TComponent *owner) : TkpCustomGrid(owner) { SetResource("gridstyle"); }
 
 void TkpStringGrid::GetValue(int col, int row, Variant &value) {
   auto *column = dynamic_cast<TkpStringColumn *>(ColumnByIndex(col));
@@ -292,9 +290,22 @@ void TkpCustomGrid::UpdateSelection() {
   const TkpPoint at = parent->AbsoluteToLocal(
       content->LocalToAbsolute({0, static_cast<float>(m_selected) * m_row_height}));
   const float width = std::max(content->Width(), ClientWidth());
-  TkpVisualObject *copy = m_pool.front().Get();
-  copy->SetBounds(at.X, at.Y, width, m_row_height);
-  copy->SetVisible(true);
+  // Cut to the viewport: a row partly scrolled out shows only its visible part.
+  TkpRect view{0, 0, parent->Width(), parent->Height()};
+  if (TkpVisualObject *viewport = Viewport()) {
+    const TkpPoint tl = parent->AbsoluteToLocal(viewport->LocalToAbsolute({0, 0}));
+    const TkpPoint br =
+        parent->AbsoluteToLocal(viewport->LocalToAbsolute({viewport->Width(), viewport->Height()}));
+    view = {tl.X, tl.Y, br.X, br.Y};
+  }
+  auto place = [&view](TkpVisualObject *object, TkpRect r) {
+    TkpRect cut;
+    const bool meets = plRectIntersection(cut, r, view);
+    object->SetVisible(meets);
+    if (meets)
+      object->SetBounds(cut.Left, cut.Top, cut.Right - cut.Left, cut.Bottom - cut.Top);
+  };
+  place(m_pool.front().Get(), {at.X, at.Y, at.X + width, at.Y + m_row_height});
   for (size_t i = 1; i < m_pool.size(); ++i)
     if (TkpVisualObject *surplus = m_pool[i].Get())
       surplus->SetVisible(false);
@@ -306,9 +317,8 @@ void TkpCustomGrid::UpdateSelection() {
       focus->BringToFront();
       const TkpBounds &pad = *focus->Padding();
       const float x = at.X + column->Position()->X();
-      focus->SetBounds(x + pad.Left(), at.Y + pad.Top(),
-                       column->Width() - pad.Left() - pad.Right(),
-                       m_row_height - pad.Top() - pad.Bottom());
+      place(focus, {x + pad.Left(), at.Y + pad.Top(), x + column->Width() - pad.Right(),
+                    at.Y + m_row_height - pad.Bottom()});
     }
   }
   for (int i = 0; i < ColumnCount() && self.Get(); ++i)

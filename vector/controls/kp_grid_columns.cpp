@@ -195,8 +195,7 @@ void TkpColumn::CellEnterFocus(TObject *sender) {
     m_edit_start = cell->GetData();
 }
 
-void TkpColumn::CellKeyDown(TObject *sender, uint16_t &key, char16_t &key_char,
-                            TShiftState shift) {
+void TkpColumn::CellKeyDown(TObject *sender, uint16_t &key, char16_t &key_char, TShiftState shift) {
   TkpCustomGrid *grid = Grid();
   auto *cell = dynamic_cast<TkpControl *>(sender);
   if (!grid || !cell)

@@ -534,6 +534,14 @@ void TkpTreeView::UpdateSelection() {
   }
   const bool shown = SelectionShown();
   m_copies_used = static_cast<int>(std::min(rects.size(), m_pool.size()));
+  // Runs partly scrolled out show only their visible part.
+  TkpRect view{0, 0, parent->Width(), parent->Height()};
+  if (TkpVisualObject *viewport = Viewport()) {
+    const TkpPoint tl = parent->AbsoluteToLocal(viewport->LocalToAbsolute({0, 0}));
+    const TkpPoint br =
+        parent->AbsoluteToLocal(viewport->LocalToAbsolute({viewport->Width(), viewport->Height()}));
+    view = {tl.X, tl.Y, br.X, br.Y};
+  }
   for (size_t i = 0; i < m_pool.size(); ++i) {
     TkpVisualObject *copy = m_pool[i].Get();
     if (!copy)
@@ -542,9 +550,12 @@ void TkpTreeView::UpdateSelection() {
       copy->SetVisible(false);
       continue;
     }
-    const TkpRect &r = rects[i];
-    copy->SetBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
-    copy->SetVisible(shown);
+    // Cut to the viewport: a run partly scrolled out shows only its visible part.
+    TkpRect r;
+    const bool meets = plRectIntersection(r, rects[i], view);
+    if (meets)
+      copy->SetBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+    copy->SetVisible(shown && meets);
   }
 }
 

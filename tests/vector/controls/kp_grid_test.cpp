@@ -37,8 +37,7 @@ protected:
     grid->OnGetValue = TOnGetValue::FromFunction([this](TObject *, int col, int row, Variant &v) {
       ++asked;
       const auto found = written.find({col, row});
-      v = Variant(found != written.end() ? found->second
-                                         : u"r" + Num(row) + u"c" + Num(col));
+      v = Variant(found != written.end() ? found->second : u"r" + Num(row) + u"c" + Num(col));
     });
     grid->OnSetValue =
         TOnSetValue::FromFunction([this](TObject *, int col, int row, const Variant &v) {
@@ -55,9 +54,7 @@ protected:
   TkpTextCell *Cell(int col, int row) {
     return dynamic_cast<TkpTextCell *>(grid->Columns(col)->CellControlByRow(row));
   }
-  void Key(TkpVisualObject *target, uint16_t key, char16_t ch = 0) {
-    target->KeyDown(key, ch, {});
-  }
+  void Key(TkpVisualObject *target, uint16_t key, char16_t ch = 0) { target->KeyDown(key, ch, {}); }
   void ScrollTo(float value) { grid->VScrollBar()->SetValue(value); }
 
   TkpGrid *grid = nullptr;
@@ -216,6 +213,30 @@ TEST_F(StringGridTest, ValuesSurviveScrollingAndShrinkingTheRowCountErasesThem) 
   // A script can ask for a huge count without the columns growing.
   grid->SetRowCount(2000000000);
   EXPECT_EQ(column->StoredCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GridTest, TheSelectedRowsValuesShowOverTheSelection) {
+  grid->SetSelected(1);
+  DrawAll();
+  TkpTextCell *cell = Cell(1, 1);
+  ASSERT_NE(cell, nullptr);
+  const TkpPoint at = cell->LocalToAbsolute({0, 0});
+  int bright = 0; // the light text over the dark blue selection
+  for (int y = 0; y < 21; ++y)
+    for (int x = 0; x < 40; ++x)
+      if (((Pixel(static_cast<int>(at.X) + x, static_cast<int>(at.Y) + y) >> 8) & 0xFF) > 150)
+        ++bright;
+  EXPECT_GT(bright, 10);
+  // A row partly scrolled out shows its selection only within the viewport.
+  grid->VScrollBar()->SetValue(30);
+  TkpVisualObject *copy = grid->SelectionCopy();
+  const TkpPoint top = copy->LocalToAbsolute({0, 0});
+  EXPECT_FLOAT_EQ(top.Y, grid->Viewport()->LocalToAbsolute({0, 0}).Y);
+  EXPECT_FLOAT_EQ(copy->Height(), 12);
 }
 
 } // namespace

@@ -164,6 +164,7 @@ TEST_F(TreeTest, SortedOrdersTheTopLevelStablyAndLeavesChildrenAlone) {
 }
 
 TEST_F(TreeTest, AdjacentSelectedItemsShareOneSelectionCopy) {
+  tree->SetHeight(150); // every row in view
   tree->SetMultiSelect(true);
   tree->SetHideSelectionUnfocused(false);
   TkpTreeViewItem *a = Item(u"A");
