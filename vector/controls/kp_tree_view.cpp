@@ -348,15 +348,15 @@ void TkpTreeView::AddObject(TkpObject *child) {
 }
 
 void TkpTreeView::ItemsChanged() {
-  if (UpdateCount() > 0)
+  if (UpdateCount() > 0 || IsFreeing() || HasState(csDestroying))
     return;
   RebuildFlatList();
   Realign();
 }
 
 void TkpTreeView::ItemLeaving(TkpTreeViewItem *item) {
-  if (!item)
-    return;
+  if (!item || IsFreeing() || HasState(csDestroying))
+    return; // a tree being freed tells nobody
   const TWeakRef<TkpTreeView> self(this);
   const TWeakRef<TkpTreeViewItem> held(item);
   if (TkpTreeViewItem *selected = m_selected.Get();

@@ -230,6 +230,22 @@ TEST_F(TreeTest, DropsReparentItemsButNeverIntoTheirOwnBranch) {
   EXPECT_EQ(told.size(), 2u);
 }
 
+TEST_F(TreeTest, ClearingAndFreeingWithASelectionStayClean) {
+  TkpTreeViewItem *a = Item(u"A");
+  TkpTreeViewItem *deep = Item(u"A2", Item(u"A1", a));
+  tree->SetSelected(deep);
+  int changes = 0;
+  tree->OnChange = TNotifyEvent::FromFunction([&](TObject *) { ++changes; });
+  tree->Clear();
+  EXPECT_EQ(tree->Selected(), nullptr);
+  EXPECT_EQ(tree->GlobalCount(), 0);
+  EXPECT_EQ(changes, 1); // the selection let go once
+  tree->SetSelected(Item(u"B"));
+  changes = 0;
+  tree->Free();
+  EXPECT_EQ(changes, 0);
+}
+
 TEST_F(TreeTest, ItemHeightZeroKeepsEachItemsOwnHeight) {
   TkpTreeViewItem *a = Item(u"A");
   TkpTreeViewItem *b = Item(u"B");
