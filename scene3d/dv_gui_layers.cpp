@@ -167,23 +167,27 @@ void TdvGUIImage::PaintTiles(TdvCanvas &canvas, float bw, float bh, float opacit
   if (!(w >= 0) || !(h >= 0) || !std::isfinite(w) || !std::isfinite(h))
     return;
   // The tiles run over i = 0 .. Trunc(W / bw) and j = 0 .. Trunc(H / bh), the last ones sticking
-  // out. Only those meeting the window are drawn: its corners taken back into the layer's plane
-  // bound them.
-  const TdvMatrix inverse = GetInverseAbsoluteMatrix();
+  // out. In window pixels only those meeting the window are drawn: its corners taken back into
+  // the layer's plane bound them.
   const double cw = canvas.Width(), ch = canvas.Height();
-  double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
-  for (const auto &corner : {TdvVector{0, 0, 0, 1}, TdvVector{static_cast<float>(cw), 0, 0, 1},
-                             TdvVector{0, static_cast<float>(ch), 0, 1},
-                             TdvVector{static_cast<float>(cw), static_cast<float>(ch), 0, 1}}) {
-    const TdvVector local = dvVectorTransform(corner, inverse);
-    left = std::min(left, static_cast<double>(local.X));
-    right = std::max(right, static_cast<double>(local.X));
-    top = std::min(top, static_cast<double>(local.Y));
-    bottom = std::max(bottom, static_cast<double>(local.Y));
+  double left = -w / 2, top = -h / 2, right = w / 2 + bw, bottom = h / 2 + bh;
+  if (ScreenPixel()) {
+    const TdvMatrix inverse = GetInverseAbsoluteMatrix();
+    left = top = INFINITY;
+    right = bottom = -INFINITY;
+    for (const auto &corner : {TdvVector{0, 0, 0, 1}, TdvVector{static_cast<float>(cw), 0, 0, 1},
+                               TdvVector{0, static_cast<float>(ch), 0, 1},
+                               TdvVector{static_cast<float>(cw), static_cast<float>(ch), 0, 1}}) {
+      const TdvVector local = dvVectorTransform(corner, inverse);
+      left = std::min(left, static_cast<double>(local.X));
+      right = std::max(right, static_cast<double>(local.X));
+      top = std::min(top, static_cast<double>(local.Y));
+      bottom = std::max(bottom, static_cast<double>(local.Y));
+    }
+    if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) ||
+        !std::isfinite(bottom))
+      return;
   }
-  if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) ||
-      !std::isfinite(bottom))
-    return;
   const double last_i = std::trunc(w / bw), last_j = std::trunc(h / bh);
   const double i0 = std::max(0.0, std::floor((left + w / 2) / bw));
   const double i1 = std::min(last_i, std::ceil((right + w / 2) / bw) - 1);
@@ -191,8 +195,8 @@ void TdvGUIImage::PaintTiles(TdvCanvas &canvas, float bw, float bh, float opacit
   const double j1 = std::min(last_j, std::ceil((bottom + h / 2) / bh) - 1);
   if (!(i0 <= i1 && j0 <= j1))
     return;
-  // Tiles smaller than a pixel in number beyond the window's pixels: a layer shrunk so far shows
-  // no picture worth drawing.
+  // More tiles than the window has pixels: each would be smaller than a pixel, and the picture is
+  // not worth drawing (nor the wait).
   if ((i1 - i0 + 1) * (j1 - j0 + 1) > cw * ch)
     return;
   for (double j = j0; j <= j1; ++j)

@@ -162,6 +162,11 @@ TEST_F(GuiLayers, AHugeTiledImageDrawsOnlyTheTilesThatMeetTheWindow) {
   scene.Draw();
   EXPECT_GT(image->LastQuadCount(), 0);
   EXPECT_LT(image->LastQuadCount(), 400 * 3);
+  // Out of window pixels, the tiles are bounded by their number: far more than the window's
+  // pixels draw nothing at once.
+  image->SetScreenPixel(false);
+  scene.Draw();
+  EXPECT_EQ(image->LastQuadCount(), 0);
 }
 
 } // namespace

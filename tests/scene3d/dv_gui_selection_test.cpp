@@ -95,6 +95,22 @@ TEST_F(Selection, HoveringAGripMakesItHotAndLeavingClearsIt) {
   EXPECT_FALSE(frame->Hot(TdvGUISelection::TopRight));
 }
 
+TEST_F(Selection, AHotGripFillsRedAndEverythingElseIsWhite) {
+  auto *frame = Root<TdvGUISelection>();
+  frame->Position()->SetPoint({400, 300, 0});
+  frame->LayerMouseMove({}, 99, 2); // the top-right grip
+  const size_t before = driver.recording().count<plat::gpu::DrawRecord>();
+  scene.Draw();
+  const auto all = driver.recording().all<plat::gpu::DrawRecord>();
+  // Per corner a solid box and its twelve edges, then the four sides.
+  ASSERT_EQ(all.size() - before, 4 * 13 + 4u);
+  for (size_t i = 0; i < 4 * 13 + 4u; ++i) {
+    const uint32_t expected = i == 13 ? 0xFFFF0000u : 0xFFFFFFFFu;
+    for (const auto &v : all[before + i]->vertices)
+      ASSERT_EQ(v.color, expected) << i;
+  }
+}
+
 TEST_F(Selection, ATextLayerForwardsToItsLockedUnstoredText) {
   auto *layer = Root<TdvGUIText>();
   TkpText *text = layer->TextObject();
