@@ -33,12 +33,12 @@ void SetCaptionFont(TkpFont &font) {
   font.SetFontStyle(TextToFontStyles(WideToUtf8(s.ShortcutCaptionFontStyle)));
 }
 
+// Set up before it joins the layer, so that the setters ask for no repaints.
 TkpImage *NewImage(TdvGUIObjectLayer &layer, TscItemData *item, TkpImageWrap wrap, bool hit_test) {
   auto *image = new TkpImage(&layer);
   image->SetWrapMode(wrap);
   image->SetHitTest(hit_test);
   image->SetTagObject(item);
-  layer.AddObject(image);
   return image;
 }
 
@@ -82,6 +82,7 @@ void TscItemModel::BuildTile(TscItemData *item) {
     shadow->SetBounds(0, 0, 2 * size, tile_height);
     shadow->SetVisible(false);
     LoadResImage(*shadow->Bitmap(), u"shadow.png");
+    layer->AddObject(shadow);
     item->ShadowImage = shadow;
   });
   Guarded([&] {
@@ -95,12 +96,12 @@ void TscItemModel::BuildTile(TscItemData *item) {
     icon->OnMouseUp = Hooks.IconMouseUp;
     icon->OnMouseEnter = Hooks.IconMouseEnter;
     icon->OnMouseLeave = Hooks.IconMouseLeave;
+    layer->AddObject(icon);
     item->IconImage = icon;
   });
   Guarded([&] {
     auto *caption = new TkeText(layer);
     caption->SetTagObject(item);
-    layer->AddObject(caption);
     caption->SethAlign(plTextAlignCenter);
     caption->SetTrimming(xstEllipsisPath);
     SetCaptionFont(*caption->Font());
@@ -117,6 +118,7 @@ void TscItemModel::BuildTile(TscItemData *item) {
     flat->SetOffsetY(1);
     flat->SetEnabled(s.ShortcutCaptionFontShadow);
     caption->SetText(item->Text);
+    layer->AddObject(caption);
     item->Caption = caption;
   });
   Guarded([&] {
@@ -126,6 +128,7 @@ void TscItemModel::BuildTile(TscItemData *item) {
     close->SetCursor(crHandPoint);
     close->OnMouseDown = Hooks.CloseBoxMouseDown;
     close->OnMouseUp = Hooks.CloseBoxMouseUp;
+    layer->AddObject(close);
     item->CloseBox = close;
   });
   Guarded([&] {

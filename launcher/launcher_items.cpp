@@ -63,6 +63,30 @@ void EnsureDeclaration(pugi::xml_document &doc) {
   encoding.set_value("utf-8");
 }
 
+constexpr int kMaxIndentedDepth = 64;
+
+// Some element lies more than Limit levels below the document.
+bool DeeperThan(pugi::xml_node root, int limit) {
+  int depth = 0;
+  pugi::xml_node node = root.first_child();
+  while (node) {
+    if (node.first_child()) {
+      node = node.first_child();
+      if (++depth > limit)
+        return true;
+      continue;
+    }
+    while (node && !node.next_sibling() && node != root) {
+      node = node.parent();
+      --depth;
+    }
+    if (!node || node == root)
+      break;
+    node = node.next_sibling();
+  }
+  return false;
+}
+
 } // namespace
 
 std::string ItemKey(int32_t page, int32_t index) { return IntToStr(page) + "," + IntToStr(index); }
@@ -186,7 +210,10 @@ std::string ItemDocumentText(pugi::xml_document &doc) {
   StringWriter writer;
   Guarded([&] {
     EnsureDeclaration(doc);
-    doc.save(writer, "  ", pugi::format_default, pugi::encoding_utf8);
+    // Indenting grows with the square of the depth: a deeply nested hand edit is written as it
+    // nests, without it.
+    const bool indent = !DeeperThan(doc, kMaxIndentedDepth);
+    doc.save(writer, "  ", indent ? pugi::format_default : pugi::format_raw, pugi::encoding_utf8);
   });
   return writer.text;
 }

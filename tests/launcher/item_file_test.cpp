@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sys/stat.h>
 
 namespace {
@@ -166,6 +167,28 @@ TEST_F(ItemFile, ElementsBeyondNinePagesStayInTheFileWithoutItems) {
   EXPECT_EQ(Count(saved, "<item "), 100000u);
   EXPECT_NE(saved.find("text=\"t99999\" page=\"2857\" index=\"5\""), std::string::npos);
   EXPECT_NE(saved.find("<other"), std::string::npos);
+}
+
+TEST_F(ItemFile, HostileFilesLoadWithinThePagesAndKeepWhatTheyHold) {
+  std::string deep;
+  for (int i = 0; i < 100000; ++i)
+    deep += "<item>";
+  for (int i = 0; i < 100000; ++i)
+    deep += "</item>";
+  const std::string huge(1 << 20, 'x');
+  Load("<item text=\"F\" isFolder=\"1\" index=\"2\">" + deep + "</item>" + "<item text=\"" + huge +
+       "\" index=\"2\"/><item text=\"bad\xff\xfe\" index=\"2\"/>" +
+       "<item text=\"neg\" page=\"-99999999999\" index=\"-1\"/><item index=\"1e3\"/>");
+  ASSERT_EQ(model.Items().Count(), 5);
+  EXPECT_EQ(ByText(u"F")->Children.Count(), 1);
+  EXPECT_EQ(ByText(u"bad\uFFFD\uFFFD")->Page, 0);
+  std::set<std::string> keys;
+  for (const TscItemEntry &e : model.Items().Entries())
+    EXPECT_TRUE(keys.insert(e.Key).second) << e.Key;
+  const std::string saved = OnDisk();
+  EXPECT_NE(saved.find("bad\xff\xfe"), std::string::npos);
+  EXPECT_NE(saved.find(huge), std::string::npos);
+  EXPECT_EQ(Count(saved, "<item"), 100005u);
 }
 
 TEST_F(ItemFile, AFileThatIsNoXmlIsMovedAsideAndANewOneStarted) {
