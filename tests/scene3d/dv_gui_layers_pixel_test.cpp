@@ -1,6 +1,7 @@
 // GUI image and canvas layers drawn on the OpenGL driver (EGL surfaceless) in a scene window on
 // a headless form, probed by pixel over the scene's coloured fill: an image's opacity has no
-// effect, and a red canvas picture shows its transparent bands.
+// effect, a red canvas picture shows its transparent bands, and the 3D demo's launcher-like page
+// shows its background, tiles and panel.
 
 #include "platform/headless/headless_window_system.h"
 #include "scene3d/dv_bitmap.h"
@@ -10,7 +11,11 @@
 #include "scene3d/dv_position.h"
 #include "scene3d/dv_scene_window.h"
 #include "tests/forms/forms_fixture.h"
+#include "tools/scene3d_launcher_page.h"
+#include "vector/controls/kp_controls_classes.h"
+#include "vector/core/kp_core_classes.h"
 #include "vector/graphics/kp_canvas.h"
+#include "vector/graphics/kp_toolkit.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +93,34 @@ TEST_F(GpuGuiLayers, ARedCanvasPictureShowsTheFillThroughItsTopAndBottomBands) {
     EXPECT_TRUE(Near(At(150, y), kFill, 1)) << y << std::hex << " " << At(150, y);
   for (int y : {2, 50, 97})
     EXPECT_TRUE(Near(At(150, y), 0xFFFF0000u)) << y << std::hex << " " << At(150, y);
+}
+
+TEST_F(GpuGuiLayers, TheLauncherPageShowsItsBackgroundTilesAndPanel) {
+  RegisterCoreToolkit();
+  RegisterControlsToolkit();
+  ASSERT_TRUE(InitToolkit());
+  TForm *page_form = ShowForm({0, 0, 100, 100}, "LauncherForm");
+  TScene3DLauncherPage page;
+  BuildScene3DLauncherPage(page_form, page);
+  Pump();
+  page.scene->Draw();
+  const plat::PixelBuffer &shot =
+      static_cast<plat::HeadlessWindow *>(page.scene->SceneWindow())->presented();
+  ASSERT_EQ(shot.width, kLauncherDemoWidth);
+  // The background near its top (the top row itself blends with the far edge, as the texture
+  // repeats), then the first tile's picture at its light middle.
+  EXPECT_TRUE(Near(shot.at(3, 5), 0xFF184050u)) << std::hex << shot.at(3, 5);
+  const TPoint centre = LauncherTilePictureCentre(page, 0);
+  EXPECT_TRUE(Near(shot.at(centre.X, centre.Y), 0xFFE39393u, 6))
+      << std::hex << shot.at(centre.X, centre.Y);
+  // The panel's edge is lighter than the background beside it.
+  const TPoint panel = LauncherTextBoxCentre(page);
+  const uint32_t edge = shot.at(panel.X - 197, panel.Y), beside = shot.at(panel.X - 210, panel.Y);
+  for (int shift : {0, 8, 16})
+    EXPECT_GT(Channel(edge, shift), Channel(beside, shift) + 30) << std::hex << edge;
+  page_form->Free();
+  Pump();
+  DoneToolkit();
 }
 
 } // namespace
