@@ -102,4 +102,27 @@ TEST_F(CanvasLayers, APictureOneRowHighIsAllBand) {
     EXPECT_EQ(Pixel(layer, x, 0), 0u) << x;
 }
 
+TEST_F(CanvasLayers, AHandlerThatResizesOrFreesTheLayerEndsTheFrameCleanly) {
+  auto *layer = Layer(40, 30);
+  layer->OnLayerPaint = TCanvasPaintEvent::FromFunction(
+      [layer](TObject *, TkpCanvas *picture, const TRect &, bool &update) {
+        picture->Clear(0xFFFF0000u);
+        layer->SetWidth(50); // the picture is 40 wide, the texture becomes 50: not copied now
+        update = true;
+      });
+  scene.Draw();
+  EXPECT_EQ(layer->GetBitmap()->Width(), 50);
+  EXPECT_NE(Pixel(layer, 49, 15), 0xFFFF0000u);
+  scene.Draw(); // the picture takes the new size too
+  EXPECT_EQ(Pixel(layer, 49, 15), 0xFFFF0000u);
+
+  layer->OnLayerPaint =
+      TCanvasPaintEvent::FromFunction([layer](TObject *, TkpCanvas *, const TRect &, bool &update) {
+        layer->Free();
+        update = true;
+      });
+  scene.Draw();
+  EXPECT_TRUE(scene.Roots().empty());
+}
+
 } // namespace
