@@ -285,7 +285,8 @@ TEST_F(ObjectLayer, AnEmptySpotLetsTheMouseThroughUnlessTheLayerAllowsDragging) 
   Box("box2")->At(160, 60, 10, 10);
   EXPECT_TRUE(hits());
   layer->SetAllowDrag(true);
-  EXPECT_TRUE(layer->RayCastIntersect({-100, 0, -100, 1}, {0, 0, 1, 0}, *new TdvVector));
+  TdvVector hit;
+  EXPECT_TRUE(layer->RayCastIntersect({-100, 0, -100, 1}, {0, 0, 1, 0}, hit));
 }
 
 TEST_F(ObjectLayer, HoverFollowsTheMouseAndACapturedObjectTakesEveryMove) {
