@@ -20,7 +20,8 @@ namespace {
 
 using controls_testing::ControlsTest;
 
-constexpr uint16_t kEnter = 13, kEscape = 27, kDown = 40, kPageDown = 34;
+constexpr uint16_t kEnter = 13, kEscape = 27, kDown = 40, kPageDown = 34, kEnd = 35, kHome = 36,
+                   kLeft = 37, kRight = 39;
 
 // Values "r<row>c<col>", written values kept in a map.
 class GridTest : public ControlsTest {
@@ -182,6 +183,42 @@ TEST_F(GridTest, HeaderItemsAreAtLeastTenWideAndTheFillerTakesNoDrop) {
   EXPECT_EQ(grid->Columns(1), moved);
   EXPECT_EQ(header->Items(1)->Text(), u"C0");
 }
+
+TEST_F(GridTest, DraggingACaptionsRightEdgeResizesItsColumn) {
+  DrawAll();
+  TkpHeaderItem *first = grid->Header()->Items(0);
+  const TkpPoint edge = first->LocalToAbsolute({first->Width() - 1, first->Height() / 2});
+  scene->MouseMove({}, edge.X, edge.Y);
+  scene->MouseDown(mbLeft, {}, edge.X, edge.Y);
+  scene->MouseMove(TShiftState{ssLeft}, edge.X + 25, edge.Y);
+  scene->MouseUp(mbLeft, {}, edge.X + 25, edge.Y);
+  EXPECT_NEAR(grid->Columns(0)->Width(), 105, 1);
+  EXPECT_NEAR(grid->Columns(1)->Position()->X(), 105, 1);
+}
+
+// Keys from row 5, column 0 of 100 rows and 2 columns.
+struct GridKeyCase {
+  uint16_t key;
+  TShiftState shift;
+  int row, column;
+};
+class GridKeys : public GridTest, public testing::WithParamInterface<GridKeyCase> {};
+
+TEST_P(GridKeys, MoveTheSelectionWithinTheTable) {
+  grid->SetSelected(5);
+  uint16_t key = GetParam().key;
+  char16_t ch = 0;
+  grid->KeyDown(key, ch, GetParam().shift);
+  EXPECT_EQ(key, 0); // used up
+  EXPECT_EQ(grid->Selected(), GetParam().row);
+  EXPECT_EQ(grid->ColumnIndex(), GetParam().column);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, GridKeys,
+    testing::Values(GridKeyCase{kEnd, TShiftState{ssCtrl}, 99, 0}, GridKeyCase{kEnd, {}, 5, 1},
+                    GridKeyCase{kHome, TShiftState{ssCtrl}, 0, 0}, GridKeyCase{kRight, {}, 5, 1},
+                    GridKeyCase{kLeft, {}, 5, 0}, GridKeyCase{kDown, {}, 6, 0}));
 
 class StringGridTest : public ControlsTest {};
 
