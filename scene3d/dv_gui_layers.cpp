@@ -12,10 +12,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
 constexpr float kGuiSide = 256;
+constexpr double kEdgeSlack = 0.01;
 
 // The screen-pixel layer's common start: window pixels, no depth written.
 void MakeGuiLayer(TdvVisualObject &layer) {
@@ -167,26 +169,41 @@ void TdvGUIImage::PaintTiles(TdvCanvas &canvas, float bw, float bh, float opacit
   if (!(w >= 0) || !(h >= 0) || !std::isfinite(w) || !std::isfinite(h))
     return;
   // The tiles run over i = 0 .. Trunc(W / bw) and j = 0 .. Trunc(H / bh), the last ones sticking
-  // out. In window pixels only those meeting the window are drawn: its corners taken back into
-  // the layer's plane bound them.
+  // out. In window pixels only those meeting the window are drawn: the pick rays through the
+  // window's corners, met with the layer's plane, bound them (perspective of a Z offset or a turn
+  // included). A corner whose ray misses the plane (seen edge-on) leaves every tile in the run.
   const double cw = canvas.Width(), ch = canvas.Height();
   double left = -w / 2, top = -h / 2, right = w / 2 + bw, bottom = h / 2 + bh;
   if (ScreenPixel()) {
-    const TdvMatrix inverse = GetInverseAbsoluteMatrix();
-    left = top = INFINITY;
-    right = bottom = -INFINITY;
-    for (const auto &corner : {TdvVector{0, 0, 0, 1}, TdvVector{static_cast<float>(cw), 0, 0, 1},
-                               TdvVector{0, static_cast<float>(ch), 0, 1},
-                               TdvVector{static_cast<float>(cw), static_cast<float>(ch), 0, 1}}) {
-      const TdvVector local = dvVectorTransform(corner, inverse);
-      left = std::min(left, static_cast<double>(local.X));
-      right = std::max(right, static_cast<double>(local.X));
-      top = std::min(top, static_cast<double>(local.Y));
-      bottom = std::max(bottom, static_cast<double>(local.Y));
+    double l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
+    bool all_met = true;
+    for (const auto &[x, y] : {std::pair{0.0, 0.0}, {cw, 0.0}, {0.0, ch}, {cw, ch}}) {
+      TdvVector ray_pos, ray_dir;
+      canvas.Pick(true, static_cast<float>(x), static_cast<float>(y), ray_pos, ray_dir);
+      ray_pos.W = 1;
+      ray_dir.W = 0;
+      const TdvVector pos = AbsoluteToLocalVector(ray_pos);
+      TdvVector dir = AbsoluteToLocalVector(ray_dir);
+      const double along = dir.Z;
+      const double at = along != 0 ? -pos.Z / along : -1;
+      if (!(at >= 0) || !std::isfinite(at)) {
+        all_met = false;
+        break;
+      }
+      const double px = pos.X + at * dir.X, py = pos.Y + at * dir.Y;
+      l = std::min(l, px);
+      r = std::max(r, px);
+      t = std::min(t, py);
+      b = std::max(b, py);
     }
-    if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) ||
-        !std::isfinite(bottom))
-      return;
+    if (all_met && std::isfinite(l) && std::isfinite(r) && std::isfinite(t) && std::isfinite(b)) {
+      // A hundredth of a pixel in: a tile that only touches the window's edge (after the rays'
+      // rounding) is not drawn.
+      left = l + kEdgeSlack;
+      right = r - kEdgeSlack;
+      top = t + kEdgeSlack;
+      bottom = b - kEdgeSlack;
+    }
   }
   const double last_i = std::trunc(w / bw), last_j = std::trunc(h / bh);
   const double i0 = std::max(0.0, std::floor((left + w / 2) / bw));

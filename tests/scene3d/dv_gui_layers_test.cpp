@@ -145,6 +145,30 @@ TEST_F(GuiLayers, AnImageDrawsNothingForAnEmptyBitmap) {
   EXPECT_EQ(DrawsSince(driver, before).size(), 0u);
 }
 
+TEST_F(GuiLayers, ATiledImageMovedAwayShowsMoreTilesInTheSameWindow) {
+  auto *image = Root<TdvGUIImage>();
+  image->SetWidth(1000);
+  image->SetHeight(1000);
+  image->Position()->SetPoint({400, 300, 0});
+  TLocal<TdvBitmap> picture;
+  picture.SetSize(100, 100);
+  image->SetBitmap(&picture);
+  image->SetWrapMode(plImageTile);
+  scene.Draw();
+  // Columns 1 .. 8 and rows 2 .. 7 meet the 800 x 600 window.
+  EXPECT_EQ(image->LastQuadCount(), 8 * 6);
+  std::vector<int> counts;
+  for (float z : {-300.0f, 300.0f}) {
+    image->Position()->SetZ(z);
+    scene.Draw();
+    counts.push_back(image->LastQuadCount());
+  }
+  // Farther away the layer looks smaller, so more of its tiles meet the window; nearer, fewer.
+  EXPECT_NE(counts[0], counts[1]);
+  EXPECT_GT(std::max(counts[0], counts[1]), 8 * 6);
+  EXPECT_LT(std::min(counts[0], counts[1]), 8 * 6);
+}
+
 TEST_F(GuiLayers, AHugeTiledImageDrawsOnlyTheTilesThatMeetTheWindow) {
   auto *image = Root<TdvGUIImage>();
   image->SetWidth(1e9f);
