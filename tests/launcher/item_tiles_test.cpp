@@ -169,6 +169,28 @@ TEST_F(GpuItemTiles, ATileHoldsItsPartsAtTheGeometryOfItsIconSize) {
   }
 }
 
+TEST_F(GpuItemTiles, TheCaptionAndPointerFollowTheSettings) {
+  LauncherSettings &s = Launcher();
+  s.IconCursorHandPoint = false;
+  s.ShowShortcutCaption = false;
+  s.EnabledShortcutCaptionTwoLines = true;
+  s.ShortcutCaptionFontBorder = false;
+  s.ShortcutCaptionFontShadow = true;
+  s.ShortcutCaptionFontShadowColor = 0x0000FF; // red, as the settings store colours
+  s.ShortcutCaptionFontShadowOpacity = 0.5f;
+  s.ShortcutCaptionFontColor = 0x00FF00;
+  Load("<item text=\"a\"/>");
+  TscItemData *item = Item(0);
+  EXPECT_EQ(item->IconImage.Get()->Cursor(), crDefault);
+  TkeText *caption = item->Caption.Get();
+  EXPECT_FALSE(caption->Visible());
+  EXPECT_TRUE(caption->WordWrap());
+  EXPECT_FALSE(caption->TextFrame()->Enabled());
+  EXPECT_TRUE(caption->FlatStyle()->Enabled());
+  EXPECT_EQ(caption->FlatStyle()->Color(), 0x7FFF0000u);
+  EXPECT_EQ(caption->Font()->Color(), 0xFF00FF00u);
+}
+
 TEST_F(GpuItemTiles, ClearingFreesTheTilesAndThePageLayers) {
   Load("<item text=\"a\"/><item text=\"b\" page=\"1\"/>");
   ASSERT_NE(model.PageLayer(1), nullptr);
