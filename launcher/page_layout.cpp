@@ -11,7 +11,7 @@
 #include "util/string_utils.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -19,6 +19,8 @@ namespace {
 void WriteAlways(pugi::xml_node node, WideStringView name, int32_t value) {
   WriteXmlAttrInt(node, name, value, value == 0 ? 1 : 0);
 }
+
+constexpr int64_t kMaxItemsPerPage = 1 << 20;
 
 int32_t IconSize() { return Launcher().IconSize; }
 int32_t Columns() { return std::max(1, Launcher().itemCountEveryRow); }
@@ -42,7 +44,8 @@ void TscItemModel::ComputePageMetrics() {
   m.ColumnSpacing = c > 1 ? static_cast<int32_t>(Round(
                                 (m.UsableWidth - double(m.CellWidth) * c + s / 2.0) / (c - 1)))
                           : 0;
-  m.ItemsPerPage = c * r;
+  // Columns and rows come from a file that can be edited by hand: their product stays a count.
+  m.ItemsPerPage = static_cast<int32_t>(std::min<int64_t>(int64_t{c} * r, kMaxItemsPerPage));
 
   int32_t pages = 1, count = 0;
   for (pugi::xml_node node : m_document->document_element().children("item")) {
@@ -99,8 +102,11 @@ void TscItemModel::LayoutTiles() {
   const int32_t per_page = std::max(1, m_metrics.ItemsPerPage);
   ResizePageStrip();
   const TscScenePause pause(PageStrip());
-  std::unordered_set<std::string> used;
-  used.reserve(static_cast<size_t>(m_items.Count()) * 2);
+  // Slots in use, by page x items per page + slot; pages stay below 9.
+  std::vector<bool> used(static_cast<size_t>(kMaxPages) * per_page, false);
+  const auto taken = [&](int32_t page, int32_t slot) {
+    return used[static_cast<size_t>(page) * per_page + slot];
+  };
 
   m_items.Sort(CompareItemKeys);
   if (Launcher().AutoArrangeIconsByUsage)
@@ -124,7 +130,7 @@ void TscItemModel::LayoutTiles() {
     int32_t page = std::clamp(item->Page, 0, m_metrics.PageCount - 1);
     int32_t slot = Launcher().AutoArrangeIcons ? 0 : std::max(0, item->Index);
     for (int tries = 0;; ++tries) {
-      while (slot < per_page && used.count(ItemKey(page, slot)))
+      while (slot < per_page && taken(page, slot))
         ++slot;
       if (slot < per_page)
         break;
@@ -157,7 +163,7 @@ void TscItemModel::LayoutTiles() {
     const std::string key = ItemKey(item->Page, item->Index);
     if (m_items.Keys(i) != key)
       m_items.SetKey(i, key);
-    used.insert(key);
+    used[static_cast<size_t>(item->Page) * per_page + item->Index] = true;
 
     Guarded([&] { PlaceTile(item); });
     if (item->IsFolder && item->Children.Count() > 0) {
