@@ -246,6 +246,24 @@ TEST_F(TreeTest, ClearingAndFreeingWithASelectionStayClean) {
   EXPECT_EQ(changes, 0);
 }
 
+TEST_F(TreeTest, APressOnTheSelectedItemDragsItOnlyWithAllowDrag) {
+  TkpTreeViewItem *a = Item(u"A");
+  Item(u"B");
+  auto press = [&](TkpTreeViewItem *item) {
+    const TkpPoint at = tree->AbsoluteToLocal(Middle(item));
+    tree->MouseDown(mbLeft, {}, at.X, at.Y);
+    tree->MouseUp(mbLeft, {}, at.X, at.Y);
+  };
+  press(a); // selects
+  press(a); // already selected: no drag yet
+  EXPECT_EQ(scene->DraggedObject(), nullptr);
+  tree->SetAllowDrag(true);
+  EXPECT_TRUE(tree->DragDisableHighlight());
+  press(a);
+  EXPECT_EQ(scene->DraggedObject(), a);
+  EXPECT_FALSE(static_cast<TkpVisualObject *>(tree)->AllowDrag()); // never the window
+}
+
 TEST_F(TreeTest, ItemHeightZeroKeepsEachItemsOwnHeight) {
   TkpTreeViewItem *a = Item(u"A");
   TkpTreeViewItem *b = Item(u"B");
