@@ -3,9 +3,9 @@
 //   - the launcher-like page grown to 200 tiles: one whole frame after a hover change in one tile
 //     (its layer repaints and uploads its buffer), against a frame that draws the same scene
 //     without repainting any layer; goal: at most 1.5 times;
-//   - a 1920 x 1080 canvas layer: a frame whose handler repaints the picture and has it uploaded,
-//     and a frame whose handler changes nothing, against one memcpy of the picture's pixels
-//     (reported, no goal).
+//   - a 1920 x 1080 canvas layer: its repaint (the handler fills the picture) with the copy into
+//     the texture and the upload, a frame with that repaint, and a frame whose handler changes
+//     nothing, each against one memcpy of the picture's pixels (reported, no goal).
 
 #include "bench/ratio.h"
 #include "forms/application.h"
@@ -13,6 +13,8 @@
 #include "forms/forms_classes.h"
 #include "platform/event_loop.h"
 #include "platform/headless/headless_window_system.h"
+#include "scene3d/dv_bitmap.h"
+#include "scene3d/dv_canvas.h"
 #include "scene3d/dv_canvas_layer.h"
 #include "scene3d/dv_classes.h"
 #include "scene3d/dv_directx_canvas.h"
@@ -149,6 +151,44 @@ void CanvasLayerFrame(benchmark::State &state, bool update) {
     state.SetIterationTime(Best([&] { scene->Draw(); }));
 }
 
+// The layer's own work alone: the handler's repaint, the copy into the texture and its upload.
+void BM_CanvasLayerRepaintAndUpload(benchmark::State &state) {
+  if (!dvCanvasDriver()) {
+    state.SkipWithError("no OpenGL device");
+    return;
+  }
+  FullHdForm host;
+  auto *scene = new TdvScene(host.form);
+  scene->SetUsingDesignCamera(false);
+  scene->SetBounds(0, 0, kWidth, kHeight);
+  scene->SetParent(host.form);
+  auto *layer = new TdvGUICanvasLayer(scene);
+  layer->SetWidth(kWidth);
+  layer->SetHeight(kHeight);
+  layer->Position()->SetPoint({kWidth / 2.0f, kHeight / 2.0f, 0});
+  scene->AddObject(layer);
+  uint32_t colour = 0xFF204080;
+  layer->OnLayerPaint = TCanvasPaintEvent::FromFunction(
+      [&colour](TObject *, TkpCanvas *canvas, const TRect &, bool &changed) {
+        colour ^= 0x00FF0000;
+        canvas->Clear(colour);
+        changed = true;
+      });
+  host.Show(scene);
+  TdvCanvas *canvas = scene->Canvas();
+  if (scene->FrameCount() == 0 || !canvas) {
+    state.SkipWithError("the layer was not drawn");
+    return;
+  }
+  for (auto _ : state)
+    state.SetIterationTime(Best([&] {
+      layer->BeforePaint();
+      canvas->UpdateBitmap(layer->GetBitmap());
+    }));
+  if (layer->GetBitmap()->NeedUpdate())
+    state.SkipWithError("the texture was not uploaded");
+}
+
 void BM_CanvasLayerFrameWithRepaint(benchmark::State &state) { CanvasLayerFrame(state, true); }
 void BM_CanvasLayerFrameWithoutRepaint(benchmark::State &state) { CanvasLayerFrame(state, false); }
 
@@ -167,9 +207,12 @@ TAMSEL_FRAME_BENCH(BM_LauncherFrameAfterHover);
 TAMSEL_FRAME_BENCH(BM_LauncherFrameWithoutRepaint);
 TAMSEL_FRAME_BENCH(BM_CanvasLayerFrameWithRepaint);
 TAMSEL_FRAME_BENCH(BM_CanvasLayerFrameWithoutRepaint);
+TAMSEL_FRAME_BENCH(BM_CanvasLayerRepaintAndUpload);
 TAMSEL_FRAME_BENCH(BM_MemcpyOfFullHdPixels);
 TAMSEL_BENCH_RATIO("BM_LauncherFrameAfterHover/iterations:3/manual_time",
                    "BM_LauncherFrameWithoutRepaint/iterations:3/manual_time", 1.5);
+TAMSEL_BENCH_RATIO("BM_CanvasLayerRepaintAndUpload/iterations:3/manual_time",
+                   "BM_MemcpyOfFullHdPixels/iterations:3/manual_time", 0);
 TAMSEL_BENCH_RATIO("BM_CanvasLayerFrameWithRepaint/iterations:3/manual_time",
                    "BM_MemcpyOfFullHdPixels/iterations:3/manual_time", 0);
 TAMSEL_BENCH_RATIO("BM_CanvasLayerFrameWithoutRepaint/iterations:3/manual_time",

@@ -10,7 +10,6 @@
 #include "vector/graphics/kp_canvas_class.h"
 
 #include <algorithm>
-#include <cstring>
 
 TdvCustomCanvasLayer::~TdvCustomCanvasLayer() { FreeCanvas(); }
 
@@ -76,9 +75,10 @@ void TdvCustomCanvasLayer::CopyPicture() {
   const size_t width = static_cast<size_t>(texture->Width());
   const size_t height = static_cast<size_t>(texture->Height());
   const size_t count = width * height;
-  std::memcpy(bits, m_canvas->BufferBits(), count * sizeof(uint32_t));
+  // The copy and the opaque alpha in one pass over the pixels.
+  const uint32_t *picture = m_canvas->BufferBits();
   for (size_t i = 0; i < count; ++i)
-    bits[i] |= 0xFF000000u;
+    bits[i] = picture[i] | 0xFF000000u;
   // Transparent bands: in premultiplied pixels that is every channel 0.
   const size_t band = std::min<size_t>(2, height);
   std::fill_n(bits, band * width, 0u);
