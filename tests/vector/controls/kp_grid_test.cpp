@@ -6,6 +6,7 @@
 
 #include "vector/controls/kp_check_box.h"
 #include "vector/controls/kp_grid.h"
+#include "vector/controls/kp_progress.h"
 #include "vector/controls/kp_text_box.h"
 #include "vector/graphics/kp_geometry.h"
 #include "vector/graphics/kp_position.h"
@@ -194,6 +195,47 @@ TEST_F(GridTest, DraggingACaptionsRightEdgeResizesItsColumn) {
   scene->MouseUp(mbLeft, {}, edge.X + 25, edge.Y);
   EXPECT_NEAR(grid->Columns(0)->Width(), 105, 1);
   EXPECT_NEAR(grid->Columns(1)->Position()->X(), 105, 1);
+}
+
+TEST_F(GridTest, TheCurrentColumnScrollsIntoViewAndTheHeaderFollows) {
+  for (int i = 0; i < 2; ++i) {
+    auto *column = new TkpColumn(nullptr);
+    column->SetWidth(80);
+    grid->AddObject(column);
+  }
+  DrawAll();
+  ASSERT_TRUE(grid->HScrollBar()->Visible());
+  grid->SetColumnIndex(3);
+  const float right = grid->Columns(3)->Position()->X() + 80;
+  EXPECT_FLOAT_EQ(grid->HScrollValue(), right - grid->ClientWidth());
+  EXPECT_FLOAT_EQ(grid->Header()->Offset(), -grid->HScrollValue());
+  EXPECT_FLOAT_EQ(grid->Header()->Items(3)->Position()->X() + 80, right - grid->HScrollValue());
+  grid->SetColumnIndex(0);
+  EXPECT_FLOAT_EQ(grid->HScrollValue(), 0);
+}
+
+TEST_F(GridTest, CheckCellsWriteBackAndProgressCellsOnlyShow) {
+  auto *checks = new TkpCheckColumn(nullptr);
+  auto *bars = new TkpProgressColumn(nullptr);
+  bars->SetMax(200);
+  grid->AddObject(checks);
+  grid->AddObject(bars);
+  grid->OnGetValue = TOnGetValue::FromFunction([](TObject *, int col, int row, Variant &v) {
+    v = col == 2 ? Variant(row % 2 == 1) : Variant(static_cast<double>(row * 10));
+  });
+  grid->Realign();
+  auto *check = dynamic_cast<TkpCheckCell *>(grid->Columns(2)->CellControlByRow(1));
+  auto *bar = dynamic_cast<TkpProgressCell *>(grid->Columns(3)->CellControlByRow(3));
+  ASSERT_NE(check, nullptr);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(check->IsChecked());
+  EXPECT_FLOAT_EQ(bar->Value(), 30);
+  EXPECT_FLOAT_EQ(bar->Max(), 200);
+  EXPECT_TRUE(written.empty()); // filling the cells wrote nothing back
+  check->SetIsChecked(false);
+  EXPECT_EQ(written[std::make_pair(2, 1)], u"False");
+  bar->SetData(Variant(55.0));
+  EXPECT_EQ(written.count(std::make_pair(3, 3)), 0u);
 }
 
 // Keys from row 5, column 0 of 100 rows and 2 columns.
