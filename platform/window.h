@@ -30,6 +30,9 @@ enum class WindowFlags : uint32_t {
   NoActivate = 1 << 4,   // does not take focus when shown
   ClickThrough = 1 << 5, // mouse input passes to what lies below
   BottomMost = 1 << 6,   // stays below ordinary windows (on the desktop)
+  // Covers its monitor, panels included: a window manager stacks it over them and sizes it to
+  // the monitor it lies on. Without one the window keeps the bounds it is given.
+  FullScreen = 1 << 7,
 };
 constexpr WindowFlags operator|(WindowFlags a, WindowFlags b) {
   return static_cast<WindowFlags>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));
@@ -306,6 +309,9 @@ public:
   // The wallpaper the desktop set on the screen's background, screen-sized; false when none
   // is known.
   virtual bool grab_wallpaper(PixelBuffer & /*out*/) const { return false; }
+  // Names the wallpaper grab_wallpaper would read (the pixmap the desktop published); a new
+  // value means a new picture. 0 when none is known.
+  virtual uint64_t wallpaper_id() const { return 0; }
 
   // The clipboard's text. Setting it makes the program the clipboard's owner, serving the
   // text to other programs until another owner takes over. Texts from other programs are

@@ -32,6 +32,7 @@ public:
   bool is_compositing() const override { return m_compositing; }
   int pixels_per_inch() const override { return m_pixels_per_inch; }
   bool grab_wallpaper(PixelBuffer &out) const override;
+  uint64_t wallpaper_id() const override { return m_wallpaper_id; }
   void set_clipboard_text(WideStringView text) override;
   bool clipboard_has_text() const override;
   void request_clipboard_text(ClipboardReply reply) override;
@@ -41,7 +42,11 @@ public:
   void set_desktop_window(NativeWindow window) { m_desktop = window; }
   void set_compositing(bool on) { m_compositing = on; }
   void set_pixels_per_inch(int value) { m_pixels_per_inch = value; }
-  void set_wallpaper(PixelBuffer wallpaper) { m_wallpaper = std::move(wallpaper); }
+  // Every call stages a new wallpaper (a new wallpaper_id); an empty one takes it away.
+  void set_wallpaper(PixelBuffer wallpaper) {
+    m_wallpaper = std::move(wallpaper);
+    m_wallpaper_id = m_wallpaper.empty() ? 0 : ++m_last_wallpaper_id;
+  }
 
   // Input, in screen pixels. Buttons: 0 left, 1 right, 2 middle.
   void move_mouse(IntPoint screen);
@@ -120,6 +125,8 @@ private:
   bool m_compositing = false;
   int m_pixels_per_inch = 96;
   PixelBuffer m_wallpaper;
+  uint64_t m_wallpaper_id = 0;
+  uint64_t m_last_wallpaper_id = 0;
   NativeWindow m_last_native = 0x100000; // apart from loop handles, as another system's ids are
   uint64_t m_show_serial = 0;
 

@@ -193,4 +193,11 @@ bool X11WindowSystem::grab_wallpaper(PixelBuffer &out) const {
   return false;
 }
 
+uint64_t X11WindowSystem::wallpaper_id() const {
+  for (const char *name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"})
+    if (const Pixmap pixmap = first_item(Items(m_display, root(), atom(name), XA_PIXMAP)))
+      return pixmap;
+  return 0;
+}
+
 } // namespace plat::x11

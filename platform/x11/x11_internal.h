@@ -203,6 +203,7 @@ public:
   bool compositing() const { return m_compositing; }
   int pixels_per_inch() const override;
   bool grab_wallpaper(PixelBuffer &out) const override;
+  uint64_t wallpaper_id() const override;
   void set_clipboard_text(WideStringView text) override;
   bool clipboard_has_text() const override;
   void request_clipboard_text(ClipboardReply reply) override;

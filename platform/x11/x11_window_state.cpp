@@ -53,8 +53,8 @@ void X11Window::apply_flags(WindowFlags changed) {
     XFlush(dpy);
     return; // the rest is for windows the desktop manages
   }
-  const WindowFlags states =
-      WindowFlags::TopMost | WindowFlags::BottomMost | WindowFlags::ToolWindow;
+  const WindowFlags states = WindowFlags::TopMost | WindowFlags::BottomMost |
+                             WindowFlags::ToolWindow | WindowFlags::FullScreen;
   if (HasFlag(changed, states)) {
     // The property is what a window manager reads when the window is mapped.
     std::vector<Atom> list;
@@ -66,6 +66,8 @@ void X11Window::apply_flags(WindowFlags changed) {
       list.push_back(m_system.atom("_NET_WM_STATE_SKIP_TASKBAR"));
       list.push_back(m_system.atom("_NET_WM_STATE_SKIP_PAGER"));
     }
+    if (HasFlag(now, WindowFlags::FullScreen))
+      list.push_back(m_system.atom("_NET_WM_STATE_FULLSCREEN"));
     XChangeProperty(dpy, m_xid, m_system.atoms().NET_WM_STATE, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char *>(list.data()),
                     static_cast<int>(list.size()));
@@ -88,6 +90,7 @@ void X11Window::apply_flags(WindowFlags changed) {
     request(WindowFlags::TopMost, "_NET_WM_STATE_ABOVE", nullptr);
     request(WindowFlags::BottomMost, "_NET_WM_STATE_BELOW", nullptr);
     request(WindowFlags::ToolWindow, "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER");
+    request(WindowFlags::FullScreen, "_NET_WM_STATE_FULLSCREEN", nullptr);
     if (m_visible && !m_system.has_window_manager()) {
       if (HasFlag(changed, WindowFlags::BottomMost) && HasFlag(now, WindowFlags::BottomMost))
         XLowerWindow(dpy, m_xid);

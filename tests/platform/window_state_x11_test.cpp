@@ -184,6 +184,7 @@ TEST_F(X11WindowState, CompositorAndWallpaperArePublishedByOthers) {
 
   plat::PixelBuffer wallpaper;
   EXPECT_FALSE(system->grab_wallpaper(wallpaper));
+  EXPECT_EQ(system->wallpaper_id(), 0u);
   const Pixmap pixmap =
       XCreatePixmap(other, root, 64, 32, static_cast<unsigned>(DefaultDepth(other, 0)));
   GC gc = XCreateGC(other, pixmap, 0, nullptr);
@@ -193,6 +194,7 @@ TEST_F(X11WindowState, CompositorAndWallpaperArePublishedByOthers) {
                   reinterpret_cast<const unsigned char *>(&pixmap), 1);
   XSync(other, False);
   ASSERT_TRUE(system->grab_wallpaper(wallpaper));
+  EXPECT_EQ(system->wallpaper_id(), pixmap);
   EXPECT_EQ(wallpaper.width, 64);
   EXPECT_EQ(wallpaper.height, 32);
   EXPECT_EQ(wallpaper.at(10, 10), 0xFF336699u);
@@ -200,6 +202,43 @@ TEST_F(X11WindowState, CompositorAndWallpaperArePublishedByOthers) {
   XFreeGC(other, gc);
   XFreePixmap(other, pixmap);
   XSync(other, False);
+}
+
+TEST_F(X11WindowState, FullScreenIsPublishedAndAskedOfTheWindowManager) {
+  auto StateHolds = [&](plat::NativeWindow window, const char *name) {
+    Atom type;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char *data = nullptr;
+    XGetWindowProperty(other, window, A("_NET_WM_STATE"), 0, 16, False, XA_ATOM, &type, &format,
+                       &count, &after, &data);
+    const auto *atoms = reinterpret_cast<const Atom *>(data);
+    const bool found = data && std::find(atoms, atoms + count, A(name)) != atoms + count;
+    if (data)
+      XFree(data);
+    return found;
+  };
+  // Watching the root is enough to see requests meant for a window manager.
+  XSelectInput(other, root, SubstructureNotifyMask);
+  auto w = Show(IntRect::FromSize(0, 0, 200, 100),
+                WindowFlags::Borderless | WindowFlags::ToolWindow | WindowFlags::FullScreen);
+  ASSERT_TRUE(PumpUntil([&] { return StackIndex(w->native_id()) >= 0; }));
+  EXPECT_TRUE(StateHolds(w->native_id(), "_NET_WM_STATE_FULLSCREEN"));
+  EXPECT_TRUE(StateHolds(w->native_id(), "_NET_WM_STATE_SKIP_TASKBAR"));
+
+  w->set_flags(w->flags() & ~WindowFlags::FullScreen);
+  XSync(other, False);
+  EXPECT_FALSE(StateHolds(w->native_id(), "_NET_WM_STATE_FULLSCREEN"));
+  EXPECT_TRUE(StateHolds(w->native_id(), "_NET_WM_STATE_SKIP_TASKBAR"));
+  bool removal_asked = false;
+  XEvent e;
+  while (XCheckTypedEvent(other, ClientMessage, &e))
+    if (e.xclient.window == w->native_id() && e.xclient.message_type == A("_NET_WM_STATE") &&
+        e.xclient.data.l[0] == 0 &&
+        static_cast<Atom>(e.xclient.data.l[1]) == A("_NET_WM_STATE_FULLSCREEN"))
+      removal_asked = true;
+  XSelectInput(other, root, NoEventMask);
+  EXPECT_TRUE(removal_asked);
 }
 
 } // namespace
