@@ -1,5 +1,6 @@
 #include "forms/actions.h"
 
+#include "forms/action_list.h"
 #include "forms/control.h"
 #include "rtl/class_builder.h"
 
@@ -81,7 +82,43 @@ void TCustomAction::SetHelpType(THelpType value) {
   StoreAndTell(m_help_type, value, &TActionLink::SetHelpType);
 }
 
+void TCustomAction::SetImageIndex(int32_t value) {
+  StoreAndTell(m_image_index, value, &TActionLink::SetImageIndex);
+}
+
 bool TCustomAction::Execute() { return m_enabled && TBasicAction::Execute(); }
+
+TActionList *TCustomAction::ActionList() const {
+  return dynamic_cast<TActionList *>(TObject::FromId(m_action_list));
+}
+
+void TCustomAction::SetActionList(TActionList *value) {
+  TActionList *old = ActionList();
+  if (old == value)
+    return;
+  m_action_list = value ? value->Id() : 0;
+  if (old)
+    old->RemoveAction(this);
+  if (value)
+    value->AddAction(this);
+  Change();
+}
+
+void TCustomAction::BeforeDestruction() {
+  if (TActionList *list = ActionList())
+    list->RemoveAction(this);
+  m_action_list = 0;
+  Super::BeforeDestruction();
+}
+
+bool TCustomAction::HasParent() const { return ActionList() || HasState(csLoading); }
+
+TComponent *TCustomAction::GetParentComponent() const { return ActionList(); }
+
+void TCustomAction::SetParentComponent(TComponent *parent) {
+  if (auto *list = dynamic_cast<TActionList *>(parent))
+    SetActionList(list);
+}
 
 bool TCustomAction::DoHint(WideString &HintStr) {
   bool can_show = true;
@@ -199,6 +236,7 @@ TAMSEL_PUBLISH(TCustomAction, b) {
   b.String("HelpKeyword", &Self::HelpKeyword, &Self::SetHelpKeyword);
   b.Enum("HelpType", &Self::HelpType, &Self::SetHelpType).Default(htKeyword);
   b.WideText("Hint", &Self::Hint, &Self::SetHint);
+  b.Integer("ImageIndex", &Self::ImageIndex, &Self::SetImageIndex).Default(-1);
   b.Bool("Visible", &Self::Visible, &Self::SetVisible).Default(true);
   b.Event("OnHint", &Self::OnHint);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 class TActionLink;
+class TActionList;
 class TBasicActionLink;
 class TControl;
 
@@ -67,7 +68,20 @@ public:
   void SetHelpKeyword(const std::string &value);
   THelpType HelpType() const { return m_help_type; }
   void SetHelpType(THelpType value);
+  // The picture of the action in its list's Images; -1 for none.
+  int32_t ImageIndex() const { return m_image_index; }
+  void SetImageIndex(int32_t value);
   bool Execute() override;
+
+  // The action list the action belongs to (held weakly), null outside one. Setting it takes the
+  // action out of its old list.
+  TActionList *ActionList() const;
+  void SetActionList(TActionList *value);
+  void BeforeDestruction() override;
+  // In a list, the action streams as the list's child; a stream being read gives it its list.
+  bool HasParent() const override;
+  TComponent *GetParentComponent() const override;
+  void SetParentComponent(TComponent *parent) override;
 
   // OnHint's answer: whether the hint shows, HintStr as it may have changed it.
   bool DoHint(WideString &HintStr);
@@ -79,8 +93,14 @@ private:
   template <class T, class Arg>
   void StoreAndTell(T &field, const T &value, void (TActionLink::*tell)(Arg));
 
+  friend class TActionList;
+  // The list's image list changed: linked clients look at the action again.
+  void ImagesChanged() { Change(); }
+
   WideString m_caption, m_hint;
   bool m_checked = false, m_enabled = true, m_visible = true;
+  int32_t m_image_index = -1;
+  TObjectId m_action_list = 0;
   int32_t m_help_context = 0;
   std::string m_help_keyword;
   THelpType m_help_type = htKeyword;
@@ -136,6 +156,7 @@ public:
   virtual void SetHelpContext(int32_t) {}
   virtual void SetHelpKeyword(const std::string &) {}
   virtual void SetHelpType(THelpType) {}
+  virtual void SetImageIndex(int32_t) {}
   // Lets the action rewrite the client's hint; true when it may show.
   virtual bool DoShowHint(WideString &HintStr);
 

@@ -1,9 +1,11 @@
 #include "forms/forms_classes.h"
 
+#include "forms/action_list.h"
 #include "forms/actions.h"
 #include "forms/application_events.h"
 #include "forms/custom_control.h"
 #include "forms/form.h"
+#include "forms/image_list.h"
 #include "forms/menus.h"
 #include "forms/size_constraints.h"
 #include "forms/timer.h"
@@ -33,6 +35,8 @@ void RegisterFormsClasses() {
                                 &TAction::StaticClassInfo(), &TCustomControl::StaticClassInfo(),
                                 &TForm::StaticClassInfo(), &TSizeConstraints::StaticClassInfo()})
     RegisterClass(*cls);
+  RegisterClass(TActionList::StaticClassInfo());
+  RegisterClass(TCustomImageList::StaticClassInfo());
   // Cursors stream by name ("crHandPoint") and, for the slots a program fills, by number.
   const TClassInfo &control = TControl::StaticClassInfo();
   for (const char *name : {"Cursor", "DragCursor"})

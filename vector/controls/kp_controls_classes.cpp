@@ -10,6 +10,8 @@
 #include "vector/controls/kp_expander.h"
 #include "vector/controls/kp_grid.h"
 #include "vector/controls/kp_image_control.h"
+#include "vector/controls/kp_image_list.h"
+#include "vector/controls/kp_image_list_box.h"
 #include "vector/controls/kp_layouts.h"
 #include "vector/controls/kp_list_box.h"
 #include "vector/controls/kp_memo.h"
@@ -147,6 +149,13 @@ void RegisterControlsClasses() {
   RegisterClass(TkpCustomTrack::StaticClassInfo());
   RegisterClass(TkpCustomTextBox::StaticClassInfo());
   RegisterClass(TkpCustomGrid::StaticClassInfo());
+  // The image list is a component of forms, not an object of the scene.
+  RegisterClass(TkpImageList::StaticClassInfo());
+  RegisterObjectClasses(
+      "Lists", {&TkpImageListBox::StaticClassInfo(), &TkpHorzImageListBox::StaticClassInfo()});
+  RegisterObjectClasses("Items", {&TkpImageListBoxItem::StaticClassInfo()});
+  RegisterObjectClasses(
+      "HUD", {&TkpHudImageListBox::StaticClassInfo(), &TkpHudHorzImageListBox::StaticClassInfo()});
 }
 
 void RegisterControlsToolkit() {
@@ -157,4 +166,5 @@ void RegisterControlsToolkit() {
   AddToolkitStartup(TkpStartupStage::Palette, RegisterControlsClasses);
   AddToolkitStartup(TkpStartupStage::Palette, InstallToolkitMenuLook);
   AddToolkitShutdown(RemoveToolkitMenuLook);
+  AddToolkitShutdown(TkpImageThread::Shutdown); // picture loads end before the codecs go
 }

@@ -1,6 +1,9 @@
 #include "vector/controls/kp_picture_buttons.h"
 
+#include "forms/action_list.h"
+#include "forms/actions.h"
 #include "rtl/class_builder.h"
+#include "vector/controls/kp_image_list.h"
 #include "vector/core/kp_image.h"
 #include "vector/core/kp_shapes.h"
 #include "vector/graphics/kp_bitmap.h"
@@ -94,7 +97,19 @@ void TkpBitmapButton::ApplyStyle() {
 }
 
 void TkpBitmapButton::ActionChange(TObject *sender, bool check_defaults) {
+  const TWeakRef<TkpBitmapButton> self(this);
   TkpCustomButton::ActionChange(sender, check_defaults);
+  auto *action = dynamic_cast<TCustomAction *>(sender);
+  if (!self.Get() || !action || m_bitmap->Width() > 1)
+    return;
+  TActionList *list = action->ActionList();
+  auto *images = list ? dynamic_cast<TkpImageList *>(list->Images()) : nullptr;
+  if (!images)
+    return;
+  if (TkpBitmap *picture = images->Images(action->ImageIndex())) {
+    SetBitmapSize(static_cast<float>(images->Width()));
+    SetBitmap(picture);
+  }
 }
 
 TAMSEL_PUBLISH(TkpBitmapButton, b) {

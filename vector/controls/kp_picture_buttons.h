@@ -34,7 +34,9 @@ public:
   void SetBitmapPadding(float value) { StoreReapply(m_padding, value, false); }
 
   void ApplyStyle() override;
-  // The action's caption, state and handler, as every control takes them.
+  // The action's caption, state and handler, as every control takes them; then, while the
+  // button has no picture, the action's ImageIndex picture from its list's TkpImageList, with
+  // BitmapSize the list's width.
   void ActionChange(TObject *sender, bool check_defaults) override;
 
 private:
