@@ -13,6 +13,7 @@
 #include "vector/controls/kp_expander.h"
 #include "vector/controls/kp_grid.h"
 #include "vector/controls/kp_image_control.h"
+#include "vector/controls/kp_image_list_box.h"
 #include "vector/controls/kp_layouts.h"
 #include "vector/controls/kp_list_box.h"
 #include "vector/controls/kp_memo.h"
@@ -324,6 +325,28 @@ template <class Box> TkpVisualObject *StringList() {
   return box;
 }
 
+// Three pictures handed in directly (no file loads), the first current, their names shown.
+template <class Box> TkpVisualObject *Pictures() {
+  auto *box = new Box(nullptr);
+  box->SetAnimated(false);
+  box->SetHideSelectionUnfocused(false);
+  box->SetBounds(0, 0, kGalleryCellW - 10, kGalleryCellH - 8);
+  box->SetShowFileName(true);
+  if (box->ListStyle() == plListHorizontal)
+    box->SetItemWidth(64);
+  else
+    box->SetItemHeight(56);
+  for (int i = 0; i < 3; ++i) {
+    TLocal<TkpBitmap> picture(48, 32);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 48; ++x)
+        picture.Bits()[y * 48 + x] = 0xFF000000u | ((60 + i * 70) << 16) | ((x * 5) << 8) |
+                                     static_cast<uint32_t>(200 - y * 4);
+    box->AddBitmap(Utf8ToWide("pic" + std::to_string(i + 1) + ".png"), &picture);
+  }
+  return box;
+}
+
 // An open menu as the drawn menus show it in the toolkit's look: a frame round two items, the
 // second under the pointer.
 TkpVisualObject *OpenMenu() {
@@ -464,6 +487,8 @@ const std::vector<Row> &Rows() {
       {"TkpHudTreeView", [] { return TreeOf<TkpHudTreeView, TkpHudTreeViewItem>(); }},
       {"TkpGrid", [] { return GridOf<TkpGrid>(); }},
       {"TkpStringGrid", [] { return GridOf<TkpStringGrid>(); }},
+      {"TkpImageListBox", [] { return Pictures<TkpImageListBox>(); }},
+      {"TkpHudHorzImageListBox", [] { return Pictures<TkpHudHorzImageListBox>(); }},
   };
   return rows;
 }

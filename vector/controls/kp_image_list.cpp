@@ -50,10 +50,10 @@ int TkpImageList::Add(const TkpBitmap *bitmap) {
   plFitRect(r, {0, 0, static_cast<float>(Width()), static_cast<float>(Height())});
   const double sx = (r.Right - r.Left) / bitmap->Width();
   const double sy = (r.Bottom - r.Top) / bitmap->Height();
-  plat::gfx::draw_pixels(picture->MutableView(), bitmap->View(),
-                         plat::gfx::Affine::scaling(sx, sy).then(
-                             plat::gfx::Affine::translation(r.Left, r.Top)),
-                         plat::gfx::Filter::Good, 1.0f);
+  plat::gfx::draw_pixels(
+      picture->MutableView(), bitmap->View(),
+      plat::gfx::Affine::scaling(sx, sy).then(plat::gfx::Affine::translation(r.Left, r.Top)),
+      plat::gfx::Filter::Good, 1.0f);
   m_bitmaps.push_back(std::move(picture));
   Change();
   return Count() - 1;

@@ -50,8 +50,7 @@ int WorkersFor() {
 } // namespace
 
 TkpImageThread::TkpImageThread(TkpImage *image, bool thumbnail, WideString file_name)
-    : m_target(image ? image->Id() : 0), m_file_name(std::move(file_name)),
-      m_thumbnail(thumbnail) {
+    : m_target(image ? image->Id() : 0), m_file_name(std::move(file_name)), m_thumbnail(thumbnail) {
   if (image && thumbnail) {
     m_fit_width = image->Width();
     m_fit_height = image->Height();
@@ -86,8 +85,8 @@ bool TkpImageThread::Start(std::unique_ptr<TkpImageThread> job) {
     std::lock_guard lock(loader.mutex);
     if (!loader.workers)
       loader.workers = std::make_shared<plat::IdleWorkers>(
-          WorkersFor(), loader.idle_priority ? plat::WorkerPriority::Idle
-                                             : plat::WorkerPriority::Normal);
+          WorkersFor(),
+          loader.idle_priority ? plat::WorkerPriority::Idle : plat::WorkerPriority::Normal);
     workers = loader.workers;
   }
   std::shared_ptr<TkpImageThread> shared(std::move(job));

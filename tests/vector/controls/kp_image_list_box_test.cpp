@@ -76,8 +76,8 @@ TEST_F(ImageListBoxTest, AFolderGivesItsPicturesAndSelectsTheFirst) {
 
 TEST_F(ImageListBoxTest, ExtensionsAreComparedWholeIgnoringCase) {
   TkpImageListBox *box = Box();
-  for (const char16_t *name : {u"/x/a.PNG", u"/x/b.jpeg", u"/x/c.pngx", u"/x/d.pn", u"/x/png",
-                               u"/x/e.txt"})
+  for (const char16_t *name :
+       {u"/x/a.PNG", u"/x/b.jpeg", u"/x/c.pngx", u"/x/d.pn", u"/x/png", u"/x/e.txt"})
     box->AddFile(name);
   ASSERT_EQ(box->Count(), 2);
   EXPECT_EQ(box->ItemByIndex(0)->TagString(), "/x/a.PNG");

@@ -60,8 +60,7 @@ TEST_F(ImageListTest, AWidePictureIsFittedIntoTheMiddleBand) {
     EXPECT_EQ(Straight(*stored, 16, y) >> 24, 0u) << "row " << y;
   for (int y : {8, 16, 23})
     for (int x : {0, 31})
-      EXPECT_TRUE(controls_testing::Near(Straight(*stored, x, y), 0xFFFF0000))
-          << x << "," << y;
+      EXPECT_TRUE(controls_testing::Near(Straight(*stored, x, y), 0xFFFF0000)) << x << "," << y;
 }
 
 TEST_F(ImageListTest, IndexesOutsideTheListAndFailedAddsGiveNothing) {
@@ -142,17 +141,16 @@ size_t Second(const std::string &bytes) { return 8 + Int32At(bytes, 4); }
 
 INSTANTIATE_TEST_SUITE_P(
     Stream, ImageListDamage,
-    testing::Values(
-        Damage{"Intact", [](std::string &) {}, 2},
-        Damage{"CountTooLarge", [](std::string &b) { SetInt32(b, 0, 0x7FFFFFFF); }, 2},
-        Damage{"NegativeCount", [](std::string &b) { SetInt32(b, 0, 0xFFFFFFFF); }, 0},
-        Damage{"SecondCut", [](std::string &b) { b.resize(b.size() - 10); }, 1},
-        Damage{"SecondLengthHuge",
-               [](std::string &b) { SetInt32(b, Second(b), 0x7FFFFFF0); }, 1},
-        Damage{"SecondLengthNegative",
-               [](std::string &b) { SetInt32(b, Second(b), 0x80000000); }, 1},
-        Damage{"SecondNoPicture", [](std::string &b) { b[Second(b) + 5] ^= 0x55; }, 1},
-        Damage{"Empty", [](std::string &b) { b.clear(); }, 0}),
+    testing::Values(Damage{"Intact", [](std::string &) {}, 2},
+                    Damage{"CountTooLarge", [](std::string &b) { SetInt32(b, 0, 0x7FFFFFFF); }, 2},
+                    Damage{"NegativeCount", [](std::string &b) { SetInt32(b, 0, 0xFFFFFFFF); }, 0},
+                    Damage{"SecondCut", [](std::string &b) { b.resize(b.size() - 10); }, 1},
+                    Damage{"SecondLengthHuge",
+                           [](std::string &b) { SetInt32(b, Second(b), 0x7FFFFFF0); }, 1},
+                    Damage{"SecondLengthNegative",
+                           [](std::string &b) { SetInt32(b, Second(b), 0x80000000); }, 1},
+                    Damage{"SecondNoPicture", [](std::string &b) { b[Second(b) + 5] ^= 0x55; }, 1},
+                    Damage{"Empty", [](std::string &b) { b.clear(); }, 0}),
     [](const testing::TestParamInfo<Damage> &p) { return std::string(p.param.name); });
 
 class BitmapButtonActionTest : public ControlsTest {
