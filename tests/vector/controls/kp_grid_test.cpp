@@ -214,6 +214,28 @@ TEST_F(GridTest, TheCurrentColumnScrollsIntoViewAndTheHeaderFollows) {
   EXPECT_FLOAT_EQ(grid->HScrollValue(), 0);
 }
 
+TEST_F(GridTest, AClickSelectsACellAndASecondClickOnItEdits) {
+  DrawAll();
+  const TkpPoint at = Cell(1, 3)->LocalToAbsolute({10, 10});
+  auto click = [&] {
+    scene->MouseMove({}, at.X, at.Y);
+    scene->MouseDown(mbLeft, {}, at.X, at.Y);
+    scene->MouseUp(mbLeft, {}, at.X, at.Y);
+  };
+  click();
+  EXPECT_EQ(grid->Selected(), 3);
+  EXPECT_EQ(grid->ColumnIndex(), 1);
+  EXPECT_FALSE(Cell(1, 3)->IsFocused());
+  click();
+  EXPECT_TRUE(Cell(1, 3)->IsFocused());
+  // Read-only, the same click leaves the grid with the focus.
+  grid->SetFocus();
+  grid->SetReadOnly(true);
+  grid->UpdateSelection();
+  click();
+  EXPECT_FALSE(Cell(1, 3)->IsFocused());
+}
+
 TEST_F(GridTest, CheckCellsWriteBackAndProgressCellsOnlyShow) {
   auto *checks = new TkpCheckColumn(nullptr);
   auto *bars = new TkpProgressColumn(nullptr);
