@@ -19,6 +19,7 @@
 #include "widgets/kp_widget_animations.h"
 #include "widgets/kp_widget_layer.h"
 #include "widgets/kp_widget_scroll_box.h"
+#include "widgets/kp_wrappers.h"
 
 namespace {
 
@@ -57,6 +58,14 @@ void RegisterPalette() {
                          &TkeRoundLine::StaticClassInfo(),    &TkePie::StaticClassInfo(),
                          &TkeRotator::StaticClassInfo(),      &TkeChart::StaticClassInfo(),
                          &TkePngAnimate::StaticClassInfo(),   &TkeRating::StaticClassInfo()});
+  // The control wrappers, in their own order.
+  RegisterObjectClasses("KestleVCL",
+                        {&TkeHotSpot::StaticClassInfo(), &TkeSizeGrip::StaticClassInfo(),
+                         &TkeXWindowControl::StaticClassInfo(), &TkeListBox::StaticClassInfo(),
+                         &TkeStringListBox::StaticClassInfo(), &TkeEdit::StaticClassInfo(),
+                         &TkeMemo::StaticClassInfo(), &TkeCloseBox::StaticClassInfo(),
+                         &TkeLine::StaticClassInfo(), &TkeCircle::StaticClassInfo(),
+                         &TkeHTMLPanel::StaticClassInfo()});
   RegisterObjectClasses("Animations", {&TkpBitmapAnimationEx::StaticClassInfo()});
 }
 

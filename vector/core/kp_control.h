@@ -128,6 +128,15 @@ public:
   int32_t HelpContext() const { return m_help_context; }
   void SetHelpContext(int32_t value);
 
+protected:
+  // Stores the name and marks the style for re-application, applying nothing now: a constructor
+  // of a derived class names its style so that the copy, made at the first paint, passes through
+  // its own ApplyStyle.
+  void StoreResource(const std::string &value) {
+    m_resource = value;
+    m_need_style = true;
+  }
+
 private:
   void LinkChanged(TObject *sender);
   bool HelpStored() const;

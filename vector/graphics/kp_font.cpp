@@ -70,6 +70,11 @@ void TkpFont::SetDefaultStyles(TkpFontStyle style, TFontStyles font_style) {
   SetFontStyle(font_style);
 }
 
+void TkpFont::SetDefaultSize(float size) {
+  m_default_size = size;
+  SetSize(size);
+}
+
 bool TkpFont::Assign(const TPersistent *source) {
   const auto *font = dynamic_cast<const TkpFont *>(source);
   if (!font)
@@ -99,7 +104,9 @@ std::string TkpFont::GetPrivateFontFamily(WideStringView file_name) {
 TAMSEL_PUBLISH(TkpFont, b) {
   b.Bool("ClearType", &Self::ClearType, &Self::SetClearType).Default(true);
   b.String("Family", &Self::Family, &Self::SetFamily).Default(kDefaultFontFamily);
-  b.Float("Size", &Self::Size, &Self::SetSize).Default(11.0f);
+  b.Float("Size", &Self::Size, &Self::SetSize).Stored([](const Self &o) {
+    return o.m_size != o.m_default_size;
+  });
   b.Enum("Style", &Self::Style, &Self::SetStyle).Stored([](const Self &o) {
     return o.m_style != o.m_default_style;
   });

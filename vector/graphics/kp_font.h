@@ -79,6 +79,8 @@ public:
   // The styles a fresh font of its owner has (a bold caption's, say); streams write a style only
   // when it differs from these. Sets the styles too. Assign keeps them.
   void SetDefaultStyles(TkpFontStyle style, TFontStyles font_style);
+  // The same for the size: streams write a size only when it differs from this one.
+  void SetDefaultSize(float size);
 
   // From another font, notified once: family, size, style, ClearType, the private font, the
   // fill and the face styles.
@@ -98,6 +100,7 @@ private:
   TFontStyles m_default_font_style = 0;
   TOwned<TkpFontBrush> m_fill;
   float m_size = 11;
+  float m_default_size = 11;
   std::string m_family = kDefaultFontFamily;
 };
 
