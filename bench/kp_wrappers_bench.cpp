@@ -1,7 +1,8 @@
 // The control wrappers:
 //   - a widget string list of 5,000 rows (each a list item holding a caption widget) made from one
 //     assignment of 5,000 strings, against the controls' string list box filled with the same
-//     strings; both boxes are made, styled and freed in each round. Goal: at most 1.5x.
+//     strings; both boxes are made, styled and freed in each round. Goal: at most 1.5x. The
+//     5,000 captions alone are timed beside it.
 //   - the widget gallery's form streamed in (text form to objects, pictures included), against a
 //     form of as many plain rectangles. Reported only.
 
@@ -75,6 +76,24 @@ void BM_WidgetStringListRebuild5000(benchmark::State &state) {
 }
 BENCHMARK(BM_WidgetStringListRebuild5000)->Unit(benchmark::kMillisecond);
 TAMSEL_BENCH_RATIO("BM_WidgetStringListRebuild5000", "BM_StringListBoxFill5000", 1.5);
+
+// What the rows' captions alone cost: 5,000 caption widgets made under one layout and freed.
+void BM_CaptionWidgets5000(benchmark::State &state) {
+  Scene scene;
+  for (auto _ : state) {
+    auto *layout = scene.Styled<TkpListBox>();
+    layout->BeginUpdate();
+    for (int i = 0; i < kRows; ++i) {
+      auto *text = new TkeText(nullptr);
+      text->SetText(Strings().Get(i));
+      layout->AddObject(text);
+    }
+    layout->EndUpdate();
+    layout->Free();
+  }
+}
+BENCHMARK(BM_CaptionWidgets5000)->Unit(benchmark::kMillisecond);
+TAMSEL_BENCH_RATIO("BM_CaptionWidgets5000", "BM_StringListBoxFill5000", 0);
 
 // The number of objects a form text holds.
 int ObjectCount(const std::string &text) {

@@ -30,8 +30,7 @@ std::string ReadWidgetGalleryForm(const std::string &folder) {
   return text;
 }
 
-TkpVisualObject *LoadWidgetGallery(const std::string &form_text,
-                                   std::vector<std::string> *errors) {
+TkpVisualObject *LoadWidgetGallery(const std::string &form_text, std::vector<std::string> *errors) {
   TBytes binary;
   if (!ObjectTextToBinary(form_text, binary))
     return nullptr;

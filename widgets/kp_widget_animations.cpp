@@ -1,5 +1,7 @@
 #include "widgets/kp_widget_animations.h"
 
+#include "platform/random.h"
+
 #include "rtl/class_builder.h"
 #include "rtl/failure.h"
 #include "rtl/text.h"
@@ -77,10 +79,25 @@ TAMSEL_PUBLISH(TkpScaleAnimation, b) {
 
 // --- bitmap switch -----------------------------------------------------------------------------
 
+namespace {
+
+// Every widget makes a switch; one seed from the system per process keeps that cheap, and each
+// switch still draws its own sequence.
+uint32_t NextSwitchSeed() {
+  static std::minstd_rand seeds = [] {
+    uint32_t seed = 0;
+    plat::fill_random({reinterpret_cast<uint8_t *>(&seed), sizeof seed});
+    return std::minstd_rand(seed);
+  }();
+  return static_cast<uint32_t>(seeds());
+}
+
+} // namespace
+
 TkpBitmapAnimationEx::TkpBitmapAnimationEx(TComponent *owner)
     : TkpPropertyAnimation(owner), m_start(MakeOwned<TkpBitmap>(1, 1)),
       m_stop(MakeOwned<TkpBitmap>(1, 1)), m_current(MakeOwned<TkpBitmap>(1, 1)),
-      m_random(std::random_device{}()) {
+      m_random(NextSwitchSeed()) {
   SetDuration(1);
 }
 

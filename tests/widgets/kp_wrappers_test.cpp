@@ -62,10 +62,10 @@ TEST_F(Wrappers, TheElevenEnterThePaletteInTheirOrder) {
         std::find(names.begin(), names.end(), cls->Name()) == names.end())
       names.push_back(cls->Name());
   std::reverse(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"TkeHotSpot", "TkeSizeGrip", "TkeXWindowControl",
-                                             "TkeListBox", "TkeStringListBox", "TkeEdit", "TkeMemo",
-                                             "TkeCloseBox", "TkeLine", "TkeCircle",
-                                             "TkeHTMLPanel"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"TkeHotSpot", "TkeSizeGrip", "TkeXWindowControl",
+                                      "TkeListBox", "TkeStringListBox", "TkeEdit", "TkeMemo",
+                                      "TkeCloseBox", "TkeLine", "TkeCircle", "TkeHTMLPanel"}));
 }
 
 // --- string list ---------------------------------------------------------------------------------
@@ -144,6 +144,14 @@ TEST_F(Wrappers, PressingARowsTextSelectsTheRow) {
   EXPECT_EQ(changes, 1);
 }
 
+// Each row is some twenty objects, each allocation a slow stack walk under the sanitizer: that
+// build makes fewer in the time a test has.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int kManyLines = 1000;
+#else
+constexpr int kManyLines = 100000;
+#endif
+
 TEST_F(Wrappers, StringListTakesAnyLinesAsTheyAre) {
   const WideString odd = {u'a', u'\0', u'b', char16_t(0xD800), u'c', char16_t(0xDFFF)};
   auto *list = Add(new TkeStringListBox(nullptr), 0, 0, 100, 80);
@@ -156,18 +164,17 @@ TEST_F(Wrappers, StringListTakesAnyLinesAsTheyAre) {
   EXPECT_EQ(list->Count(), 0);
   DrawAll();
 
-  std::vector<WideString> many(100000, u"row");
   list->BeginUpdate();
-  for (const WideString &line : many)
-    list->Items()->Add(line);
+  for (int i = 0; i < kManyLines; ++i)
+    list->Items()->Add(u"row");
   list->EndUpdate();
-  EXPECT_EQ(list->Count(), 100000);
+  EXPECT_EQ(list->Count(), kManyLines);
   DrawAll();
 }
 
 TEST_F(Wrappers, ListsLoseTheirBackgroundFill) {
-  for (TkeListBox *list : {Add(new TkeListBox(nullptr), 0, 0, 50, 50),
-                           static_cast<TkeListBox *>(List({u"x"}))}) {
+  for (TkeListBox *list :
+       {Add(new TkeListBox(nullptr), 0, 0, 50, 50), static_cast<TkeListBox *>(List({u"x"}))}) {
     DrawAll();
     auto *background = dynamic_cast<TkpRectangle *>(list->FindResource("background"));
     ASSERT_NE(background, nullptr);
