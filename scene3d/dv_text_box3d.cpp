@@ -253,7 +253,9 @@ int TdvTextBox3D::PosAtX(float x) const {
 void TdvTextBox3D::ScrollToCaret() {
   const int caret = m_caret.CaretPosition;
   m_first_visible = ScrollFirstVisible(m_first_visible, caret, Length(m_text), [&](int first) {
-    return TextWidth(Copy(m_text, first, caret - first + 1)) > Width();
+    return TextRunWiderThan(first, caret - first + 1, Width(), [&](int from, int count) {
+      return TextWidth(Copy(m_text, from, count));
+    });
   });
   Repaint();
 }

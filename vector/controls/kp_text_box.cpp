@@ -190,8 +190,11 @@ void TkpCustomTextBox::SetCaretPosition(int32_t value) {
       return step * static_cast<float>(caret - first + 1) > view;
     });
   } else {
-    m_first_visible = ScrollFirstVisible(m_first_visible, caret, length,
-                                         [&](int first) { return WidthFrom(first, caret) > view; });
+    m_first_visible = ScrollFirstVisible(m_first_visible, caret, length, [&](int first) {
+      return TextRunWiderThan(first, caret - first + 1, view, [&](int from, int count) {
+        return WidthFrom(from, from + count - 1);
+      });
+    });
   }
   m_scrolled = key;
   m_scrolled.first_after = m_first_visible;

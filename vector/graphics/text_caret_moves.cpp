@@ -86,6 +86,17 @@ int TextWordRight(const WideString &text, int pos) {
   return std::min(last_space ? a : a + 1, length);
 }
 
+bool TextRunWiderThan(int first, int count, float width, const TextRunWidthFn &measure) {
+  if (count <= 0)
+    return false;
+  for (int probe = std::min(count, 64);; probe = std::min(count, probe * 4)) {
+    if (measure(first, probe) > width)
+      return true;
+    if (probe == count)
+      return false;
+  }
+}
+
 int ScrollFirstVisible(int first_visible, int caret, int text_length,
                        const TextWiderFromFn &wider) {
   text_length = std::max(text_length, 0);

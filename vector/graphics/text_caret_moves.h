@@ -47,6 +47,14 @@ int TextWordRight(const WideString &text, int pos);
 // Whether the text from the 1-based unit First up to the caret is wider than the view.
 using TextWiderFromFn = std::function<bool(int first)>;
 
+// Width of Count units from the 1-based unit First.
+using TextRunWidthFn = std::function<float(int first, int count)>;
+
+// Whether the run of Count units from First is wider than Width, measuring growing beginnings
+// of it: a long run is known to be too wide from its first units, so scrolling to the end of a
+// huge text never lays all of it out.
+bool TextRunWiderThan(int first, int count, float width, const TextRunWidthFn &measure);
+
 // The 1-based first visible unit after the caret moved, from the current one: the text scrolls
 // right (in steps of 500, 100, 50 or 10 units while the rest up to the caret stays too wide,
 // else 1) until the text from the first visible unit to the caret fits; a caret left of the

@@ -318,10 +318,10 @@ TEST_F(TextBoxTest, ImeSpotFollowsTheCaret) {
 TEST_F(TextBoxTest, LongTextScrollsToTheCaret) {
   auto *box = Focused("");
   DrawAll();
-  box->SetText(WideString(2000, u'w'));
-  Caret(box, 2000);
-  EXPECT_GT(box->FirstVisibleChar(), 1900);
-  EXPECT_LE(box->GetCharX(2000), box->ContentRect().Right + 1);
+  box->SetText(WideString(100000, u'w'));
+  Caret(box, 100000);
+  EXPECT_GT(box->FirstVisibleChar(), 99900);
+  EXPECT_LE(box->GetCharX(100000), box->ContentRect().Right + 1);
   Key(plat::key::Home);
   EXPECT_EQ(box->FirstVisibleChar(), 1);
 }

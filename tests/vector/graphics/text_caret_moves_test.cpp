@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -94,6 +95,25 @@ TEST(TextCaretMoves, ScrollKeepsTheCaretInView) {
     return WidthOf(from, length) > 35.0f;
   });
   EXPECT_LT(calls, 80); // steps of 500, 100, 50 and 10, not one unit at a time
+}
+
+TEST(TextCaretMoves, ARunIsKnownTooWideFromItsBeginning) {
+  int longest = 0;
+  const auto wider = [&](int count, float width) {
+    longest = 0;
+    return TextRunWiderThan(1, count, width, [&](int first, int n) {
+      longest = std::max(longest, n);
+      return WidthOf(first, first + n - 1);
+    });
+  };
+  EXPECT_TRUE(wider(100000, 35.0f));
+  EXPECT_EQ(longest, 64); // a huge run is never laid out whole
+  EXPECT_FALSE(wider(3, 35.0f));
+  EXPECT_TRUE(wider(300, 2000.0f)); // 64, then 256, then the whole run
+  EXPECT_EQ(longest, 256);
+  EXPECT_FALSE(wider(300, 3000.0f));
+  EXPECT_EQ(longest, 300);
+  EXPECT_FALSE(wider(0, 0.0f));
 }
 
 TEST(TextCaretMoves, IndexAtXRoundsAtTheMiddleOfAUnit) {
