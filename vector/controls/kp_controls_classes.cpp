@@ -5,6 +5,7 @@
 #include "vector/controls/kp_buttons.h"
 #include "vector/controls/kp_callout.h"
 #include "vector/controls/kp_check_box.h"
+#include "vector/controls/kp_color_controls.h"
 #include "vector/controls/kp_combo_box.h"
 #include "vector/controls/kp_ellipses.h"
 #include "vector/controls/kp_expander.h"
@@ -139,6 +140,18 @@ void RegisterControlsClasses() {
                          &TkpImageColumn::StaticClassInfo(), &TkpStringColumn::StaticClassInfo()});
   RegisterObjectClasses("Controls",
                         {&TkpHeader::StaticClassInfo(), &TkpHeaderItem::StaticClassInfo()});
+  // Colour controls.
+  RegisterObjectClasses("Colors",
+                        {&TkpHueTrackBar::StaticClassInfo(), &TkpAlphaTrackBar::StaticClassInfo(),
+                         &TkpBWTrackBar::StaticClassInfo(), &TkpColorBox::StaticClassInfo(),
+                         &TkpColorQuad::StaticClassInfo(), &TkpColorPicker::StaticClassInfo()});
+  RegisterObjectClasses("Colors",
+                        {&TkpGradientEdit::StaticClassInfo(), &TkpColorPanel::StaticClassInfo(),
+                         &TkpComboColorBox::StaticClassInfo()});
+  RegisterObjectClasses(
+      "HUD", {&TkpHudHueTrackBar::StaticClassInfo(), &TkpHudAlphaTrackBar::StaticClassInfo(),
+              &TkpHudBWTrackBar::StaticClassInfo(), &TkpHudComboColorBox::StaticClassInfo()});
+  RegisterClass(TkpBitmapTrackBar::StaticClassInfo());
   RegisterClass(TkpScrollContent::StaticClassInfo());
   // For streaming only: the base of every captioned control and the grid's image cell.
   RegisterClass(TkpTextControl::StaticClassInfo());
