@@ -92,13 +92,14 @@ void FillHuePicture(TkpBitmap &picture, bool vertical, float saturation) {
     return;
   if (vertical) {
     for (int y = 0; y < h; ++y) {
-      const TkpColor c = plHSLtoRGB(static_cast<float>(y) / static_cast<float>(h), saturation, 0.5f);
+      const TkpColor c =
+          plHSLtoRGB(static_cast<float>(y) / static_cast<float>(h), saturation, 0.5f);
       std::fill_n(bits + static_cast<size_t>(y) * static_cast<size_t>(w), w, c);
     }
   } else {
     for (int x = 0; x < w; ++x)
-      PutPixel(bits, w, x, 0, plHSLtoRGB(static_cast<float>(x) / static_cast<float>(w), saturation,
-                                         0.5f));
+      PutPixel(bits, w, x, 0,
+               plHSLtoRGB(static_cast<float>(x) / static_cast<float>(w), saturation, 0.5f));
     for (int y = 1; y < h; ++y)
       std::copy_n(bits, w, bits + static_cast<size_t>(y) * static_cast<size_t>(w));
   }
@@ -439,7 +440,8 @@ void TkpColorQuad::Paint() {
         const float opacity = GetAbsoluteOpacity();
         if (!m_picture) {
           TOwned<TkpBitmap> made;
-          if (TkpBitmap *picture = SizedPicture(made, PictureSide(Width()), PictureSide(Height()))) {
+          if (TkpBitmap *picture =
+                  SizedPicture(made, PictureSide(Width()), PictureSide(Height()))) {
             FillSatLumPicture(*picture, m_hue);
             m_picture = std::move(made);
           }
@@ -565,7 +567,8 @@ void TkpColorPicker::Paint() {
         const float opacity = GetAbsoluteOpacity();
         if (!m_picture) {
           TOwned<TkpBitmap> made;
-          if (TkpBitmap *picture = SizedPicture(made, PictureSide(Width()), PictureSide(Height()))) {
+          if (TkpBitmap *picture =
+                  SizedPicture(made, PictureSide(Width()), PictureSide(Height()))) {
             FillHuePicture(*picture, true, 0.9f);
             m_picture = std::move(made);
           }

@@ -24,6 +24,7 @@
 #include "vector/controls/kp_popup_item.h"
 #include "vector/controls/kp_progress.h"
 #include "vector/controls/kp_scroll_box.h"
+#include "vector/controls/kp_splitter.h"
 #include "vector/controls/kp_string_list_box.h"
 #include "vector/controls/kp_tab_control.h"
 #include "vector/controls/kp_text_box.h"
@@ -152,6 +153,7 @@ void RegisterControlsClasses() {
       "HUD", {&TkpHudHueTrackBar::StaticClassInfo(), &TkpHudAlphaTrackBar::StaticClassInfo(),
               &TkpHudBWTrackBar::StaticClassInfo(), &TkpHudComboColorBox::StaticClassInfo()});
   RegisterClass(TkpBitmapTrackBar::StaticClassInfo());
+  RegisterObjectClasses("Layouts", {&TkpSplitter::StaticClassInfo()});
   RegisterClass(TkpScrollContent::StaticClassInfo());
   // For streaming only: the base of every captioned control and the grid's image cell.
   RegisterClass(TkpTextControl::StaticClassInfo());

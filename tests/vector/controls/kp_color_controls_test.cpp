@@ -76,8 +76,8 @@ TEST_P(QuadPick, ThePressAndReleasePickSaturationAndLightness) {
   EXPECT_FLOAT_EQ(quad->Lum(), GetParam().lum);
 }
 INSTANTIATE_TEST_SUITE_P(Quad, QuadPick,
-                         testing::Values(PickCase{25, 10, 0.25f, 0.9f},
-                                         PickCase{150, -20, 1, 1}, PickCase{-40, 300, 0, 0}));
+                         testing::Values(PickCase{25, 10, 0.25f, 0.9f}, PickCase{150, -20, 1, 1},
+                                         PickCase{-40, 300, 0, 0}));
 
 TEST_F(ColorControlsTest, QuadValuesStayWithinZeroToOneAndAnEqualValueFiresNothing) {
   auto *quad = Add<TkpColorQuad>(0, 0, 100, 100);
