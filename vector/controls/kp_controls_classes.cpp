@@ -10,6 +10,7 @@
 #include "vector/controls/kp_ellipses.h"
 #include "vector/controls/kp_expander.h"
 #include "vector/controls/kp_grid.h"
+#include "vector/controls/kp_extras.h"
 #include "vector/controls/kp_image_control.h"
 #include "vector/controls/kp_image_list.h"
 #include "vector/controls/kp_image_list_box.h"
@@ -154,6 +155,10 @@ void RegisterControlsClasses() {
               &TkpHudBWTrackBar::StaticClassInfo(), &TkpHudComboColorBox::StaticClassInfo()});
   RegisterClass(TkpBitmapTrackBar::StaticClassInfo());
   RegisterObjectClasses("Layouts", {&TkpSplitter::StaticClassInfo()});
+  RegisterObjectClasses("Extras",
+                        {&TkpIPhoneButton::StaticClassInfo(), &TkpDockBar::StaticClassInfo(),
+                         &TkpDropTarget::StaticClassInfo(), &TkpPlotGrid::StaticClassInfo(),
+                         &TkpImageViewer::StaticClassInfo()});
   RegisterClass(TkpScrollContent::StaticClassInfo());
   // For streaming only: the base of every captioned control and the grid's image cell.
   RegisterClass(TkpTextControl::StaticClassInfo());
