@@ -10,6 +10,8 @@
 // straight ARGB. Links to other controls (ColorBox, ColorQuad, ColorPicker) are weak: a freed
 // control is never reached. Paint and picture filling never throw out of the control.
 
+#include "vector/controls/kp_popup.h"
+#include "vector/controls/kp_text_box.h"
 #include "vector/controls/kp_track.h"
 
 #include <string>
@@ -17,9 +19,7 @@
 class TkpBitmap;
 class TkpColorPanel;
 class TkpGradient;
-class TkpPopup;
 class TkpShape;
-class TkpTextBox;
 
 // A track bar whose style part "background" (a shape) is filled with a picture of its own size,
 // made by FillBitmap and kept until that size changes.

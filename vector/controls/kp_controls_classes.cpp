@@ -6,6 +6,7 @@
 #include "vector/controls/kp_callout.h"
 #include "vector/controls/kp_check_box.h"
 #include "vector/controls/kp_color_controls.h"
+#include "vector/controls/kp_color_dialog.h"
 #include "vector/controls/kp_combo_box.h"
 #include "vector/controls/kp_ellipses.h"
 #include "vector/controls/kp_expander.h"
@@ -187,4 +188,6 @@ void RegisterControlsToolkit() {
   AddToolkitStartup(TkpStartupStage::Palette, InstallToolkitMenuLook);
   AddToolkitShutdown(RemoveToolkitMenuLook);
   AddToolkitShutdown(TkpImageThread::Shutdown); // picture loads end before the codecs go
+  AddToolkitStartup(TkpStartupStage::Palette, InstallColorDialog);
+  AddToolkitShutdown(RemoveColorDialog);
 }

@@ -76,8 +76,8 @@ void TkpDockBar::Realign() {
   m_laying_out = true;
   std::vector<TkpVisualObject *> items;
   for (int i = 0; i < ChildrenCount(); ++i)
-    if (TkpVisualObject *child = AsVisual(Children(i)); child && child->Visible() &&
-                                                        child != StyleObject())
+    if (TkpVisualObject *child = AsVisual(Children(i));
+        child && child->Visible() && child != StyleObject())
       items.push_back(child);
   std::stable_sort(items.begin(), items.end(), [](TkpVisualObject *a, TkpVisualObject *b) {
     return a->Position()->X() < b->Position()->X();
@@ -85,8 +85,7 @@ void TkpDockBar::Realign() {
   const float count = static_cast<float>(items.size());
   if (m_mouse.X == 0) {
     for (size_t i = 0; i < items.size(); ++i)
-      items[i]->SetBounds(Width() / 2 - count * m_min_size / 2 +
-                              static_cast<float>(i) * m_min_size,
+      items[i]->SetBounds(Width() / 2 - count * m_min_size / 2 + static_cast<float>(i) * m_min_size,
                           Height() - m_min_size, m_min_size, m_min_size);
   } else {
     // Sizes come from the positions of the last layout.
@@ -107,9 +106,9 @@ void TkpDockBar::Realign() {
         const float g = item->Width() / 2 + x - mouse_x;
         const float h = 1.5f * m_max_size;
         if (std::fabs(g) < h)
-          size = m_min_size + std::sin(g / h * std::numbers::pi_v<float> / 2 +
-                                       std::numbers::pi_v<float> / 2) *
-                                  (m_max_size - m_min_size);
+          size = m_min_size +
+                 std::sin(g / h * std::numbers::pi_v<float> / 2 + std::numbers::pi_v<float> / 2) *
+                     (m_max_size - m_min_size);
       }
       total += size - m_min_size;
       sizes.push_back(size);
@@ -146,7 +145,8 @@ void TkpDropTarget::DragDrop(const TkpDragObject &data, const TkpPoint &point) {
   const TWeakRef<TkpDropTarget> self(this);
   TkpTextControl::DragDrop(data, point);
   if (self.Get())
-    FireHandler(OnDroped, [] { return true; }, data, point);
+    FireHandler(
+        OnDroped, [] { return true; }, data, point);
 }
 
 TAMSEL_PUBLISH(TkpDropTarget, b) {
@@ -190,8 +190,9 @@ int AxisLines(double centre, double half, double step, int64_t stride, double lo
   // Indices whose line at centre + t or centre - t can lie inside lo..hi (a line is drawn up
   // to one unit beside its t).
   const double reach = std::max(std::fabs(lo - centre), std::fabs(hi - centre)) + 2;
-  const double nearest = (lo <= centre && centre <= hi) ? 0 : std::min(std::fabs(lo - centre),
-                                                                        std::fabs(hi - centre)) - 2;
+  const double nearest = (lo <= centre && centre <= hi)
+                             ? 0
+                             : std::min(std::fabs(lo - centre), std::fabs(hi - centre)) - 2;
   int64_t first = static_cast<int64_t>(std::max(0.0, std::floor(nearest / step)));
   first -= first % stride;
   const double last = std::min(reach, half) / step;
@@ -353,8 +354,8 @@ void TkpImageViewer::BestFit() {
     const float divisor = plFitRect(picture, viewport->GetLocalRect());
     SetBitmapScale(divisor >= 1 ? 1 / divisor : 1);
   };
-  const bool bars = (HScrollBar() && HScrollBar()->Enabled()) ||
-                    (VScrollBar() && VScrollBar()->Enabled());
+  const bool bars =
+      (HScrollBar() && HScrollBar()->Enabled()) || (VScrollBar() && VScrollBar()->Enabled());
   const TWeakRef<TkpImageViewer> self(this);
   fit();
   if (bars && self.Get() && Viewport() && Bitmap())

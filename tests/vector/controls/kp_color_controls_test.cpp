@@ -6,6 +6,7 @@
 
 #include "rtl/class_builder.h"
 #include "vector/controls/kp_color_controls.h"
+#include "vector/controls/kp_color_dialog.h"
 #include "vector/controls/kp_popup.h"
 #include "vector/controls/kp_text_box.h"
 #include "vector/core/kp_shape.h"
@@ -338,6 +339,11 @@ TEST_F(ColorControlsTest, TheComboDropsItsPanelDownAndFollowsItsText) {
   EXPECT_EQ(combo->Color(), "#80FF0000");
   combo->SetData(Variant(int64_t{0xFF00FF00}));
   EXPECT_EQ(combo->GetData().ToString(), "#FF00FF00");
+}
+
+TEST_F(ColorControlsTest, WithoutAWindowSystemTheDialogCancelsAtOnce) {
+  TkpDisplayColorDialog dialog;
+  EXPECT_EQ(dialog.choose(0xFF102030u), std::nullopt);
 }
 
 } // namespace

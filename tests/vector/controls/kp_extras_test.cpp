@@ -19,8 +19,8 @@
 
 namespace {
 
-using controls_testing::ControlsTest;
 using controls_testing::Alpha;
+using controls_testing::ControlsTest;
 
 class ExtrasTest : public ControlsTest {
 protected:
@@ -50,9 +50,9 @@ TEST_F(ExtrasTest, TheDockBarRowsItsChildrenAndMagnifiesNearTheMouse) {
   dock->MouseMove({}, 150, 90, 0, 0); // over the middle child's centre
   EXPECT_FLOAT_EQ(items[1]->Width(), 64);
   EXPECT_FLOAT_EQ(items[1]->Height(), 64);
-  const float neighbour = 32 + std::sin(std::numbers::pi_v<float> / 2 * (-32.0f / 96) +
-                                        std::numbers::pi_v<float> / 2) *
-                                   32;
+  const float neighbour =
+      32 +
+      std::sin(std::numbers::pi_v<float> / 2 * (-32.0f / 96) + std::numbers::pi_v<float> / 2) * 32;
   EXPECT_NEAR(items[0]->Width(), 59.7, 0.05);
   EXPECT_FLOAT_EQ(items[0]->Width(), neighbour);
   EXPECT_FLOAT_EQ(items[1]->Position()->Y(), 100 - 64 - 1);
