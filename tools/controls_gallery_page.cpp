@@ -8,10 +8,12 @@
 #include "vector/controls/kp_buttons.h"
 #include "vector/controls/kp_callout.h"
 #include "vector/controls/kp_check_box.h"
+#include "vector/controls/kp_color_controls.h"
 #include "vector/controls/kp_combo_box.h"
 #include "vector/controls/kp_ellipses.h"
 #include "vector/controls/kp_expander.h"
 #include "vector/controls/kp_grid.h"
+#include "vector/controls/kp_extras.h"
 #include "vector/controls/kp_image_control.h"
 #include "vector/controls/kp_image_list_box.h"
 #include "vector/controls/kp_layouts.h"
@@ -23,6 +25,7 @@
 #include "vector/controls/kp_popup_box.h"
 #include "vector/controls/kp_progress.h"
 #include "vector/controls/kp_scroll_box.h"
+#include "vector/controls/kp_splitter.h"
 #include "vector/controls/kp_string_list_box.h"
 #include "vector/controls/kp_tab_control.h"
 #include "vector/controls/kp_text_box.h"
@@ -37,7 +40,9 @@
 #include "vector/graphics/kp_bounds.h"
 #include "vector/graphics/kp_brush.h"
 #include "vector/graphics/kp_font.h"
+#include "vector/graphics/kp_gradient.h"
 #include "vector/graphics/kp_path_data.h"
+#include "vector/graphics/kp_position.h"
 #include "vector/graphics/kp_wide_strings.h"
 
 #include <functional>
@@ -384,6 +389,63 @@ TkpVisualObject *OpenMenu() {
   return menu;
 }
 
+// Colour controls, extras and the splitter.
+TkpVisualObject *Swatch() {
+  auto *box = new TkpColorBox(nullptr);
+  box->SetColor(0x804D9FFFu);
+  return box;
+}
+TkpVisualObject *Quad() {
+  auto *quad = new TkpColorQuad(nullptr);
+  quad->SetHue(0.6f);
+  quad->SetSat(0.7f);
+  quad->SetLum(0.4f);
+  return quad;
+}
+TkpVisualObject *GradientEditor() {
+  auto *edit = new TkpGradientEdit(nullptr);
+  edit->Gradient()->SetStartColor(0xFF4D9FFFu);
+  edit->Gradient()->SetStopColor(0x00FFA040u);
+  return edit;
+}
+TkpVisualObject *ColorCombo() {
+  auto *combo = new TkpComboColorBox(nullptr);
+  combo->SetColor("#C043A047");
+  return combo;
+}
+TkpVisualObject *Dock() {
+  auto *dock = new TkpDockBar(nullptr);
+  dock->SetMinSize(16);
+  dock->SetMaxSize(32);
+  for (int i = 0; i < 4; ++i) {
+    auto *item = new TkpEllipse(nullptr);
+    item->Fill()->SetSolidColor(0xFF4D9FFFu - static_cast<uint32_t>(i) * 0x202000u);
+    item->Position()->SetX(static_cast<float>(i));
+    dock->AddObject(item);
+  }
+  return dock;
+}
+TkpVisualObject *Viewer() {
+  auto *viewer = new TkpImageViewer(nullptr);
+  TLocal<TkpBitmap> picture(200, 120);
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 200; ++x)
+      picture.Bits()[y * 200 + x] = 0xFF000000u | ((x & 0xFF) << 16) | ((y * 2) << 8) | 0x80u;
+  viewer->SetBitmap(&picture);
+  viewer->SetBitmapScale(0.5f);
+  return viewer;
+}
+TkpVisualObject *Split() {
+  auto *holder = new TkpLayout(nullptr);
+  auto *left = new TkpRectangle(nullptr);
+  left->SetAlign(vaLeft);
+  left->SetWidth(50);
+  left->Fill()->SetSolidColor(0xFF30343Cu);
+  holder->AddObject(left);
+  holder->AddObject(new TkpSplitter(nullptr));
+  return holder;
+}
+
 const std::vector<Row> &Rows() {
   static const std::vector<Row> rows = {
       {"TkpLabel", [] { return Captioned<TkpLabel>(u"Label"); }},
@@ -489,6 +551,22 @@ const std::vector<Row> &Rows() {
       {"TkpStringGrid", [] { return GridOf<TkpStringGrid>(); }},
       {"TkpImageListBox", [] { return Pictures<TkpImageListBox>(); }},
       {"TkpHudHorzImageListBox", [] { return Pictures<TkpHudHorzImageListBox>(); }},
+      {"TkpHueTrackBar", [] { return new TkpHueTrackBar(nullptr); }},
+      {"TkpAlphaTrackBar", [] { return new TkpAlphaTrackBar(nullptr); }},
+      {"TkpBWTrackBar", [] { return new TkpBWTrackBar(nullptr); }},
+      {"TkpHudHueTrackBar", [] { return new TkpHudHueTrackBar(nullptr); }},
+      {"TkpColorBox", [] { return Swatch(); }},
+      {"TkpColorQuad", [] { return Quad(); }},
+      {"TkpColorPicker", [] { return new TkpColorPicker(nullptr); }},
+      {"TkpGradientEdit", [] { return GradientEditor(); }},
+      {"TkpColorPanel", [] { return new TkpColorPanel(nullptr); }},
+      {"TkpComboColorBox", [] { return ColorCombo(); }},
+      {"TkpIPhoneButton", [] { return BitmapButton<TkpIPhoneButton>(u"Phone"); }},
+      {"TkpDropTarget", [] { return Captioned<TkpDropTarget>(u"Drop here"); }},
+      {"TkpPlotGrid", [] { return new TkpPlotGrid(nullptr); }},
+      {"TkpDockBar", [] { return Dock(); }},
+      {"TkpImageViewer", [] { return Viewer(); }},
+      {"TkpSplitter", [] { return Split(); }},
   };
   return rows;
 }

@@ -26,9 +26,9 @@ public:
   TkpButton *CancelButton() const { return m_cancel; }
 
 private:
-  TKestleMain *m_scene = nullptr;     // owned by the form
-  TkpHudWindow *m_window = nullptr;   // the scene's root
-  TkpColorPanel *m_panel = nullptr;   // children of the window
+  TKestleMain *m_scene = nullptr;   // owned by the form
+  TkpHudWindow *m_window = nullptr; // the scene's root
+  TkpColorPanel *m_panel = nullptr; // children of the window
   TkpButton *m_ok = nullptr;
   TkpButton *m_cancel = nullptr;
 };
