@@ -20,6 +20,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -106,16 +112,95 @@ void FillHuePicture(TkpBitmap &picture, bool vertical, float saturation) {
   picture.SetNeedUpdate(true);
 }
 
+namespace {
+
+// Where T falls on plHSLtoRGB's ramp for one channel, once per picture: 0 rising, 1 at Q,
+// 2 falling, 3 at P. T is wrapped as the routine wraps it.
+int RampPiece(double &t) {
+  if (t < 0)
+    t += 1;
+  if (t > 1)
+    t -= 1;
+  return t < 1.0 / 6 ? 0 : t < 0.5 ? 1 : t < 2.0 / 3 ? 2 : 3;
+}
+
+// Round's halves-to-even in the default rounding mode, without a library call per channel.
+int NearestInt(double v) {
+#if defined(__SSE2__)
+  return _mm_cvtsd_si32(_mm_set_sd(v));
+#else
+  return static_cast<int>(Round(v));
+#endif
+}
+
+// The channel byte with the routine's own arithmetic for its piece, so the pixels are exactly
+// plHSLtoRGB's.
+template <int Piece> uint32_t RampByte(double p, double q, double t) {
+  double v;
+  if constexpr (Piece == 0)
+    v = p + (q - p) * 6 * t;
+  else if constexpr (Piece == 1)
+    v = q;
+  else if constexpr (Piece == 2)
+    v = p + (q - p) * (2.0 / 3 - t) * 6;
+  else
+    v = p;
+  return static_cast<uint32_t>(std::clamp(NearestInt(v * 255), 0, 255));
+}
+
+template <class F> void WithPiece(int piece, F &&f) {
+  switch (piece) {
+  case 0:
+    f(std::integral_constant<int, 0>{});
+    break;
+  case 1:
+    f(std::integral_constant<int, 1>{});
+    break;
+  case 2:
+    f(std::integral_constant<int, 2>{});
+    break;
+  default:
+    f(std::integral_constant<int, 3>{});
+    break;
+  }
+}
+
+template <int R, int G, int B>
+void FillSatLumRows(uint32_t *bits, int w, int h, float hue, const double (&t)[3]) {
+  std::vector<float> sats(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x)
+    sats[static_cast<size_t>(x)] = static_cast<float>(x) / static_cast<float>(w);
+  for (int y = 0; y < h; ++y) {
+    const float l = 1 - static_cast<float>(y) / static_cast<float>(h);
+    uint32_t *row = bits + static_cast<size_t>(y) * static_cast<size_t>(w);
+    row[0] = plHSLtoRGB(hue, 0, l); // no saturation: grey
+    for (int x = 1; x < w; ++x) {
+      const float s = sats[static_cast<size_t>(x)];
+      const double q = l < 0.5 ? l * (1.0 + s) : l + s - static_cast<double>(l) * s;
+      const double p = 2.0 * l - q;
+      row[x] = 0xFF000000u | RampByte<R>(p, q, t[0]) << 16 | RampByte<G>(p, q, t[1]) << 8 |
+               RampByte<B>(p, q, t[2]);
+    }
+  }
+}
+
+} // namespace
+
 void FillSatLumPicture(TkpBitmap &picture, float hue) {
   const int w = picture.Width(), h = picture.Height();
   uint32_t *bits = picture.Bits();
   if (!bits)
     return;
-  for (int y = 0; y < h; ++y) {
-    const float lum = 1 - static_cast<float>(y) / static_cast<float>(h);
-    for (int x = 0; x < w; ++x)
-      PutPixel(bits, w, x, y, plHSLtoRGB(hue, static_cast<float>(x) / static_cast<float>(w), lum));
-  }
+  double t[3] = {hue + 1.0 / 3, static_cast<double>(hue), hue - 1.0 / 3};
+  const int r = RampPiece(t[0]), g = RampPiece(t[1]), b = RampPiece(t[2]);
+  WithPiece(r, [&](auto rp) {
+    WithPiece(g, [&](auto gp) {
+      WithPiece(b, [&](auto bp) {
+        FillSatLumRows<decltype(rp)::value, decltype(gp)::value, decltype(bp)::value>(bits, w, h,
+                                                                                      hue, t);
+      });
+    });
+  });
   picture.SetNeedUpdate(true);
 }
 

@@ -222,11 +222,14 @@ TEST_F(ColorControlsTest, AHugeSwatchPaintsOnlyTheCellsTheSceneShows) {
 }
 
 TEST_F(ColorControlsTest, TheSquarePictureIsTheHueAtEverySaturationAndLightness) {
-  TkpBitmap picture(64, 32);
-  FillSatLumPicture(picture, 0.25f);
-  for (int y : {0, 7, 31})
-    for (int x : {0, 33, 63})
-      EXPECT_EQ(picture.Pixels(x, y), plHSLtoRGB(0.25f, x / 64.0f, 1 - y / 32.0f));
+  for (float hue : {0.0f, 0.25f, 0.5f, 0.6f, 5.0f / 6, 1.0f}) {
+    TkpBitmap picture(64, 32);
+    FillSatLumPicture(picture, hue);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 64; ++x)
+        ASSERT_EQ(picture.Pixels(x, y), plHSLtoRGB(hue, x / 64.0f, 1 - y / 32.0f))
+            << hue << " " << x << "," << y;
+  }
   auto *quad = Add<TkpColorQuad>(0, 0, 100, 100);
   quad->SetHue(0.5f);
   DrawAll();
