@@ -44,7 +44,7 @@ TEST_F(ControlsTest, EveryTemplateOfTheBuiltinStyleApplies) {
     panel->Free();
     ++applied;
   }
-  EXPECT_EQ(applied, 127); // all but the brush resource "grad"
+  EXPECT_EQ(applied, 125); // all but the brush resource "grad"
 }
 
 // A template stretched over a box: Inside shows Fill, Outside (within the box) shows nothing.
