@@ -82,8 +82,9 @@ int WriteStockIcons(WideStringView folder) {
   std::error_code ec;
   std::filesystem::create_directories(WideToUtf8(base), ec);
   int written = 0;
-  for (const auto &[name, theme_names] : StockIconNames()) {
-    const std::string file = WideToUtf8(base + name + u".png");
+  for (const auto &entry : StockIconNames()) {
+    const std::vector<std::string_view> &theme_names = entry.second;
+    const std::string file = WideToUtf8(base + entry.first + u".png");
     if (std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
       continue;
     Guarded([&] {
