@@ -1,18 +1,15 @@
 #include "rtl/dates.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
 
 constexpr int64_t kEpochShift = 693593; // 1899-12-30 counted from 0001-01-01 as day 0
 
-bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysInMonth(int year, int month) {
-  static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeap(year) ? 29 : days[month - 1];
-}
+int DaysInMonth(int year, int month) { return DaysInAMonth(year, month); }
 
 // Days from 0001-01-01 (day 0) to the date.
 int64_t DayNumber(int year, int month, int day) {
@@ -78,4 +75,47 @@ std::string DateTimeToIsoText(double value) {
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,
                 p.minute, p.second);
   return text;
+}
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInAMonth(int year, int month) {
+  static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12)
+    return 0;
+  return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
+}
+
+double DateOf(double value) { return std::isfinite(value) ? std::trunc(value) : value; }
+
+double TimeOf(double value) {
+  return std::isfinite(value) ? std::fabs(value - std::trunc(value)) : 0;
+}
+
+double ComposeDateTime(double date, double time) { return date < 0 ? date - time : date + time; }
+
+int DayOfWeek(double value) {
+  TDateParts p;
+  double day = 0;
+  if (!DecodeDateTime(value, p) || !TryEncodeDate(p.year, p.month, p.day, day))
+    return 0;
+  // 30 December 1899 (day 0) was a Saturday.
+  const int64_t n = static_cast<int64_t>(day);
+  return static_cast<int>(((n + 6) % 7 + 7) % 7) + 1;
+}
+
+double IncMonth(double value, int months) {
+  TDateParts p;
+  if (!DecodeDateTime(value, p))
+    return value;
+  const int64_t total = int64_t{p.year} * 12 + (p.month - 1) + months;
+  const int64_t year = total >= 0 ? total / 12 : (total - 11) / 12;
+  const int month = static_cast<int>(total - year * 12) + 1;
+  if (year < 1 || year > 9999)
+    return value;
+  double date = 0;
+  if (!TryEncodeDate(static_cast<int>(year), month,
+                     std::min(p.day, DaysInAMonth(static_cast<int>(year), month)), date))
+    return value;
+  return ComposeDateTime(date, TimeOf(value));
 }

@@ -18,3 +18,18 @@ bool TryEncodeTime(int hour, int minute, int second, int millisecond, double &ou
 bool DecodeDateTime(double value, TDateParts &out);
 // "yyyy-mm-dd hh:nn:ss", locale-independent; empty when Value does not decode.
 std::string DateTimeToIsoText(double value);
+
+bool IsLeapYear(int year);
+// Days of Month in Year (Gregorian leap years); 0 for a month outside 1 .. 12.
+int DaysInAMonth(int year, int month);
+// The whole day of Value (its time of day dropped) and the time of day alone (0 <= t < 1).
+double DateOf(double value);
+double TimeOf(double value);
+// Day Date (a whole day) at the time of day Time, the fraction counting forward from midnight
+// for days before the epoch as well.
+double ComposeDateTime(double date, double time);
+// 1 = Sunday .. 7 = Saturday; 0 when Value does not decode.
+int DayOfWeek(double value);
+// The same day Months months later (earlier when negative), cut to the length of the month it
+// lands in, at the same time of day. Value unchanged when it or the result does not decode.
+double IncMonth(double value, int months);

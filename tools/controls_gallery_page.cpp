@@ -4,8 +4,10 @@
 #include "forms/form.h"
 #include "vector/core/kp_custom_scene.h"
 
+#include "rtl/dates.h"
 #include "vector/controls/kp_blur_rectangle.h"
 #include "vector/controls/kp_buttons.h"
+#include "vector/controls/kp_calendar.h"
 #include "vector/controls/kp_callout.h"
 #include "vector/controls/kp_check_box.h"
 #include "vector/controls/kp_color_controls.h"
@@ -446,6 +448,31 @@ TkpVisualObject *Split() {
   return holder;
 }
 
+// 15 March 2010, whatever the day the gallery is drawn on.
+double GalleryDay() {
+  double day = 0;
+  TryEncodeDate(2010, 3, 15, day);
+  return day;
+}
+
+// A calendar at about a third of its size, so that it fits a cell.
+TkpVisualObject *SmallCalendar() {
+  auto *frame = new TkpLayout(nullptr);
+  auto *calendar = new TkpCalendar(nullptr);
+  calendar->TakeDate(GalleryDay());
+  calendar->SetWeekNumbers(true);
+  calendar->Scale()->SetPoint({0.34f, 0.34f});
+  frame->AddObject(calendar);
+  return frame;
+}
+
+template <class Box> TkpVisualObject *DateBox() {
+  auto *box = new Box(nullptr);
+  box->Calendar()->TakeDate(GalleryDay());
+  box->SetDate(GalleryDay());
+  return box;
+}
+
 const std::vector<Row> &Rows() {
   static const std::vector<Row> rows = {
       {"TkpLabel", [] { return Captioned<TkpLabel>(u"Label"); }},
@@ -567,6 +594,9 @@ const std::vector<Row> &Rows() {
       {"TkpDockBar", [] { return Dock(); }},
       {"TkpImageViewer", [] { return Viewer(); }},
       {"TkpSplitter", [] { return Split(); }},
+      {"TkpCalendar", [] { return SmallCalendar(); }},
+      {"TkpCalendarBox", [] { return DateBox<TkpCalendarBox>(); }},
+      {"TkpCalendarTextBox", [] { return DateBox<TkpCalendarTextBox>(); }},
   };
   return rows;
 }
@@ -624,8 +654,8 @@ void BuildControlsGallery(TkpObject *root) {
       else if (dynamic_cast<TkpCustomTrack *>(control) || dynamic_cast<TkpScrollBar *>(control))
         control->SetBounds(0, (kGalleryCellH - 8 - control->Height()) / 2.0f, kGalleryCellW - 10,
                            control->Height()); // tracks keep their thickness
-      else if (dynamic_cast<TkpCustomTextBox *>(control) ||
-               dynamic_cast<TkpComboBox *>(control)) // one line of text
+      else if (dynamic_cast<TkpCustomTextBox *>(control) || dynamic_cast<TkpComboBox *>(control) ||
+               dynamic_cast<TkpCalendarBox *>(control)) // one line of text
         control->SetBounds(0, (kGalleryCellH - 8 - kEditHeight) / 2.0f, kGalleryCellW - 10,
                            kEditHeight);
       else if (dynamic_cast<TkpProgressBar *>(control)) // a bar as thin as its style is drawn

@@ -183,6 +183,8 @@ constexpr AppliedLater kAppliedLater[] = {
     {"TkpCustomGrid", "Stored"},
     {"TkpHeader", "Stored"},
     {"TkpHeaderItem", "Stored"},
+    // A calendar read with TodayDefault on shows the date and time of its reading.
+    {"TkpCalendar", "TodayDefault"},
 };
 
 bool IsAppliedLater(const TObject &object, const TPropInfo &prop) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -64,6 +65,49 @@ TEST(Dates, ValuesThatAreNoDatesDecodeToNothing) {
     EXPECT_FALSE(DecodeDateTime(bad, parts)) << bad;
   EXPECT_EQ(DateTimeToIsoText(std::nan("")), "");
 }
+
+// 1 January 2000 was a Saturday, 29 February 2024 a Thursday, 30 December 1899 a Saturday.
+TEST(Dates, WeekdaysCountFromSunday) {
+  EXPECT_EQ(DayOfWeek(36526.75), 7);
+  EXPECT_EQ(DayOfWeek(45351), 5);
+  EXPECT_EQ(DayOfWeek(0), 7);
+  EXPECT_EQ(DayOfWeek(-1.25), 6);
+  EXPECT_EQ(DayOfWeek(std::nan("")), 0);
+  EXPECT_EQ(DaysInAMonth(2024, 2), 29);
+  EXPECT_EQ(DaysInAMonth(1900, 2), 28);
+  EXPECT_EQ(DaysInAMonth(2000, 2), 29);
+  EXPECT_EQ(DaysInAMonth(2024, 13), 0);
+}
+
+struct MonthStep {
+  const char *from;
+  int months;
+  const char *to;
+};
+class MonthSteps : public testing::TestWithParam<MonthStep> {};
+
+double ParseIso(const char *text) {
+  int y, m, d, hh, mm;
+  double date = 0, time = 0;
+  if (std::sscanf(text, "%d-%d-%d %d:%d", &y, &m, &d, &hh, &mm) != 5 ||
+      !TryEncodeDate(y, m, d, date) || !TryEncodeTime(hh, mm, 0, 0, time))
+    return std::nan("");
+  return ComposeDateTime(date, time);
+}
+
+TEST_P(MonthSteps, KeepTheDayWithinTheMonthAndTheTimeOfDay) {
+  EXPECT_EQ(DateTimeToIsoText(IncMonth(ParseIso(GetParam().from), GetParam().months)),
+            std::string(GetParam().to) + ":00");
+}
+INSTANTIATE_TEST_SUITE_P(Dates, MonthSteps,
+                         testing::Values(MonthStep{"2010-01-31 08:30", 1, "2010-02-28 08:30"},
+                                         MonthStep{"2012-01-31 00:00", 1, "2012-02-29 00:00"},
+                                         MonthStep{"2010-01-31 08:30", -1, "2009-12-31 08:30"},
+                                         MonthStep{"2010-03-15 12:00", -14, "2009-01-15 12:00"},
+                                         MonthStep{"2010-03-15 12:00", 24, "2012-03-15 12:00"},
+                                         MonthStep{"9999-12-15 12:00", 1,
+                                                   "9999-12-15 12:00"}, // past the last year
+                                         MonthStep{"1899-12-29 06:00", 1, "1900-01-29 06:00"}));
 
 TEST(Dates, AVariantKeepsADateApartFromItsNumber) {
   const Variant date(TVarDate{36526.5});

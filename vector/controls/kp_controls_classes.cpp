@@ -3,6 +3,7 @@
 #include "rtl/class_info.h"
 #include "vector/controls/kp_blur_rectangle.h"
 #include "vector/controls/kp_buttons.h"
+#include "vector/controls/kp_calendar.h"
 #include "vector/controls/kp_callout.h"
 #include "vector/controls/kp_check_box.h"
 #include "vector/controls/kp_color_controls.h"
@@ -161,6 +162,9 @@ void RegisterControlsClasses() {
                          &TkpDropTarget::StaticClassInfo(), &TkpPlotGrid::StaticClassInfo(),
                          &TkpImageViewer::StaticClassInfo()});
   RegisterClass(TkpScrollContent::StaticClassInfo());
+  RegisterObjectClasses("Controls",
+                        {&TkpCalendar::StaticClassInfo(), &TkpCalendarBox::StaticClassInfo(),
+                         &TkpCalendarTextBox::StaticClassInfo()});
   // For streaming only: the base of every captioned control and the grid's image cell.
   RegisterClass(TkpTextControl::StaticClassInfo());
   RegisterClass(TkpCustomButton::StaticClassInfo());
