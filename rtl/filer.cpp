@@ -85,9 +85,12 @@ void TWriter::WriteComponent(TComponent *component) {
 void TWriter::WriteData(TComponent *instance) {
   m_format.WriteComponentHeader({0, 0, instance->ClassName(), instance->Name()});
   const std::string saved = std::move(m_prop_path);
+  std::vector<const TComponent *> saved_path = std::move(m_inline_path);
   m_prop_path.clear();
+  m_inline_path.assign(1, instance);
   WriteProperties(instance);
   m_prop_path = saved;
+  m_inline_path = std::move(saved_path);
   m_format.WriteListEnd();
   instance->GetChildren([this](TComponent *child) { WriteComponent(child); }, m_root);
   m_format.WriteListEnd();
@@ -98,6 +101,23 @@ void TWriter::WriteProperties(const TPersistent *instance) {
     if (prop->IsReadable() && prop->IsStored(instance))
       WriteProperty(instance, *prop);
   const_cast<TPersistent *>(instance)->DefineProperties(*this);
+}
+
+bool TWriter::WritesInline(const TPersistent *instance, const TComponent &sub) const {
+  if (!sub.IsSubComponent() ||
+      std::find(m_inline_path.begin(), m_inline_path.end(), &sub) != m_inline_path.end())
+    return false;
+  const auto *holder = dynamic_cast<const TComponent *>(instance);
+  if (!holder)
+    return true; // a value object's own part
+  if (const TComponent *owner = sub.Owner())
+    return owner == holder;
+  int steps = 0; // parents form a tree; the bound only keeps a broken one from looping
+  for (const TComponent *p = sub.GetParentComponent(); p && steps < 1024;
+       p = p->GetParentComponent(), ++steps)
+    if (p == holder)
+      return true;
+  return false;
 }
 
 std::string TWriter::ComponentReference(const TComponent *component) const {
@@ -120,17 +140,21 @@ void TWriter::WriteProperty(const TPersistent *instance, const TPropInfo &prop) 
       m_format.WritePropName(name);
       WriteCollection(*collection);
     } else if (auto *component = dynamic_cast<TComponent *>(value);
-               component && !component->IsSubComponent()) {
+               component && !WritesInline(instance, *component)) {
       const std::string reference = ComponentReference(component);
       if (reference.empty())
         return;
       m_format.WritePropName(name);
       m_format.WriteIdent(reference);
     } else if (auto *sub = dynamic_cast<TPersistent *>(value)) {
-      // A value object: its own properties under "Name.".
+      // A value object or an own sub-component: its own properties under "Name.".
       const std::string saved = m_prop_path;
       m_prop_path = name + ".";
+      if (component)
+        m_inline_path.push_back(component);
       WriteProperties(sub);
+      if (component)
+        m_inline_path.pop_back();
       m_prop_path = saved;
     }
     return;

@@ -89,9 +89,17 @@ public:
 private:
   void WriteProperty(const TPersistent *instance, const TPropInfo &prop);
   std::string ComponentReference(const TComponent *component) const;
+  // A sub-component streams inline, as nested properties, only through a property of a value
+  // object or of the component it belongs to (one that owns it or, when it has no owner, is
+  // above it among its parents). Any other (a tag naming another component's part, a part met
+  // again on its own path) is a reference, so no part is written twice and no chain of parts
+  // loops.
+  bool WritesInline(const TPersistent *instance, const TComponent &sub) const;
 
   TStreamFormatWriter m_format;
   std::string m_prop_path;
+  // The component whose record is written, then the sub-components being written inline.
+  std::vector<const TComponent *> m_inline_path;
 };
 
 class TReader : public TFiler {

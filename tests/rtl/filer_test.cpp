@@ -17,12 +17,12 @@ class Filer : public testing::Test {
 protected:
   void SetUp() override {
     for (const TClassInfo *cls : {&TSampleForm::StaticClassInfo(), &TSampleShape::StaticClassInfo(),
-                                  &TSampleNode::StaticClassInfo()})
+                                  &TSampleNode::StaticClassInfo(), &TSamplePair::StaticClassInfo()})
       RegisterClass(*cls);
   }
   void TearDown() override {
     for (const TClassInfo *cls : {&TSampleForm::StaticClassInfo(), &TSampleShape::StaticClassInfo(),
-                                  &TSampleNode::StaticClassInfo()})
+                                  &TSampleNode::StaticClassInfo(), &TSamplePair::StaticClassInfo()})
       UnRegisterClass(*cls);
   }
 
@@ -131,6 +131,51 @@ TEST_F(Filer, DefaultsStayOutAndTheTextFormHoldsTheSameTree) {
   TBytes back;
   ASSERT_TRUE(ObjectTextToBinary(text, back));
   EXPECT_EQ(back, Save(&form));
+}
+
+// Parts naming each other are references (never written inline under one another, which
+// looped), and a part named from outside its holder is no reference the stream can hold.
+TEST_F(Filer, SubComponentsStreamInlineAndReadBackIntoTheirParts) {
+  TSampleForm form(nullptr);
+  auto *pair = new TSamplePair(&form);
+  pair->SetName("Pair1");
+  pair->Left()->SetOpacity(0.25f);
+  pair->Left()->Fill()->SetStyle(ssGradient);
+  pair->Left()->point_x = 2;
+  pair->Right()->SetCaption(u"right");
+  pair->Left()->SetBuddy(pair->Right());
+  pair->Right()->SetBuddy(pair->Left());
+  auto *outside = new TSampleShape(&form);
+  outside->SetName("Outside");
+  outside->SetBuddy(pair->Left());
+  const TBytes bytes = Save(&form);
+  std::string text;
+  ASSERT_TRUE(ObjectBinaryToText(bytes, text));
+  EXPECT_EQ(text, "object TSampleForm\n"
+                  "  object Pair1: TSamplePair\n"
+                  "    xRadius = 0.0\n"
+                  "    Left.Fill.Style = ssGradient\n"
+                  "    Left.Opacity = 0.25\n"
+                  "    Left.xRadius = 0.0\n"
+                  "    Left.Point = '(2,0)'\n"
+                  "    Right.Caption = W'right'\n"
+                  "    Right.xRadius = 0.0\n"
+                  "  end\n"
+                  "  object Outside: TSampleShape\n"
+                  "    xRadius = 0.0\n"
+                  "  end\n"
+                  "end\n");
+  TOwned<TComponent> root(Load(bytes, false));
+  ASSERT_NE(root, nullptr);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  auto *copy = dynamic_cast<TSamplePair *>(root->FindComponent("Pair1"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Left()->Opacity(), 0.25f);
+  EXPECT_EQ(copy->Left()->Fill()->Style(), ssGradient);
+  EXPECT_EQ(copy->Left()->point_x, 2);
+  EXPECT_EQ(copy->Right()->Caption(), u"right");
+  EXPECT_EQ(copy->Nodes().size(), 1u); // the part, not a second Right read as a child
+  EXPECT_EQ(Save(root.get()), bytes);
 }
 
 TEST_F(Filer, ChildrenReadIntoTheirParentsAndEveryComponentGetsLoadedOnce) {

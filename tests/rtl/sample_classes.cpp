@@ -132,3 +132,26 @@ void TSampleNode::Loaded() {
 }
 
 TAMSEL_PUBLISH(TSampleNode, b) {}
+
+TSamplePair::TSamplePair(TComponent *owner)
+    : TSampleNode(owner), m_left(new TSampleShape(this)), m_right(MakeOwned<TSampleNode>(nullptr)) {
+  m_left->SetName("Left");
+  m_left->SetSubComponent(true);
+  m_right->SetName("Right");
+  m_right->SetSubComponent(true);
+  m_right->SetParentComponent(this);
+}
+
+void TSamplePair::GetChildren(const TGetChildProc &proc, TComponent *root) {
+  TSampleNode::GetChildren(
+      [&proc, this](TComponent *child) {
+        if (child != m_right.get())
+          proc(child);
+      },
+      root);
+}
+
+TAMSEL_PUBLISH(TSamplePair, b) {
+  b.Object("Left", &Self::Left);
+  b.Object("Right", &Self::Right);
+}

@@ -114,6 +114,21 @@ private:
   std::vector<TSampleNode *> m_nodes;
 };
 
+// A node made with two parts that stream inline as its own settings: Left, which it owns, and
+// Right, a part with no owner below it among its children (written by neither as a child).
+class TSamplePair : public TSampleNode {
+  TAMSEL_CLASS(TSamplePair, TSampleNode)
+public:
+  explicit TSamplePair(TComponent *owner);
+  TSampleShape *Left() const { return m_left; }
+  TSampleNode *Right() const { return m_right.get(); }
+  void GetChildren(const TGetChildProc &proc, TComponent *root) override;
+
+private:
+  TSampleShape *m_left; // owned through the component tree
+  TOwned<TSampleNode> m_right;
+};
+
 // A form-like root with published handlers.
 class TSampleForm : public TComponent {
   TAMSEL_CLASS(TSampleForm, TComponent)
