@@ -12,6 +12,7 @@
 #include "vector/controls/kp_check_box.h"
 #include "vector/controls/kp_color_controls.h"
 #include "vector/controls/kp_combo_box.h"
+#include "vector/controls/kp_compound_editors.h"
 #include "vector/controls/kp_ellipses.h"
 #include "vector/controls/kp_expander.h"
 #include "vector/controls/kp_extras.h"
@@ -473,6 +474,30 @@ template <class Box> TkpVisualObject *DateBox() {
   return box;
 }
 
+// A compound editor with its caption and a value.
+template <class T> TkpVisualObject *Compound(const char16_t *caption) {
+  auto *compound = new T(nullptr);
+  compound->TextLabel()->SetText(caption);
+  if constexpr (requires { compound->TrackBar(); }) {
+    compound->SetSuffix(u" px");
+    compound->SetValue(42.5f);
+  } else if constexpr (requires { compound->AngleButton(); }) {
+    compound->SetValue(-30);
+  } else if constexpr (requires { compound->PopupBox(); }) {
+    compound->PopupBox()->Items()->SetTextStr(u"First\nSecond");
+    compound->SetValue(1);
+  } else if constexpr (requires { compound->ColorButton(); }) {
+    compound->SetValue("#FF4D9FFF");
+  } else if constexpr (requires { compound->NumberBox(); }) {
+    compound->SetValue(7);
+  } else if constexpr (requires { compound->TextBox(); }) {
+    compound->SetValue(u"Text");
+  } else if constexpr (requires { compound->Memo(); }) {
+    compound->SetValue(u"Two\r\nlines");
+  }
+  return compound;
+}
+
 const std::vector<Row> &Rows() {
   static const std::vector<Row> rows = {
       {"TkpLabel", [] { return Captioned<TkpLabel>(u"Label"); }},
@@ -597,6 +622,14 @@ const std::vector<Row> &Rows() {
       {"TkpCalendar", [] { return SmallCalendar(); }},
       {"TkpCalendarBox", [] { return DateBox<TkpCalendarBox>(); }},
       {"TkpCalendarTextBox", [] { return DateBox<TkpCalendarTextBox>(); }},
+      {"TkpCompoundTrackBar", [] { return Compound<TkpCompoundTrackBar>(u"Size"); }},
+      {"TkpCompoundAngleBar", [] { return Compound<TkpCompoundAngleBar>(u"Angle"); }},
+      {"TkpCompoundTextBox", [] { return Compound<TkpCompoundTextBox>(u"Name"); }},
+      {"TkpCompoundMemo", [] { return Compound<TkpCompoundMemo>(u"Notes"); }},
+      {"TkpCompoundNumberBox", [] { return Compound<TkpCompoundNumberBox>(u"Count"); }},
+      {"TkpCompoundPopupBox", [] { return Compound<TkpCompoundPopupBox>(u"Mode"); }},
+      {"TkpCompoundColorButton", [] { return Compound<TkpCompoundColorButton>(u"Colour"); }},
+      {"TkpCompoundImage", [] { return Compound<TkpCompoundImage>(u"Picture"); }},
   };
   return rows;
 }

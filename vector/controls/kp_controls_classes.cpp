@@ -9,6 +9,7 @@
 #include "vector/controls/kp_color_controls.h"
 #include "vector/controls/kp_color_dialog.h"
 #include "vector/controls/kp_combo_box.h"
+#include "vector/controls/kp_compound_editors.h"
 #include "vector/controls/kp_ellipses.h"
 #include "vector/controls/kp_expander.h"
 #include "vector/controls/kp_extras.h"
@@ -165,6 +166,12 @@ void RegisterControlsClasses() {
   RegisterObjectClasses("Controls",
                         {&TkpCalendar::StaticClassInfo(), &TkpCalendarBox::StaticClassInfo(),
                          &TkpCalendarTextBox::StaticClassInfo()});
+  RegisterObjectClasses(
+      "Compound",
+      {&TkpCompoundTrackBar::StaticClassInfo(), &TkpCompoundAngleBar::StaticClassInfo(),
+       &TkpCompoundTextBox::StaticClassInfo(), &TkpCompoundMemo::StaticClassInfo(),
+       &TkpCompoundNumberBox::StaticClassInfo(), &TkpCompoundPopupBox::StaticClassInfo(),
+       &TkpCompoundColorButton::StaticClassInfo(), &TkpCompoundImage::StaticClassInfo()});
   // For streaming only: the base of every captioned control and the grid's image cell.
   RegisterClass(TkpTextControl::StaticClassInfo());
   RegisterClass(TkpCustomButton::StaticClassInfo());
