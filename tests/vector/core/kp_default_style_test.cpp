@@ -120,18 +120,31 @@ TEST_F(DefaultStyleTest, EveryTemplateWhoseClassesExistIsFoundAndApplied) {
   // The style names only classes the core registers, but for the shapes of the controls layer
   // (the callout panel's root, the round parts of buttons, checks and icons) and the controls
   // that are parts of the track, scroll, list, memo and frame templates (close buttons, size
-  // grips, scroll bars, list items' check boxes); the controls' tests apply those templates.
-  const std::set<std::string> controls_classes = {
-      "TkpCalloutRectangle", "TkpCircle",    "TkpThumb",          "TkpTrack",
-      "TkpHudTrack",         "TkpScrollBar", "TkpSmallScrollBar", "TkpSpeedButton",
-      "TkpHudSpeedButton",   "TkpSizeGrip",  "TkpHudSizeGrip",    "TkpHudCloseButton",
-      "TkpHudScrollBar",     "TkpCheckBox",  "TkpHudCheckBox"};
+  // grips, scroll bars, list items' check boxes, expander buttons, grid headers); the controls'
+  // tests apply those templates.
+  const std::set<std::string> controls_classes = {"TkpCalloutRectangle",
+                                                  "TkpCircle",
+                                                  "TkpThumb",
+                                                  "TkpTrack",
+                                                  "TkpHudTrack",
+                                                  "TkpScrollBar",
+                                                  "TkpSmallScrollBar",
+                                                  "TkpSpeedButton",
+                                                  "TkpHudSpeedButton",
+                                                  "TkpSizeGrip",
+                                                  "TkpHudSizeGrip",
+                                                  "TkpHudCloseButton",
+                                                  "TkpHudScrollBar",
+                                                  "TkpCheckBox",
+                                                  "TkpHudCheckBox",
+                                                  "TkpExpanderButton",
+                                                  "TkpHeader"};
   for (const std::string &cls : classes)
     if (!controls_classes.count(cls)) {
       EXPECT_NE(FindClass(cls), nullptr) << cls;
     }
   // All but "grad" and the templates with controls' shapes or controls as parts.
-  EXPECT_EQ(applied, 84);
+  EXPECT_EQ(applied, 80);
 }
 
 // The direct children of Parent that are of class T, in order.
