@@ -9,6 +9,7 @@
 #include "forms/menus.h"
 #include "forms/size_constraints.h"
 #include "forms/timer.h"
+#include "forms/tray_icon.h"
 #include "rtl/class_info.h"
 #include "rtl/filer.h"
 
@@ -30,10 +31,11 @@ bool IdentCursor(std::string_view ident, int64_t &value) {
 } // namespace
 
 void RegisterFormsClasses() {
-  for (const TClassInfo *cls : {&TTimer::StaticClassInfo(), &TApplicationEvents::StaticClassInfo(),
-                                &TPopupMenu::StaticClassInfo(), &TMenuItem::StaticClassInfo(),
-                                &TAction::StaticClassInfo(), &TCustomControl::StaticClassInfo(),
-                                &TForm::StaticClassInfo(), &TSizeConstraints::StaticClassInfo()})
+  for (const TClassInfo *cls :
+       {&TTimer::StaticClassInfo(), &TApplicationEvents::StaticClassInfo(),
+        &TPopupMenu::StaticClassInfo(), &TMenuItem::StaticClassInfo(), &TAction::StaticClassInfo(),
+        &TCustomControl::StaticClassInfo(), &TForm::StaticClassInfo(),
+        &TSizeConstraints::StaticClassInfo(), &TTrayIcon::StaticClassInfo()})
     RegisterClass(*cls);
   RegisterClass(TActionList::StaticClassInfo());
   RegisterClass(TCustomImageList::StaticClassInfo());

@@ -8,6 +8,7 @@
 #include "platform/geometry.h"
 #include "platform/gpu/surface.h"
 #include "platform/pixels.h"
+#include "platform/tray_icon.h"
 #include "rtl/wide_string.h"
 
 #include <functional>
@@ -309,6 +310,9 @@ public:
   // The wallpaper the desktop set on the screen's background, screen-sized; false when none
   // is known.
   virtual bool grab_wallpaper(PixelBuffer & /*out*/) const { return false; }
+  // An icon in the notification area whose pointer input goes to Target (a loop target);
+  // null when the desktop has no such area at all.
+  virtual std::unique_ptr<TrayIcon> create_tray_icon(Handle /*target*/) { return nullptr; }
   // Names the wallpaper grab_wallpaper would read (the pixmap the desktop published); a new
   // value means a new picture. 0 when none is known.
   virtual uint64_t wallpaper_id() const { return 0; }

@@ -25,6 +25,8 @@ HeadlessWindowSystem::HeadlessWindowSystem(EventLoop &loop, IntSize screen)
 }
 
 HeadlessWindowSystem::~HeadlessWindowSystem() {
+  for (HeadlessTrayIcon *icon : m_tray_icons)
+    icon->m_system = nullptr;
   for (HeadlessWindow *w : m_windows)
     w->m_system = nullptr;
   for (HeadlessWindow *w : m_children)
@@ -678,6 +680,31 @@ void HeadlessWindow::on_present_layered(const PixelsView &pixels, const LayeredU
     for (int x = area.left; x < area.right; ++x)
       m_presented.at(x, y) = pixels.at(x, y);
   log_present({area, true, opacity(), m_bounds});
+}
+
+// --- the notification area ------------------------------------------------------------------
+
+HeadlessTrayIcon::HeadlessTrayIcon(HeadlessWindowSystem &system, Handle target)
+    : m_system(&system), m_target(target) {}
+
+HeadlessTrayIcon::~HeadlessTrayIcon() {
+  if (m_system)
+    std::erase(m_system->m_tray_icons, this);
+}
+
+bool HeadlessTrayIcon::docked() const { return m_visible && m_system && m_system->tray_host(); }
+
+std::unique_ptr<TrayIcon> HeadlessWindowSystem::create_tray_icon(Handle target) {
+  auto icon = std::make_unique<HeadlessTrayIcon>(*this, target);
+  m_tray_icons.push_back(icon.get());
+  return icon;
+}
+
+void HeadlessWindowSystem::tray_mouse(size_t index, uint32_t id, IntPoint screen) {
+  if (index >= m_tray_icons.size() || !m_tray_icons[index]->docked())
+    return;
+  m_cursor = screen;
+  m_loop.post(m_tray_icons[index]->target(), id, mouse_flags(), PackPoint(screen.x, screen.y));
 }
 
 } // namespace plat

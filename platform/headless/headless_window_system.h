@@ -13,6 +13,27 @@
 namespace plat {
 
 class HeadlessWindow;
+class HeadlessWindowSystem;
+
+// A tray icon as a test sees it: what it shows, and whether a staged host docked it.
+class HeadlessTrayIcon final : public TrayIcon {
+public:
+  HeadlessTrayIcon(HeadlessWindowSystem &system, Handle target);
+  ~HeadlessTrayIcon() override;
+  void set_picture(const PixelBuffer &picture) override { m_picture = picture; }
+  void set_visible(bool visible) override { m_visible = visible; }
+  bool visible() const override { return m_visible; }
+  bool docked() const override;
+  const PixelBuffer &picture() const { return m_picture; }
+  Handle target() const { return m_target; }
+
+private:
+  friend class HeadlessWindowSystem;
+  HeadlessWindowSystem *m_system;
+  Handle m_target;
+  PixelBuffer m_picture;
+  bool m_visible = false;
+};
 
 class HeadlessWindowSystem final : public WindowSystem {
 public:
@@ -33,6 +54,7 @@ public:
   int pixels_per_inch() const override { return m_pixels_per_inch; }
   bool grab_wallpaper(PixelBuffer &out) const override;
   uint64_t wallpaper_id() const override { return m_wallpaper_id; }
+  std::unique_ptr<TrayIcon> create_tray_icon(Handle target) override;
   void set_clipboard_text(WideStringView text) override;
   bool clipboard_has_text() const override;
   void request_clipboard_text(ClipboardReply reply) override;
@@ -80,6 +102,14 @@ public:
   void set_foreign_clipboard(std::optional<WideString> text);
   void stall_clipboard_owner() { m_clipboard_stalled = true; }
 
+  // The notification area: whether a host runs (none at first), the icons made, and the
+  // pointer over the icon of Index: pressed, released, moved or gone (posted to its target
+  // while it is docked).
+  void set_tray_host(bool running) { m_tray_host = running; }
+  bool tray_host() const { return m_tray_host; }
+  const std::vector<HeadlessTrayIcon *> &tray_icons() const { return m_tray_icons; }
+  void tray_mouse(size_t index, uint32_t id, IntPoint screen);
+
   // Another program's window takes the keyboard focus.
   void activate_foreign(NativeWindow window);
 
@@ -92,6 +122,7 @@ public:
 
 private:
   friend class HeadlessWindow;
+  friend class HeadlessTrayIcon;
   // The visible window that takes the pointer there: top-most windows first, then ordinary
   // ones, then those kept below, each group from the top; then the child under the point.
   HeadlessWindow *window_at(IntPoint screen) const;
@@ -126,6 +157,8 @@ private:
   int m_pixels_per_inch = 96;
   PixelBuffer m_wallpaper;
   uint64_t m_wallpaper_id = 0;
+  bool m_tray_host = false;
+  std::vector<HeadlessTrayIcon *> m_tray_icons;
   uint64_t m_last_wallpaper_id = 0;
   NativeWindow m_last_native = 0x100000; // apart from loop handles, as another system's ids are
   uint64_t m_show_serial = 0;

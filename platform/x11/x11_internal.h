@@ -11,6 +11,7 @@
 //   x11_selection.cpp      the CLIPBOARD selection, both ways, and reading any selection
 //   x11_dnd.cpp            drops from other programs (XDND)
 //   x11_desktop.cpp        monitors and the desktop
+//   x11_tray_icon.cpp      the tray icon (XEmbed system tray client)
 // Included only under platform/x11/.
 
 #include "platform/window.h"
@@ -178,6 +179,40 @@ private:
   IntSize m_shape_size;
 };
 
+// The tray icon: a window docked into the system tray's host, made when the icon shows and a
+// host runs, and again for each new host.
+class X11TrayIcon final : public TrayIcon {
+public:
+  X11TrayIcon(X11WindowSystem &system, Handle target);
+  ~X11TrayIcon() override;
+  void set_picture(const PixelBuffer &picture) override;
+  void set_visible(bool visible) override;
+  bool visible() const override { return m_visible; }
+  bool docked() const override { return m_docked; }
+  // True when the event was the icon window's own.
+  bool handle_event(const XEvent &event);
+  ::Window icon_window() const { return m_icon; }
+
+private:
+  void dock();
+  void undock();
+  void paint();
+  void post_mouse(uint32_t id, unsigned int state, int x_root, int y_root);
+
+  X11WindowSystem &m_system;
+  Handle m_target;
+  Atom m_selection;
+  ::Window m_manager = 0;
+  ::Window m_icon = 0;
+  Colormap m_colormap = 0;
+  Visual *m_visual = nullptr;
+  int m_depth = 0;
+  IntSize m_size;
+  PixelBuffer m_picture;
+  bool m_visible = false;
+  bool m_docked = false;
+};
+
 class X11WindowSystem final : public WindowSystem {
 public:
   struct Options {
@@ -204,6 +239,8 @@ public:
   int pixels_per_inch() const override;
   bool grab_wallpaper(PixelBuffer &out) const override;
   uint64_t wallpaper_id() const override;
+  std::unique_ptr<TrayIcon> create_tray_icon(Handle target) override;
+  void remove_tray_icon(X11TrayIcon *icon) { std::erase(m_tray_icons, icon); }
   void set_clipboard_text(WideStringView text) override;
   bool clipboard_has_text() const override;
   void request_clipboard_text(ClipboardReply reply) override;
@@ -306,6 +343,7 @@ private:
   std::array<Cursor, static_cast<size_t>(PointerShape::Hidden) + 1> m_cursors{};
   std::unique_ptr<X11Selections> m_selections;
   std::unique_ptr<X11DropReceiver> m_drops;
+  std::vector<X11TrayIcon *> m_tray_icons;
 };
 
 // Ends the EGL display made on this connection for GPU surfaces, if any (x11_gpu_surface.cpp);

@@ -117,8 +117,9 @@ X11WindowSystem::X11WindowSystem(EventLoop &loop, Display *display, const Option
   attrs.event_mask = PropertyChangeMask;
   m_helper = XCreateWindow(display, root(), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
                            CopyFromParent, CWEventMask, &attrs);
-  // Activation changes under a window manager come as a root property.
-  XSelectInput(display, root(), PropertyChangeMask);
+  // Activation changes under a window manager come as a root property; a new tray host
+  // announces itself to the root's structure listeners.
+  XSelectInput(display, root(), PropertyChangeMask | StructureNotifyMask);
   m_selections = std::make_unique<X11Selections>(*this);
   m_drops = std::make_unique<X11DropReceiver>(*this, *m_selections);
 
@@ -242,6 +243,11 @@ void X11WindowSystem::dispatch(XEvent &event) {
   }
   if (m_selections->handle_event(event) || m_drops->handle_event(event))
     return;
+  bool tray_event = false;
+  for (X11TrayIcon *icon : std::vector<X11TrayIcon *>(m_tray_icons))
+    tray_event = icon->handle_event(event) || tray_event;
+  if (tray_event)
+    return;
   if (event.type == PropertyNotify && event.xproperty.window == root()) {
     if (event.xproperty.atom == m_atoms.NET_ACTIVE_WINDOW)
       update_activation();
@@ -252,6 +258,12 @@ void X11WindowSystem::dispatch(XEvent &event) {
 }
 
 // --- our windows ---------------------------------------------------------------------------
+
+std::unique_ptr<TrayIcon> X11WindowSystem::create_tray_icon(Handle target) {
+  auto icon = std::make_unique<X11TrayIcon>(*this, target);
+  m_tray_icons.push_back(icon.get());
+  return icon;
+}
 
 std::unique_ptr<Window> X11WindowSystem::create_window(const WindowOptions &options,
                                                        MessageHandler handler) {
