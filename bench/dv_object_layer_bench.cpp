@@ -134,96 +134,80 @@ struct Page {
   std::vector<TkpText *> captions;
 };
 
-bool Usable(benchmark::State &state, Page &page) {
-  if (!page.Ready()) {
-    state.SkipWithError("the layers have no buffers");
-    return false;
-  }
-  return true;
-}
-
-void BM_LayerWorkHoverOneTile(benchmark::State &state) {
+// Runs Body on a fresh page, or skips without a device or when the layers got no buffers.
+template <class Body> void OnPage(benchmark::State &state, Body body) {
   if (!dvCanvasDriver())
     return state.SkipWithError("no OpenGL device");
   Page page;
-  if (!Usable(state, page))
-    return;
-  bool hot = false;
-  for (auto _ : state) {
-    page.Hover(hot = !hot);
-    page.LayerWork();
-  }
-  const size_t pixels = static_cast<size_t>(kTile) * kTile;
+  if (!page.Ready())
+    return state.SkipWithError("the layers have no buffers");
+  body(page);
+}
+
+void BM_LayerWorkHoverOneTile(benchmark::State &state) {
+  OnPage(state, [&](Page &page) {
+    bool hot = false;
+    for (auto _ : state) {
+      page.Hover(hot = !hot);
+      page.LayerWork();
+    }
+  });
+  const double tile_bytes = static_cast<double>(kTile) * kTile * 4;
   // The 2D canvas's buffer, the texture bitmap and the GPU texture each hold the tile once.
-  state.counters["tile_2d_buffer_bytes"] = static_cast<double>(pixels * 4);
-  state.counters["tile_texture_bitmap_bytes"] = static_cast<double>(pixels * 4);
-  state.counters["tile_gpu_texture_bytes"] = static_cast<double>(pixels * 4);
+  state.counters["tile_2d_buffer_bytes"] = tile_bytes;
+  state.counters["tile_texture_bitmap_bytes"] = tile_bytes;
+  state.counters["tile_gpu_texture_bytes"] = tile_bytes;
 }
 BENCHMARK(BM_LayerWorkHoverOneTile)->Unit(benchmark::kMicrosecond);
 
 void BM_LayerWorkAllTiles(benchmark::State &state) {
-  if (!dvCanvasDriver())
-    return state.SkipWithError("no OpenGL device");
-  Page page;
-  if (!Usable(state, page))
-    return;
-  for (auto _ : state) {
-    page.DirtyAll();
-    page.LayerWork();
-  }
+  OnPage(state, [&](Page &page) {
+    for (auto _ : state) {
+      page.DirtyAll();
+      page.LayerWork();
+    }
+  });
 }
 BENCHMARK(BM_LayerWorkAllTiles)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameHoverOneTile(benchmark::State &state) {
-  if (!dvCanvasDriver())
-    return state.SkipWithError("no OpenGL device");
-  Page page;
-  if (!Usable(state, page))
-    return;
-  bool hot = false;
-  for (auto _ : state) {
-    page.Hover(hot = !hot);
-    page.scene->Draw();
-  }
+  OnPage(state, [&](Page &page) {
+    bool hot = false;
+    for (auto _ : state) {
+      page.Hover(hot = !hot);
+      page.scene->Draw();
+    }
+  });
 }
 BENCHMARK(BM_FrameHoverOneTile)->Unit(benchmark::kMillisecond);
 
 void BM_FrameAllTiles(benchmark::State &state) {
-  if (!dvCanvasDriver())
-    return state.SkipWithError("no OpenGL device");
-  Page page;
-  if (!Usable(state, page))
-    return;
-  for (auto _ : state) {
-    page.DirtyAll();
-    page.scene->Draw();
-  }
+  OnPage(state, [&](Page &page) {
+    for (auto _ : state) {
+      page.DirtyAll();
+      page.scene->Draw();
+    }
+  });
 }
 BENCHMARK(BM_FrameAllTiles)->Unit(benchmark::kMillisecond);
 
 void BM_FrameNothingDirty(benchmark::State &state) {
-  if (!dvCanvasDriver())
-    return state.SkipWithError("no OpenGL device");
-  Page page;
-  if (!Usable(state, page))
-    return;
-  for (auto _ : state)
-    page.scene->Draw();
+  OnPage(state, [&](Page &page) {
+    for (auto _ : state)
+      page.scene->Draw();
+  });
 }
 BENCHMARK(BM_FrameNothingDirty)->Unit(benchmark::kMillisecond);
 
 // One tile's texture written to the GPU again, with nothing repainted.
 void BM_TextureUploadOneTile(benchmark::State &state) {
-  if (!dvCanvasDriver())
-    return state.SkipWithError("no OpenGL device");
-  Page page;
-  if (!Usable(state, page))
-    return;
-  TdvBitmap *texture = page.tiles.front()->GetBitmap();
-  for (auto _ : state) {
-    texture->SetNeedUpdate(true);
-    page.scene->Canvas()->UpdateBitmap(texture);
-  }
+  OnPage(state, [&](Page &page) {
+    TdvBitmap *texture = page.tiles.front()->GetBitmap();
+    for (auto _ : state) {
+      texture->SetNeedUpdate(true);
+      page.scene->Canvas()->UpdateBitmap(texture);
+    }
+  });
 }
 BENCHMARK(BM_TextureUploadOneTile)->Unit(benchmark::kMicrosecond);
 
