@@ -1,5 +1,6 @@
 #include "platform/parallel.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -106,6 +107,10 @@ struct Shared {
   Pool *pool = nullptr;
   pid_t owner = 0;
   std::vector<Pool *> inherited; // a parent's pools, kept reachable in a forked child
+  // The pool and its process as a fork sees them, without taking Run (the forking thread may
+  // hold it).
+  std::atomic<Pool *> fork_pool{nullptr};
+  std::atomic<pid_t> fork_owner{0};
 };
 
 Shared &TheShared() {
@@ -148,6 +153,19 @@ void parallel_for(int count, int min_per_slice, const std::function<void(int, in
       shared.inherited.push_back(shared.pool); // a forked child's copy has no workers behind it
     shared.pool = new Pool;
     shared.owner = getpid();
+    shared.fork_pool = shared.pool;
+    shared.fork_owner = shared.owner;
+    // A fork waits for workers still starting: a thread caught half-made leaves the child with
+    // locks nobody releases (the sanitizers' runtime takes some while a thread starts).
+    static const bool waits_at_fork = pthread_atfork(
+                                          [] {
+                                            Shared &s = TheShared();
+                                            Pool *pool = s.fork_pool.load();
+                                            if (pool && s.fork_owner.load() == getpid())
+                                              pool->WaitStarted();
+                                          },
+                                          nullptr, nullptr) == 0;
+    (void)waits_at_fork;
     static const bool waits_at_exit = std::atexit([] {
                                         Shared &s = TheShared();
                                         if (s.pool && s.owner == getpid())
