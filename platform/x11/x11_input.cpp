@@ -87,7 +87,7 @@ void X11Window::handle_key(XKeyEvent &event) {
   }
 }
 
-uint32_t X11Window::mouse_flags(unsigned int state) const {
+uint32_t mouse_flags(unsigned int state) {
   uint32_t flags = 0;
   if (state & Button1Mask)
     flags |= mk::LButton;

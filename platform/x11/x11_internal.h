@@ -121,7 +121,6 @@ private:
   // Input (x11_input.cpp).
   void handle_key(XKeyEvent &event);
   void post_button(const XButtonEvent &event, bool down);
-  uint32_t mouse_flags(unsigned int state) const;
 
   // Input method (x11_input_method.cpp).
   void destroy_input_context();
@@ -352,6 +351,9 @@ void release_gpu_display(Display *display);
 
 // Copies an image of the screen's visual into opaque pixels.
 void image_to_pixels(const XImage &image, PixelBuffer &out);
+
+// The mouse-message flags (buttons held, Shift, Control) of an X event's state.
+uint32_t mouse_flags(unsigned int state);
 
 // Counts the protocol errors of the requests made while it lives (the process-wide handler
 // ignores them otherwise); Failed() syncs and tells whether any came.

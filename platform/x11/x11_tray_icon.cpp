@@ -195,18 +195,7 @@ void X11TrayIcon::paint() {
 }
 
 void X11TrayIcon::post_mouse(uint32_t id, unsigned int state, int x_root, int y_root) {
-  uint32_t flags = 0;
-  if (state & Button1Mask)
-    flags |= mk::LButton;
-  if (state & Button3Mask)
-    flags |= mk::RButton;
-  if (state & Button2Mask)
-    flags |= mk::MButton;
-  if (state & ShiftMask)
-    flags |= mk::Shift;
-  if (state & ControlMask)
-    flags |= mk::Control;
-  m_system.loop().post(m_target, id, flags, PackPoint(x_root, y_root));
+  m_system.loop().post(m_target, id, mouse_flags(state), PackPoint(x_root, y_root));
 }
 
 bool X11TrayIcon::handle_event(const XEvent &event) {
